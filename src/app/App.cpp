@@ -1,0 +1,128 @@
+#include "app/App.h"
+
+#include "log/ErrorPresenter.h"
+#include "log/ExceptionStat.h"
+#include "log/Logger.h"
+#include "util/Exception.h"
+#include "util/Folders.h"
+#include "util/ProgressInterval.h"
+#include "util/SysInfo.h"
+#include "util/TextCodec.h"
+
+#include <QFileInfo>
+
+TApp *TApp::FInstance = nullptr;
+
+namespace {
+struct TCommandLine {
+  int argc = 0;
+  char **argv = nullptr;
+  QStringList arguments;
+};
+TCommandLine &CommandLine() {
+  static TCommandLine commandLine;
+  return commandLine;
+}
+} // namespace
+
+void TApp::SetCommandLine(int argc, char **argv) {
+  TCommandLine &c = CommandLine();
+  c.argc = argc;
+  c.argv = argv;
+  c.arguments.clear();
+  for (int i = 1; i < argc; ++i)
+    c.arguments.append(QString::fromLocal8Bit(argv[i]));
+}
+
+const QStringList &TApp::Arguments() { return CommandLine().arguments; }
+int &TApp::Argc() { return CommandLine().argc; }
+char **TApp::Argv() { return CommandLine().argv; }
+
+QString TApp::AppNameFromPath(const QString &path) {
+  QString name = QFileInfo(path).fileName();
+  const qsizetype pos = name.indexOf(QLatin1String(".exe"));
+  if (pos >= 0)
+    name.remove(pos, 4);
+  return name;
+}
+
+TApp::TApp() {
+  const char *const *argv = Argv();
+  AppName = AppNameFromPath(argv && argv[0] ? QString::fromLocal8Bit(argv[0])
+                                            : QStringLiteral("DB2Gravelin"));
+}
+
+TApp::~TApp() { CloseExceptionLog(); }
+
+bool TApp::IsCmdLineMode() const { return !Arguments().isEmpty(); }
+
+TApp *TApp::GetInstance() {
+  if (!FInstance)
+    throw EGravelin(QStringLiteral("TApp not create."));
+  return FInstance;
+}
+
+bool TApp::IsGUIMode() { return FInstance && FInstance->GUIMode; }
+
+int TApp::Run() {
+  TLog::Global()->Debug(QStringLiteral("Start ") + AppName);
+  Initialize();
+  if (IsCmdLineMode()) {
+    try {
+      RunCmdLine();
+    } catch (const std::exception &e) {
+      TLog::Global()->Debug(ExceptionMessage(e));
+      CmdLineStatus = rsFailed;
+    }
+    return CmdLineStatus;
+  }
+  GUIMode = true;
+  OpenExceptionLog();
+  RunGUI();
+  CloseExceptionLog();
+  return 0;
+}
+
+QString TApp::AppFolderName() const {
+  if (AppName.compare(QLatin1String("DB2Gravelin"), Qt::CaseInsensitive) == 0)
+    return QStringLiteral("DB2Gravelin");
+  return AppName;
+}
+
+void TApp::OpenExceptionLog() {
+  auto appender = std::make_unique<TFileLogAppender>(GetExceptionLogPath(AppFolderName()));
+  appender->Level = llError;
+  TLog::Global()->AddAppender(appender.get());
+  ExceptionLogAppender = std::move(appender);
+  TExceptionStat::Start();
+}
+
+void TApp::CloseExceptionLog() {
+  ExceptionLogAppender.reset();
+  TExceptionStat::Finish();
+}
+
+void TApp::HandleAppException(const QString &message) {
+  try {
+    TLog::Global()->Error(message);
+  } catch (const std::exception &e) {
+    // The exception log itself failed (disk full, file removed): say so, but keep
+    // the original message in front of the user.
+    ShowError(ExceptionMessage(e));
+  }
+  ShowError(message);
+  TExceptionStat::Clear();
+}
+
+void TApp::ShowError(const QString &message) const {
+  if (GUIMode)
+    ShowErrorMessage(message);
+}
+
+QString TApp::GetSystemInfo() const {
+  return GetOSDescription() + QLatin1String(sLineBreak) + QStringLiteral("System Language: ") +
+         GetSystemLanguageName() + QLatin1String(sLineBreak) +
+         QStringLiteral("System Decimal Separator: ") + GetDefaultDecimalSeparator();
+}
+
+void TDataApp::Initialize() { MaxProgressInterval = 1000; }

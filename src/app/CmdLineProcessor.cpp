@@ -1,0 +1,119 @@
+#include "app/CmdLineProcessor.h"
+
+#include "app/App.h"
+#include "log/Logger.h"
+#include "settings/IniFile.h"
+#include "util/Exception.h"
+#include "util/StrUtils.h"
+
+#include <QFileInfo>
+
+TCmdLineProcessor::TCmdLineProcessor() = default;
+
+TCmdLineProcessor::~TCmdLineProcessor() {
+  if (CmdLog && LogAppender)
+    CmdLog->RemoveAppender(LogAppender.get());
+}
+
+QString TCmdLineProcessor::ParamValue(const QString &name) const {
+  for (const QString &param : Params) {
+    const qsizetype eq = param.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      continue;
+    if (param.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+      return param.mid(eq + 1);
+  }
+  return QString();
+}
+
+bool TCmdLineProcessor::HasConnectionParams() const {
+  for (const QString &param : Params) {
+    const qsizetype eq = param.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      continue;
+    const QString name = param.left(eq).toLower();
+    if (name.contains(QLatin1String("database")) || name.contains(QLatin1String("server")))
+      return true;
+  }
+  return false;
+}
+
+bool TCmdLineProcessor::ParseParams() {
+  const QStringList &arguments = TApp::Arguments();
+  if (arguments.isEmpty())
+    return false;
+  Params = arguments;
+  LogFileName = TrimControl(ParamValue(QStringLiteral("logfile")));
+  LogAppender = std::make_unique<TFileLogAppender>(LogFileName);
+  LogAppender->Level = llInfo;
+  CmdLog = TLog::GetLogger(QStringLiteral("cmdline"));
+  CmdLog->AddAppender(LogAppender.get());
+  return true;
+}
+
+void TCmdLineProcessor::LogError(const QString &text) { CmdLog->Error(text); }
+
+void TCmdLineProcessor::LogInfo(const QString &text) { CmdLog->Info(text); }
+
+bool TCmdLineProcessor::Execute() {
+  if (!ParseParams()) {
+    Status = rsFailed;
+    return false;
+  }
+  try {
+    const bool result = DoExecute();
+    if (!result)
+      Status = rsFailed;
+    return result;
+  } catch (const std::exception &e) {
+    Status = rsFailed;
+    LogError(ExceptionMessage(e));
+    return false;
+  }
+}
+
+bool TLobCmdLineProcessor::DoExecute() {
+  TaskFile = ParamValue(QStringLiteral("task")).trimmed();
+  const bool result = LogonSourceDB();
+  if (result) {
+    if (!TaskFile.isEmpty()) {
+      RunTask();
+    } else {
+      SqlFile = ParamValue(QStringLiteral("sql")).trimmed();
+      if (!SqlFile.isEmpty())
+        RunSqlFile();
+    }
+  }
+  return result;
+}
+
+bool TLobCmdLineProcessor::TaskHasSection(const QString &section) const {
+  if (TaskFile.isEmpty())
+    return false;
+  return TMyIniFile(TaskFile).ReadSections().contains(section, Qt::CaseInsensitive);
+}
+
+bool TLobCmdLineProcessor::LogonSourceDB() {
+  try {
+    if (HasConnectionParams() || TaskHasSection(QStringLiteral("SourceDB")))
+      throw EGravelin(QStringLiteral("Logging on is not available in this build."));
+    LogError(QStringLiteral("Can not logon Source DB, no cmd params, no ini values."));
+    return false;
+  } catch (const std::exception &e) {
+    LogError(QStringLiteral("Exception on logon."));
+    LogError(ExceptionMessage(e));
+    return false;
+  }
+}
+
+void TLobCmdLineProcessor::RunTask() {
+  if (!QFileInfo::exists(TaskFile)) {
+    LogError(QStringLiteral("task file: ") + TaskFile + QStringLiteral(" not exists."));
+    Status = rsFailed;
+    return;
+  }
+  LogInfo(TaskFile);
+  Status = rsFailed;
+}
+
+void TLobCmdLineProcessor::RunSqlFile() { Status = rsFailed; }

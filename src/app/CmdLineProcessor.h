@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/RunStatus.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TFileLogAppender;
+class TLogger;
+class TSessionObjectFactory;
+class TDBObjectFactory;
+
+// Runs the program without windows: reads name=value arguments, opens the log
+// file named by "logfile" and lets DoExecute do the work.
+class TCmdLineProcessor {
+public:
+  TCmdLineProcessor();
+  virtual ~TCmdLineProcessor();
+
+  void SetSessionObjectFactory(TSessionObjectFactory *factory) { SessionObjectFactory = factory; }
+  // The whole run; false when there were no arguments or the run failed.
+  bool Execute();
+
+  // The value of argument name (compared without regard to case, not trimmed);
+  // the first occurrence counts; empty when absent.
+  QString ParamValue(const QString &name) const;
+  // Connection arguments are present when an argument name contains "database" or "server".
+  bool HasConnectionParams() const;
+
+  QStringList Params;
+  QString LogFileName;
+  TSessionObjectFactory *SessionObjectFactory = nullptr; // not owned
+  TLogger *CmdLog = nullptr;                             // owned by the logger registry
+  std::unique_ptr<TFileLogAppender> LogAppender;
+  // Outcome for the exit status.
+  TRunStatus Status = rsDone;
+
+protected:
+  virtual bool DoExecute() { return false; }
+  bool ParseParams();
+  // Logs an error line; a log file that cannot be written does not hide the
+  // outcome, which the exit status still reports.
+  void LogError(const QString &text);
+  void LogInfo(const QString &text);
+};
+
+// The program's processor: logs on, then runs a task file or an SQL file.
+class TLobCmdLineProcessor : public TCmdLineProcessor {
+public:
+  void SetDBObjectFactory(TDBObjectFactory *factory) { DBObjectFactory = factory; }
+
+  QString TaskFile;
+  QString SqlFile;
+  TDBObjectFactory *DBObjectFactory = nullptr; // not owned
+
+protected:
+  bool DoExecute() override;
+  bool LogonSourceDB();
+  bool TaskHasSection(const QString &section) const;
+  virtual void RunTask();
+  virtual void RunSqlFile();
+};

@@ -1,0 +1,28 @@
+#include "app/CommandLineHelp.h"
+
+QString CommandLineInfoRequest(const QStringList &arguments) {
+  if (arguments.size() != 1)
+    return QString();
+  if (arguments.first() == QLatin1String("--version"))
+    return QStringLiteral("DB2Gravelin %1\n").arg(QStringLiteral(GRAVELIN_VERSION));
+  if (arguments.first() != QLatin1String("--help"))
+    return QString();
+  return QStringLiteral(
+      "Usage: db2gravelin                      open the main window\n"
+      "       db2gravelin name=value ...       run without windows\n"
+      "       db2gravelin --help | --version\n"
+      "\n"
+      "Arguments of a run without windows (names without regard to case):\n"
+      "  task=FILE       run an import (.ilt) or export (.elt) task file\n"
+      "  sql=FILE        execute the SQL script in FILE (read only when task is not given)\n"
+      "  logfile=FILE    append progress and errors to FILE (nothing is logged without it)\n"
+      "  db2_username=, db2_password=, db2_server=, db2_protocol=, db2_hostname=,\n"
+      "  db2_port=, db2_unicode=\n"
+      "                  log on with these instead of the task file's [SourceDB] section\n"
+      "\n"
+      "Exit status:\n"
+      "  0  the run did all it was asked\n"
+      "  1  the run failed: no logon, task or SQL file missing or invalid, a run or\n"
+      "     script that raised an error\n"
+      "  2  a task ran but some records failed\n");
+}

@@ -1,0 +1,129 @@
+#include "app/Gravelin.h"
+
+#include "app/CmdLineProcessor.h"
+#include "app/CoreApplication.h"
+#include "db/DBObjectFactory.h"
+#include "log/ErrorPresenter.h"
+#include "tasks/LogonBatchFileCreator.h"
+#include "tasks/SessionManager.h"
+#include "tasks/SessionObjectFactory.h"
+#include "transfer/LobObjectFactory.h"
+#include "util/Exception.h"
+#include "util/TextCodec.h"
+
+namespace {
+TGravelin::TGuiRunner &GuiRunner() {
+  static TGravelin::TGuiRunner runner;
+  return runner;
+}
+TGravelin::TLogonRunner &LogonRunner() {
+  static TGravelin::TLogonRunner runner;
+  return runner;
+}
+} // namespace
+
+void TGravelin::SetGuiRunner(TGuiRunner runner) { GuiRunner() = std::move(runner); }
+void TGravelin::SetLogonRunner(TLogonRunner runner) { LogonRunner() = std::move(runner); }
+
+TGravelin::TGravelin() {
+  if (FInstance)
+    throw EAbort();
+  FInstance = this;
+}
+
+TGravelin::~TGravelin() {
+  DBObjectFactory.reset();
+  LobObjectFactory.reset();
+  BatchFileCreator.reset();
+  SessionManager.reset();
+  if (FInstance == this)
+    FInstance = nullptr;
+}
+
+void TGravelin::CreateCollaborators() {
+  try {
+    DBObjectFactory = CreateDBObjectFactory();
+    LobObjectFactory = CreateLobObjectFactory();
+    BatchFileCreator = std::make_unique<TLogonBatchFileCreator>();
+    BatchFileCreator->SessionParamKey = QStringLiteral("task");
+    SessionManager = std::make_unique<TSessionManager>(BatchFileCreator.get());
+  } catch (const EAbort &) {
+    throw;
+  } catch (const std::exception &e) {
+    ShowErrorMessage(ExceptionMessage(e));
+    throw EAbort();
+  }
+}
+
+TGravelin *TGravelin::Instance() {
+  auto *app = dynamic_cast<TGravelin *>(FInstance);
+  if (!app)
+    throw EGravelin(QStringLiteral("TGravelin not create."));
+  return app;
+}
+
+int TGravelin::Run() {
+  const int status = TApp::Run();
+  delete GetInstance();
+  return status;
+}
+
+bool TGravelin::RunCmdLine() {
+  // Lets the message loop run between records and catches what escapes a handler;
+  // never needs a display.
+  TCoreApp coreApp(Argc(), Argv());
+  std::unique_ptr<TCmdLineProcessor> processor = CreateCmdLineProcessor();
+  if (auto *lob = dynamic_cast<TLobCmdLineProcessor *>(processor.get()))
+    lob->SetDBObjectFactory(DBObjectFactory.get());
+  auto factory = std::make_unique<TGravelinSessionObjectFactory>();
+  processor->SetSessionObjectFactory(factory.get());
+  const bool result = processor->Execute();
+  CmdLineStatus = processor->Status;
+  processor.reset();
+  factory.reset();
+  return result;
+}
+
+void TGravelin::RunGUI() {
+  if (!GuiRunner())
+    throw EGravelin(QStringLiteral("This build has no window mode."));
+  GuiRunner()(*this);
+}
+
+QString TGravelin::GetSystemInfo() const {
+  QString info = TApp::GetSystemInfo();
+  if (DBObjectFactory && DBObjectFactory->IsConnected())
+    info += QLatin1String(sLineBreak) + QStringLiteral("DB Version: ") + DBObjectFactory->GetServerVersion();
+  return info;
+}
+
+std::unique_ptr<TDBObjectFactory> TGravelin::CreateDBObjectFactory() {
+  return std::make_unique<TDBObjectFactory>(QStringLiteral("DB2"));
+}
+
+std::unique_ptr<TCmdLineProcessor> TGravelin::CreateCmdLineProcessor() {
+  return std::make_unique<TLobCmdLineProcessor>();
+}
+
+bool TGravelin::Logon() {
+  if (!LogonRunner())
+    return false;
+  return LogonRunner()(*this);
+}
+
+TGravelin *TDB2Gravelin::GetInstance() {
+  if (!FInstance) {
+    auto *app = new TDB2Gravelin();
+    try {
+      app->CreateCollaborators();
+    } catch (...) {
+      delete app;
+      throw;
+    }
+  }
+  return Instance();
+}
+
+std::unique_ptr<TLobObjectFactory> TDB2Gravelin::CreateLobObjectFactory() {
+  return std::make_unique<TLobObjectFactory>();
+}

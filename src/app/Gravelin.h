@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/App.h"
+
+#include <functional>
+#include <memory>
+
+class TDBObjectFactory;
+class TLobObjectFactory;
+class TSessionManager;
+class TLogonBatchFileCreator;
+class TCmdLineProcessor;
+
+// The LOB editor application: owns the long-lived collaborators and runs either
+// the command-line processor or the main window.
+class TGravelin : public TDataApp {
+public:
+  ~TGravelin() override;
+
+  int Run() override;
+  bool RunCmdLine() override;
+  void RunGUI() override;
+  QString GetSystemInfo() const override;
+
+  virtual std::unique_ptr<TDBObjectFactory> CreateDBObjectFactory();
+  virtual std::unique_ptr<TLobObjectFactory> CreateLobObjectFactory() = 0;
+  virtual std::unique_ptr<TCmdLineProcessor> CreateCmdLineProcessor();
+  // Closes the connection, shows the logon dialog, answers whether it is open after.
+  virtual bool Logon();
+
+  // The application object; raises "TGravelin not create." when there is none.
+  static TGravelin *Instance();
+
+  // Window mode is supplied by the widget library at start-up: it creates the
+  // user-interface application and the main window and runs the message loop.
+  using TGuiRunner = std::function<void(TGravelin &app)>;
+  static void SetGuiRunner(TGuiRunner runner);
+  // The logon dialog, also supplied by the widget library.
+  using TLogonRunner = std::function<bool(TGravelin &app)>;
+  static void SetLogonRunner(TLogonRunner runner);
+
+  std::unique_ptr<TDBObjectFactory> DBObjectFactory;
+  std::unique_ptr<TLobObjectFactory> LobObjectFactory;
+  std::unique_ptr<TSessionManager> SessionManager;
+  std::unique_ptr<TLogonBatchFileCreator> BatchFileCreator;
+
+protected:
+  TGravelin();
+  // Builds the collaborators; a failure is shown and ends start-up with EAbort.
+  void CreateCollaborators();
+};
+
+// The DB2 flavour: the entry object, created on first request.
+class TDB2Gravelin : public TGravelin {
+public:
+  static TGravelin *GetInstance();
+  std::unique_ptr<TLobObjectFactory> CreateLobObjectFactory() override;
+
+private:
+  TDB2Gravelin() = default;
+};

@@ -1,0 +1,17 @@
+#include "app/Modules.h"
+
+#include "log/DebugHelper.h"
+#include "log/Logger.h"
+#include "settings/AppSettings.h"
+#include "settings/GravelinSettings.h"
+
+void InitializeModules() {
+  TDebugHelper::Initialize();
+  TAppSettings::Load();
+  TGravelinSettings::Load();
+}
+
+void FinalizeModules() {
+  TDebugHelper::Finalize();
+  TLog::Finalize();
+}

@@ -1,0 +1,35 @@
+#include "app/CommandLineHelp.h"
+#include "app/Gravelin.h"
+#include "app/Modules.h"
+#include "ui/WidgetServices.h"
+#include "util/Exception.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+  TApp::SetCommandLine(argc, argv);
+  const QString info = CommandLineInfoRequest(TApp::Arguments());
+  if (!info.isEmpty()) {
+    std::fputs(info.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+
+  int status = 1;
+  try {
+    InitializeModules();
+    RegisterWidgetServices();
+    status = TDB2Gravelin::GetInstance()->Run();
+  } catch (const EAbort &) {
+    status = 1;
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "db2gravelin: %s\n", ExceptionMessage(e).toLocal8Bit().constData());
+    status = 1;
+  }
+  try {
+    delete TApp::GetInstance();
+  } catch (const EGravelin &) {
+    // already freed by Run
+  }
+  FinalizeModules();
+  return status;
+}

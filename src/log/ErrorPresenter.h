@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// How an error message reaches the user. The widget library installs a modal
+// error dialog at start-up; without one (command-line mode, tests) the message
+// goes to standard error.
+using TErrorPresenter = std::function<void(const QString &message)>;
+void SetErrorPresenter(TErrorPresenter presenter);
+void ShowErrorMessage(const QString &message);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The local time as log lines show it: "yyyy-mm-dd hh:mm:ss:zzz".
+QString LogTimeStamp();
+
+// Appends "[" time "] " text and a line break to fileName, opening and closing the
+// file for this one line under a lock shared by all calls. An empty file name
+// writes nothing; an input/output failure raises EInOutError.
+void WriteLogLine(const QString &fileName, const QString &text);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The path of "config.ini" in the application data folder (the folder is created
+// when missing).
+QString ConfigIniPath();
+
+// Settings kept in "config.ini".
+class TGravelinSettings {
+public:
+  // Whether the export dialog offers the LOB value itself as a source of names.
+  static bool UseLobValueAsName;
+
+  // Reads "config.ini" when it exists; a missing or garbled file leaves the defaults.
+  static void Load();
+  // Writes the settings, creating the file and its folder when missing.
+  static void Save();
+};

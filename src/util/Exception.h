@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+// Base of every exception the program raises on purpose. Carries a message that
+// the top levels log or show; wrapping layers build a new one with their own text
+// in front.
+class EGravelin : public std::exception {
+public:
+  explicit EGravelin(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toStdString()) {}
+  const QString &Message() const { return FMessage; }
+  const char *what() const noexcept override { return FUtf8.c_str(); }
+
+private:
+  QString FMessage;
+  std::string FUtf8;
+};
+
+// Silent abort: stops an operation without any message being shown.
+class EAbort : public EGravelin {
+public:
+  EAbort() : EGravelin(QStringLiteral("Operation aborted")) {}
+};
+
+// Input/output failure of a file operation.
+class EInOutError : public EGravelin {
+public:
+  using EGravelin::EGravelin;
+};
+
+// The message of any exception: ours, the standard library's or unknown.
+QString ExceptionMessage(const std::exception &e);

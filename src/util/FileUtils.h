@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Creates every missing folder along path; failures are silent.
+void ForceFolders(const QString &path);
+// Writes an empty line to the file, creating or emptying it; the empty text on
+// success, the failure's message otherwise.
+QString CheckFileCreatable(const QString &fileName);
+// Creates or empties the file and writes text and a line break (UTF-8). An empty
+// file name does nothing; failures raise EInOutError.
+void WriteTextFile(const QString &text, const QString &fileName);
+// The file's lines, each followed by a line break; a byte-order mark selects the
+// encoding. Failures raise EInOutError.
+QString ReadTextFile(const QString &fileName);
+// The file's lines (CR LF, LF or CR separated), decoded as ReadTextFile does.
+QStringList ReadTextLines(const QString &fileName);

@@ -1,0 +1,31 @@
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TTempHome::TTempHome()
+    : FOldHome(qgetenv("HOME")), FOldConfig(qgetenv("XDG_CONFIG_HOME")), FOldData(qgetenv("XDG_DATA_HOME")) {
+  qputenv("HOME", FDir.path().toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (FDir.path() + QStringLiteral("/.config")).toLocal8Bit());
+  qputenv("XDG_DATA_HOME", (FDir.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+}
+
+TTempHome::~TTempHome() {
+  qputenv("HOME", FOldHome);
+  qputenv("XDG_CONFIG_HOME", FOldConfig);
+  qputenv("XDG_DATA_HOME", FOldData);
+}
+
+QString WriteBytes(const QString &path, const QByteArray &bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    f.write(bytes);
+  return path;
+}
+
+QByteArray ReadBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
