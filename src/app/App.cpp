@@ -48,8 +48,8 @@ QString TApp::AppNameFromPath(const QString &path) {
 
 TApp::TApp() {
   const char *const *argv = Argv();
-  AppName = AppNameFromPath(argv && argv[0] ? QString::fromLocal8Bit(argv[0])
-                                            : QStringLiteral("DB2Gravelin"));
+  AppName =
+      AppNameFromPath(argv && argv[0] ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("DB2Gravelin"));
 }
 
 TApp::~TApp() { CloseExceptionLog(); }
@@ -121,8 +121,8 @@ void TApp::ShowError(const QString &message) const {
 
 QString TApp::GetSystemInfo() const {
   return GetOSDescription() + QLatin1String(sLineBreak) + QStringLiteral("System Language: ") +
-         GetSystemLanguageName() + QLatin1String(sLineBreak) +
-         QStringLiteral("System Decimal Separator: ") + GetDefaultDecimalSeparator();
+         GetSystemLanguageName() + QLatin1String(sLineBreak) + QStringLiteral("System Decimal Separator: ") +
+         GetDefaultDecimalSeparator();
 }
 
 void TDataApp::Initialize() { MaxProgressInterval = 1000; }

@@ -36,7 +36,6 @@ Registry &TheRegistry() {
 
 TLogAppender::~TLogAppender() { TLog::DetachEverywhere(this); }
 
-
 void TLogger::AddAppender(TLogAppender *appender) {
   std::lock_guard<std::recursive_mutex> guard(TheRegistry().lock);
   Appenders.append(appender);

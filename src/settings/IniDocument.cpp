@@ -139,9 +139,7 @@ QStringList TIniDocument::SectionNames() const {
   return names;
 }
 
-bool TIniDocument::SectionExists(const QString &section) const {
-  return FindSection(section).header >= 0;
-}
+bool TIniDocument::SectionExists(const QString &section) const { return FindSection(section).header >= 0; }
 
 QStringList TIniDocument::KeyNames(const QString &section) const {
   QStringList names;

@@ -7,8 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, int unixMode,
-                         QString *error) {
+bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, int unixMode, QString *error) {
   QFileDevice::Permissions keep;
   const bool existed = QFileInfo::exists(fileName);
   if (existed)
@@ -22,15 +21,24 @@ bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, int u
   }
   if (unixMode != 0) {
     QFileDevice::Permissions p;
-    if (unixMode & 0400) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (unixMode & 0200) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (unixMode & 0100) p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
-    if (unixMode & 0040) p |= QFileDevice::ReadGroup;
-    if (unixMode & 0020) p |= QFileDevice::WriteGroup;
-    if (unixMode & 0010) p |= QFileDevice::ExeGroup;
-    if (unixMode & 0004) p |= QFileDevice::ReadOther;
-    if (unixMode & 0002) p |= QFileDevice::WriteOther;
-    if (unixMode & 0001) p |= QFileDevice::ExeOther;
+    if (unixMode & 0400)
+      p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (unixMode & 0200)
+      p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (unixMode & 0100)
+      p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (unixMode & 0040)
+      p |= QFileDevice::ReadGroup;
+    if (unixMode & 0020)
+      p |= QFileDevice::WriteGroup;
+    if (unixMode & 0010)
+      p |= QFileDevice::ExeGroup;
+    if (unixMode & 0004)
+      p |= QFileDevice::ReadOther;
+    if (unixMode & 0002)
+      p |= QFileDevice::WriteOther;
+    if (unixMode & 0001)
+      p |= QFileDevice::ExeOther;
     QFile::setPermissions(fileName, p);
   } else if (existed) {
     QFile::setPermissions(fileName, keep);
@@ -78,15 +86,11 @@ bool TIniFile::ValueExists(const QString &section, const QString &key) const {
   return Document().ReadValue(section, key, value);
 }
 
-bool TIniFile::SectionExists(const QString &section) const {
-  return Document().SectionExists(section);
-}
+bool TIniFile::SectionExists(const QString &section) const { return Document().SectionExists(section); }
 
 QStringList TIniFile::ReadSections() const { return Document().SectionNames(); }
 
-QStringList TIniFile::ReadSection(const QString &section) const {
-  return Document().KeyNames(section);
-}
+QStringList TIniFile::ReadSection(const QString &section) const { return Document().KeyNames(section); }
 
 QStringList TIniFile::ReadSectionValues(const QString &section) const {
   return Document().SectionValues(section);

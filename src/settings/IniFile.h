@@ -60,5 +60,4 @@ public:
 // Writes bytes to fileName through a temporary file renamed over it, so a reader
 // never sees half a file; falls back to writing in place where the folder does not
 // allow a new file. Existing permissions are kept unless unixMode is given.
-bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, int unixMode,
-                         QString *error);
+bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, int unixMode, QString *error);

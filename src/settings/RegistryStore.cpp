@@ -105,15 +105,16 @@ bool TRegistryStore::Load(QList<TKey> &keys) const {
     const QString name = Unescape(line.left(eq));
     const QString value = Unescape(line.mid(eq + 1));
     auto &values = keys[current].values;
-    auto it = std::find_if(values.begin(), values.end(),
-                           [&](const auto &v) { return SamePath(v.first, name); });
+    auto it =
+        std::find_if(values.begin(), values.end(), [&](const auto &v) { return SamePath(v.first, name); });
     if (it == values.end())
       values.append({name, value});
   }
   if (skipped > 0)
-    TLog::Global()->Warn(QStringLiteral("The per-user store \"%1\" has %2 unreadable line(s); they are ignored.")
-                             .arg(path)
-                             .arg(skipped));
+    TLog::Global()->Warn(
+        QStringLiteral("The per-user store \"%1\" has %2 unreadable line(s); they are ignored.")
+            .arg(path)
+            .arg(skipped));
   return true;
 }
 
@@ -165,8 +166,8 @@ bool TRegistryStore::WriteString(const QString &keyPath, const QString &valueNam
     k = static_cast<int>(keys.size()) - 1;
   }
   auto &values = keys[k].values;
-  auto it = std::find_if(values.begin(), values.end(),
-                         [&](const auto &v) { return SamePath(v.first, valueName); });
+  auto it =
+      std::find_if(values.begin(), values.end(), [&](const auto &v) { return SamePath(v.first, valueName); });
   if (it != values.end())
     it->second = value;
   else

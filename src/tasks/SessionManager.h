@@ -6,7 +6,6 @@ class TLogonBatchFileCreator;
 // Start-up placeholder until task sessions exist.
 class TSessionManager {
 public:
-  explicit TSessionManager(TLogonBatchFileCreator *batchFileCreator)
-      : BatchFileCreator(batchFileCreator) {}
+  explicit TSessionManager(TLogonBatchFileCreator *batchFileCreator) : BatchFileCreator(batchFileCreator) {}
   TLogonBatchFileCreator *BatchFileCreator; // not owned
 };

@@ -7,8 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-QString RunCommandCapture(const QString &program, const QStringList &arguments,
-                          const QString &folder) {
+QString RunCommandCapture(const QString &program, const QStringList &arguments, const QString &folder) {
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.setInputChannelMode(QProcess::ForwardedInputChannel);

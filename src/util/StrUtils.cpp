@@ -39,9 +39,7 @@ QString RemoveTrailingChar(const QString &text, QChar ch) {
   return text;
 }
 
-QString StripLeadingDot(const QString &ext) {
-  return ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext;
-}
+QString StripLeadingDot(const QString &ext) { return ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext; }
 
 bool TryStrToInt(const QString &text, int &value) {
   QString t = text.trimmed();

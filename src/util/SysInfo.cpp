@@ -4,8 +4,8 @@
 #include <QSysInfo>
 
 QString GetOSDescription() {
-  QString edition = QSysInfo::WordSize == 64 ? QStringLiteral("64-bit Edition")
-                                             : QStringLiteral("32-bit Edition");
+  QString edition =
+      QSysInfo::WordSize == 64 ? QStringLiteral("64-bit Edition") : QStringLiteral("32-bit Edition");
   return QStringLiteral("%1 (Kernel %2, %3)")
       .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion(), edition);
 }

@@ -24,9 +24,9 @@ public:
 } // namespace
 
 TEST(LogLevels, TagsFollowLevelAndUnknownValuesAreDebug) {
-  const std::vector<std::pair<int, QString>> cases = {
-      {0, "[debug]\t"}, {1, "[info]\t"}, {2, "[warn]\t"}, {3, "[error]\t"},
-      {4, "[fatal]\t"}, {5, "[debug]\t"}, {-1, "[debug]\t"}, {255, "[debug]\t"}};
+  const std::vector<std::pair<int, QString>> cases = {{0, "[debug]\t"},  {1, "[info]\t"},   {2, "[warn]\t"},
+                                                      {3, "[error]\t"},  {4, "[fatal]\t"},  {5, "[debug]\t"},
+                                                      {-1, "[debug]\t"}, {255, "[debug]\t"}};
   for (const auto &[level, tag] : cases)
     EXPECT_EQ(LogLevelTag(level), tag) << level;
 }

@@ -1,6 +1,6 @@
+#include "settings/RegistryStore.h"
 #include "settings/AppSettings.h"
 #include "settings/GravelinSettings.h"
-#include "settings/RegistryStore.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +15,20 @@ const QString kList = QStringLiteral("Software\\Tallowmark\\DB2List");
 
 TEST(RegistryStore, AnyNameAndValueRoundTrips) {
   TTempHome home;
-  const QStringList names = {"db2admin@host:50000:SAMPLE", "a\\b", "x_$slash$_y", "path/with/slashes",
-                             "=eq=", "[bracket]", ";semi", " blanks ", "100%", "tab\there", "Ünïcødé"};
-  const QStringList values = {"plain", "", "  spaced  ", "\"quoted\"", "multi\nline\r\nvalue", "%41", "=",
-                              "back\\slash", "[x]", "null\x01char", "日本語"};
+  const QStringList names = {"db2admin@host:50000:SAMPLE",
+                             "a\\b",
+                             "x_$slash$_y",
+                             "path/with/slashes",
+                             "=eq=",
+                             "[bracket]",
+                             ";semi",
+                             " blanks ",
+                             "100%",
+                             "tab\there",
+                             "Ünïcødé"};
+  const QStringList values = {"plain", "",  "  spaced  ",  "\"quoted\"", "multi\nline\r\nvalue",
+                              "%41",   "=", "back\\slash", "[x]",        "null\x01char",
+                              "日本語"};
   {
     TRegistryStore store;
     for (int i = 0; i < names.size(); ++i) {
@@ -82,8 +92,10 @@ TEST(RegistryStore, ReadingAMissingValueLeavesItEmptyBehind) {
 
 TEST(RegistryStore, CorruptStoreReadsWhatItCanAndStaysUsable) {
   TTempHome home;
-  WriteBytes(TRegistryStore::FilePath(),
-             QByteArray("garbage\x00\xFF line\n[Software\\Tallowmark\\DB2Gravelin]\nNotShowLaunch=-1\nno equals\n", 79));
+  WriteBytes(
+      TRegistryStore::FilePath(),
+      QByteArray("garbage\x00\xFF line\n[Software\\Tallowmark\\DB2Gravelin]\nNotShowLaunch=-1\nno equals\n",
+                 79));
   TRegistryStore store;
   QString value;
   EXPECT_TRUE(store.ReadString("Software\\Tallowmark\\DB2Gravelin", "NotShowLaunch", value));
@@ -102,16 +114,17 @@ TEST(RegistryStore, UnreadableStoreReadsEmptyAndRefusesWrites) {
   EXPECT_FALSE(store.ReadString("Software\\Tallowmark\\DB2Gravelin", "NotShowLaunch", value));
   EXPECT_EQ(RegReadString("Software\\Tallowmark\\DB2Gravelin", "NotShowLaunch"), "");
   EXPECT_FALSE(store.WriteString("Software\\Tallowmark\\DB2Gravelin", "x", "y"));
-  EXPECT_TRUE(store.LastError().contains("Cannot read the per-user store")) << store.LastError().toStdString();
+  EXPECT_TRUE(store.LastError().contains("Cannot read the per-user store"))
+      << store.LastError().toStdString();
   EXPECT_TRUE(QFileInfo(TRegistryStore::FilePath()).isDir());
   TAppSettings::Load();
   EXPECT_TRUE(TAppSettings::ShowLaunch);
 }
 
 TEST(AppSettings, NotShowLaunchTexts) {
-  const std::vector<std::pair<QString, bool>> cases = {
-      {"-1", false}, {"1", false}, {"True", false}, {"true", false},
-      {"0", true},   {"False", true}, {"", true},    {"x", true}};
+  const std::vector<std::pair<QString, bool>> cases = {{"-1", false},   {"1", false}, {"True", false},
+                                                       {"true", false}, {"0", true},  {"False", true},
+                                                       {"", true},      {"x", true}};
   for (const auto &[text, showLaunch] : cases) {
     TTempHome home;
     RegWriteString(TAppSettings::KeyPath, "NotShowLaunch", text);

@@ -20,12 +20,8 @@ TEST(StrUtils, SplitStringCases) {
     QStringList expected;
   };
   const std::vector<Case> cases = {
-      {"a,b,", ',', {"a", "b", ""}},
-      {"", ',', {""}},
-      {"C:\\a\\b", '\\', {"C:", "a", "b"}},
-      {"  x;y  ", ';', {"x", "y"}},
-      {"one", ',', {"one"}},
-      {",", ',', {"", ""}},
+      {"a,b,", ',', {"a", "b", ""}}, {"", ',', {""}},       {"C:\\a\\b", '\\', {"C:", "a", "b"}},
+      {"  x;y  ", ';', {"x", "y"}},  {"one", ',', {"one"}}, {",", ',', {"", ""}},
   };
   QStringList list{"stale"};
   for (const Case &c : cases) {
@@ -53,9 +49,9 @@ TEST(StrUtils, CuttingRoutines) {
 }
 
 TEST(StrUtils, BooleanAndIntegerTexts) {
-  const std::vector<std::pair<QString, int>> bools = {
-      {"-1", 1}, {"1", 1}, {"2", 1}, {"True", 1}, {"TRUE", 1}, {"true", 1},
-      {"0", 0}, {"False", 0}, {"false", 0}, {"", -1}, {"x", -1}, {"yes", -1}};
+  const std::vector<std::pair<QString, int>> bools = {{"-1", 1},    {"1", 1},    {"2", 1},  {"True", 1},
+                                                      {"TRUE", 1},  {"true", 1}, {"0", 0},  {"False", 0},
+                                                      {"false", 0}, {"", -1},    {"x", -1}, {"yes", -1}};
   for (const auto &[text, expected] : bools) {
     bool value = false;
     const bool ok = TryStrToBool(text, value);
@@ -130,10 +126,10 @@ TEST(Files, CheckFileCreatable) {
 
 TEST(Console, RunCommandCapturePassesArgumentsWithoutAShell) {
   QTemporaryDir dir;
-  const QString out = RunCommandCapture(QStringLiteral("sh"),
-                                        {QStringLiteral("-c"), QStringLiteral("pwd; echo \"$0\" >&2"),
-                                         QStringLiteral("a b;$(rm -rf x)|c")},
-                                        dir.path());
+  const QString out = RunCommandCapture(
+      QStringLiteral("sh"),
+      {QStringLiteral("-c"), QStringLiteral("pwd; echo \"$0\" >&2"), QStringLiteral("a b;$(rm -rf x)|c")},
+      dir.path());
   EXPECT_EQ(out, QDir(dir.path()).canonicalPath() + QStringLiteral("\na b;$(rm -rf x)|c\n"));
   EXPECT_EQ(RunCommandCapture(QStringLiteral("/no/such/program"), {}), QString());
 }
@@ -150,7 +146,8 @@ TEST(Console, IsPortListeningSeesAListener) {
 TEST(SysInfo, DescribesTheSystem) {
   const QString os = GetOSDescription();
   EXPECT_TRUE(os.contains(QStringLiteral("Kernel ")));
-  EXPECT_TRUE(os.endsWith(QStringLiteral("64-bit Edition)")) || os.endsWith(QStringLiteral("32-bit Edition)")));
+  EXPECT_TRUE(os.endsWith(QStringLiteral("64-bit Edition)")) ||
+              os.endsWith(QStringLiteral("32-bit Edition)")));
   EXPECT_FALSE(GetSystemLanguageName().isEmpty());
   EXPECT_EQ(GetDefaultDecimalSeparator().size(), 1);
 }
