@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 TApp *TApp::FInstance = nullptr;
 
 namespace {
@@ -71,7 +73,11 @@ int TApp::Run() {
     try {
       RunCmdLine();
     } catch (const std::exception &e) {
-      TLog::Global()->Debug(ExceptionMessage(e));
+      // Typically the log file itself cannot be written: standard error is the
+      // only place left to say so.
+      const QString message = ExceptionMessage(e);
+      TLog::Global()->Debug(message);
+      std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
       CmdLineStatus = rsFailed;
     }
     return CmdLineStatus;

@@ -1,0 +1,104 @@
+#include "app/App.h"
+#include "app/CommandLineHelp.h"
+#include "support/ProgramRunner.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+// The executable is run for real: without a display, with a home of its own.
+class ApplicationTest : public ::testing::Test {
+protected:
+  TProgramResult Run(const QStringList &args, int timeoutMs = 60000) {
+    return RunProgram(args, ProgramEnvironment(FHome.Path()), timeoutMs, FHome.Path());
+  }
+  TTempHome FHome;
+};
+
+TEST_F(ApplicationTest, VersionAndHelpGoToStandardOutput) {
+  const TProgramResult version = Run({"--version"});
+  ASSERT_TRUE(version.finished);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, QStringLiteral("DB2Gravelin %1\n").arg(GRAVELIN_VERSION));
+
+  const TProgramResult help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.contains("task=FILE"));
+  EXPECT_TRUE(help.out.contains("Exit status:"));
+  EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+  // No log file and no settings were needed for either.
+  EXPECT_FALSE(QFileInfo::exists(FHome.File(".config/DB2Gravelin")));
+}
+
+TEST_F(ApplicationTest, AnyArgumentRunsWithoutADisplayAndEndsAtOnce) {
+  const TProgramResult result = Run({"x"}, 20000);
+  ASSERT_TRUE(result.started);
+  ASSERT_TRUE(result.finished) << "command-line mode waited for something";
+  // Nothing to log on with: the run failed, and the exit status says so.
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_LT(result.elapsedMs, 10000);
+  EXPECT_FALSE(result.err.contains("display", Qt::CaseInsensitive)) << result.err.toStdString();
+  // Settings were loaded at start-up: the per-user store now has the start-dialog switch.
+  EXPECT_TRUE(QFileInfo::exists(FHome.File(".config/Tallowmark/registry.ini")));
+}
+
+TEST_F(ApplicationTest, FailedRunIsLoggedWithTimeAndLevel) {
+  const QString log = FHome.File("logs/run.log");
+  QDir().mkpath(FHome.File("logs"));
+  const TProgramResult result = Run({"LogFile=" + log, "task=/nonexistent/t.elt"});
+  EXPECT_EQ(result.exitCode, 1);
+  const QStringList lines = QString::fromUtf8(ReadBytes(log)).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1) << lines.join("|").toStdString();
+  const QRegularExpression line(
+      R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] \[error\]\tCan not logon Source DB, no cmd params, no ini values\.$)");
+  EXPECT_TRUE(line.match(lines[0]).hasMatch()) << lines[0].toStdString();
+}
+
+TEST_F(ApplicationTest, LogFileInAMissingFolderIsReportedNotCrashed) {
+  const QString log = FHome.File("no/such/folder/run.log");
+  const TProgramResult result = Run({"logfile=" + log});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.contains("Cannot open log file") && result.err.contains(log)) << result.err.toStdString();
+}
+
+TEST_F(ApplicationTest, StartFailsClearlyWhenTheDataFolderCannotBeMade) {
+  WriteBytes(FHome.File(".config/DB2Gravelin"), "a file where the folder should be");
+  const TProgramResult result = Run({"x"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.contains(QStringLiteral("Cannot create \"%1\"").arg(FHome.File(".config/DB2Gravelin"))))
+      << result.err.toStdString();
+}
+
+TEST_F(ApplicationTest, BrokenSettingsFilesLeaveDefaults) {
+  WriteBytes(FHome.File(".config/DB2Gravelin/config.ini"), QByteArray("\xFF\x00garbage[[", 10));
+  WriteBytes(FHome.File(".config/Tallowmark/registry.ini"), QByteArray("\x01\x02\x03 no sections", 16));
+  const TProgramResult result = Run({"x"});
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 1); // the same outcome as with good files: nothing to log on with
+  EXPECT_FALSE(result.err.contains("Segmentation"));
+}
+
+TEST(AppName, ExecutableNameLosesItsFirstExactExe) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"C:/Program Files/DB2Gravelin.exe", "DB2Gravelin"},
+      {"/usr/bin/db2gravelin", "db2gravelin"},
+      {"Tool.EXE", "Tool.EXE"},
+      {"a.exe.exe", "a.exe"},
+      {"/opt/x/my.executable", "mycutable"},
+  };
+  for (const auto &[path, name] : cases)
+    EXPECT_EQ(TApp::AppNameFromPath(path), name) << path.toStdString();
+}
+
+TEST(CommandLineHelp, OnlyALoneHelpOrVersionIsAnswered) {
+  EXPECT_FALSE(CommandLineInfoRequest({"--help"}).isEmpty());
+  EXPECT_FALSE(CommandLineInfoRequest({"--version"}).isEmpty());
+  EXPECT_TRUE(CommandLineInfoRequest({}).isEmpty());
+  EXPECT_TRUE(CommandLineInfoRequest({"--help", "task=x"}).isEmpty());
+  EXPECT_TRUE(CommandLineInfoRequest({"--HELP"}).isEmpty());
+  EXPECT_TRUE(CommandLineInfoRequest({"x"}).isEmpty());
+}
