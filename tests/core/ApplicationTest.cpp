@@ -62,14 +62,16 @@ TEST_F(ApplicationTest, LogFileInAMissingFolderIsReportedNotCrashed) {
   const TProgramResult result = Run({"logfile=" + log});
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.err.contains("Cannot open log file") && result.err.contains(log)) << result.err.toStdString();
+  EXPECT_TRUE(result.err.contains("Cannot open log file") && result.err.contains(log))
+      << result.err.toStdString();
 }
 
 TEST_F(ApplicationTest, StartFailsClearlyWhenTheDataFolderCannotBeMade) {
   WriteBytes(FHome.File(".config/DB2Gravelin"), "a file where the folder should be");
   const TProgramResult result = Run({"x"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.err.contains(QStringLiteral("Cannot create \"%1\"").arg(FHome.File(".config/DB2Gravelin"))))
+  EXPECT_TRUE(
+      result.err.contains(QStringLiteral("Cannot create \"%1\"").arg(FHome.File(".config/DB2Gravelin"))))
       << result.err.toStdString();
 }
 

@@ -17,5 +17,5 @@ struct TProgramResult {
 // The environment of a run: HOME and the XDG folders at home, no display at all.
 QProcessEnvironment ProgramEnvironment(const QString &home);
 
-TProgramResult RunProgram(const QStringList &arguments, const QProcessEnvironment &env,
-                          int timeoutMs = 60000, const QString &workingDir = QString());
+TProgramResult RunProgram(const QStringList &arguments, const QProcessEnvironment &env, int timeoutMs = 60000,
+                          const QString &workingDir = QString());
