@@ -14,14 +14,5 @@ void HandleEventException(const std::exception *e) {
 }
 
 bool TCoreApp::notify(QObject *receiver, QEvent *event) {
-  try {
-    return QCoreApplication::notify(receiver, event);
-  } catch (const EAbort &) {
-    return false;
-  } catch (const std::exception &e) {
-    HandleEventException(&e);
-  } catch (...) {
-    HandleEventException(nullptr);
-  }
-  return false;
+  return GuardedNotify([&] { return QCoreApplication::notify(receiver, event); });
 }

@@ -141,26 +141,27 @@ QStringList TIniDocument::SectionNames() const {
 
 bool TIniDocument::SectionExists(const QString &section) const { return FindSection(section).header >= 0; }
 
-QStringList TIniDocument::KeyNames(const QString &section) const {
-  QStringList names;
+void TIniDocument::ForEachKey(const QString &section,
+                              const std::function<void(const QString &, const QString &)> &visit) const {
   TRange range = FindSection(section);
   if (range.header < 0)
-    return names;
+    return;
   QString name, value;
   for (int i = range.header + 1; i < range.end; ++i)
     if (ParseKey(FLines[i], name, value))
-      names.append(name);
+      visit(name, value);
+}
+
+QStringList TIniDocument::KeyNames(const QString &section) const {
+  QStringList names;
+  ForEachKey(section, [&](const QString &name, const QString &) { names.append(name); });
   return names;
 }
 
 QStringList TIniDocument::SectionValues(const QString &section) const {
   QStringList pairs;
-  TRange range = FindSection(section);
-  if (range.header < 0)
-    return pairs;
-  QString name, value;
-  for (int i = range.header + 1; i < range.end; ++i)
-    if (ParseKey(FLines[i], name, value))
-      pairs.append(name + QLatin1Char('=') + value);
+  ForEachKey(section, [&](const QString &name, const QString &value) {
+    pairs.append(name + QLatin1Char('=') + value);
+  });
   return pairs;
 }

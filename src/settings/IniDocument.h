@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The lines of an INI file with the private-profile rules: section and key names
 // compare without regard to case and blanks around them; values are trimmed and
 // lose one pair of enclosing quotes on reading; writing a key replaces its line in
@@ -34,6 +36,8 @@ private:
   };
   TRange FindSection(const QString &section) const;
   int FindKey(const TRange &range, const QString &key) const;
+  void ForEachKey(const QString &section,
+                  const std::function<void(const QString &name, const QString &value)> &visit) const;
   static bool ParseSection(const QString &line, QString &name);
   static bool ParseKey(const QString &line, QString &name, QString &value);
 

@@ -6,6 +6,6 @@
 // the per-user value "Environment"/"Path" of the store (":"-separated) and this
 // process's PATH, so programs started from now on find what the folder holds.
 void AddFolderToUserPath(const QString &folder);
-// Puts the stored user path folders in front of nothing: appends each one missing
+// Re-applies the stored user path: appends each stored folder missing
 // from this process's PATH (called at start-up).
 void ApplyUserPath();
