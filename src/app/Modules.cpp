@@ -4,11 +4,13 @@
 #include "log/Logger.h"
 #include "settings/AppSettings.h"
 #include "settings/GravelinSettings.h"
+#include "settings/UserPath.h"
 
 void InitializeModules() {
   TDebugHelper::Initialize();
   TAppSettings::Load();
   TGravelinSettings::Load();
+  ApplyUserPath();
 }
 
 void FinalizeModules() {

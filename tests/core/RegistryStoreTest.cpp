@@ -1,6 +1,7 @@
 #include "settings/RegistryStore.h"
 #include "settings/AppSettings.h"
 #include "settings/GravelinSettings.h"
+#include "settings/UserPath.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -163,4 +164,22 @@ TEST(GravelinSettings, ConfigIniValues) {
   TGravelinSettings::UseLobValueAsName = false;
   EXPECT_NO_THROW(TGravelinSettings::Load());
   EXPECT_FALSE(TGravelinSettings::UseLobValueAsName);
+}
+
+TEST(UserPath, FolderIsAddedOnceToStoreAndProcess) {
+  TTempHome home;
+  const QByteArray oldPath = qgetenv("PATH");
+  AddFolderToUserPath("/opt/clidriver/bin");
+  AddFolderToUserPath("/opt/clidriver/bin");
+  AddFolderToUserPath("/opt/other/bin");
+  QString stored;
+  ASSERT_TRUE(TRegistryStore().ReadString("Environment", "Path", stored));
+  EXPECT_EQ(stored, "/opt/clidriver/bin:/opt/other/bin");
+  const QStringList path = qEnvironmentVariable("PATH").split(':');
+  EXPECT_EQ(path.count("/opt/clidriver/bin"), 1);
+  EXPECT_EQ(path.count("/opt/other/bin"), 1);
+  qputenv("PATH", oldPath);
+  ApplyUserPath();
+  EXPECT_EQ(qEnvironmentVariable("PATH").split(':').count("/opt/other/bin"), 1);
+  qputenv("PATH", oldPath);
 }
