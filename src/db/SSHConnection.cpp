@@ -186,7 +186,8 @@ void TSSHConnection::CheckHostKey() {
   if (ssh_session_update_known_hosts(FSession) != SSH_OK)
     throw EGravelin(QStringLiteral("Can not store the host key of SSH server %1 in \"%2\": %3")
                         .arg(Host, KnownHostsFile(), QString::fromUtf8(ssh_get_error(FSession))));
-  TLog::Global()->Info(QStringLiteral("Stored the host key of SSH server %1 (%2).").arg(Host, info.Fingerprint));
+  TLog::Global()->Info(
+      QStringLiteral("Stored the host key of SSH server %1 (%2).").arg(Host, info.Fingerprint));
 }
 
 int TSSHConnection::OpenListener() {
@@ -232,6 +233,10 @@ void TSSHConnection::Connect() {
     Disconnect();
     throw;
   }
-  TLog::Global()->Info(
-      QStringLiteral("SSH tunnel 127.0.0.1:%1 -> %2:%3 via %4@%2:%5").arg(LocalPort).arg(Host).arg(DestPort).arg(User).arg(Port));
+  TLog::Global()->Info(QStringLiteral("SSH tunnel 127.0.0.1:%1 -> %2:%3 via %4@%2:%5")
+                           .arg(LocalPort)
+                           .arg(Host)
+                           .arg(DestPort)
+                           .arg(User)
+                           .arg(Port));
 }
