@@ -37,9 +37,9 @@ bool ReadAccount(TSshAccount &account) {
          !account.password.isEmpty();
 }
 
-#define REQUIRE_SSH(account)                                                                                \
-  TSshAccount account;                                                                                      \
-  ASSERT_TRUE(ReadAccount(account)) << "GRAVELIN_SSH_HOST/PORT/USER/PASSWORD are not set: run "            \
+#define REQUIRE_SSH(account)                                                                                 \
+  TSshAccount account;                                                                                       \
+  ASSERT_TRUE(ReadAccount(account)) << "GRAVELIN_SSH_HOST/PORT/USER/PASSWORD are not set: run "              \
                                        "scripts/start-services.sh"
 
 int Listen(int port) {
@@ -443,7 +443,8 @@ TEST(SSHConnection, UnknownKeyRefusedWithoutAHandlerOrWhenDeclined) {
   EXPECT_FALSE(tunnel.IsConnected());
 
   tunnel.OnServerKey = [](const TSSHHostKeyInfo &) { return false; };
-  EXPECT_EQ(ConnectError(tunnel), QString("The host key of SSH server %1 was not accepted.").arg(account.host));
+  EXPECT_EQ(ConnectError(tunnel),
+            QString("The host key of SSH server %1 was not accepted.").arg(account.host));
   EXPECT_FALSE(QFile::exists(TSSHConnection::KnownHostsFile()) &&
                ReadBytes(TSSHConnection::KnownHostsFile()).contains("ssh-ed25519"));
 
