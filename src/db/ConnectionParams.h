@@ -24,7 +24,9 @@ public:
   void SetDatabase(const QString &database) override { Database = database; }
   void SetUsername(const QString &username) override { Username = username; }
   void SetPassword(const QString &password) override { Password = password; }
-  void SetProviderOption(const QString &name, const QString &value) override { ProviderOptions[name] = value; }
+  void SetProviderOption(const QString &name, const QString &value) override {
+    ProviderOptions[name] = value;
+  }
 
   QString Server;
   int Port = 0;

@@ -158,6 +158,7 @@ void TLogonOption::SaveToIni(const QString &fileName, const QString &section) {
     ini.SetFilePermissions(0600);
   ini.WriteBool(section, QStringLiteral("SavePassword"), SavePassword);
   ini.WriteBool(section, QStringLiteral("PasswordEncrypted"), true);
-  ini.WriteString(section, QStringLiteral("Password"), Password.isEmpty() ? QString() : EncryptPassword(Password));
+  ini.WriteString(section, QStringLiteral("Password"),
+                  Password.isEmpty() ? QString() : EncryptPassword(Password));
   ini.WriteBool(section, QStringLiteral("UseUnicode"), StrToBoolDef(UseUnicode, false));
 }

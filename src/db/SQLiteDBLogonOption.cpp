@@ -62,8 +62,8 @@ void TSQLiteDBLogonOption::LoadFromCmdLine(const QStringList &parameters) {
 }
 
 QString TSQLiteDBLogonOption::GetCmdLine() const {
-  return QStringLiteral(" sqlite_database=\"") + Database + QStringLiteral("\" sqlite_unicode=\"") + UseUnicode +
-         QLatin1Char('"');
+  return QStringLiteral(" sqlite_database=\"") + Database + QStringLiteral("\" sqlite_unicode=\"") +
+         UseUnicode + QLatin1Char('"');
 }
 
 void TSQLiteDBLogonOption::AssignToConnection(IConnectionParams &connection) {

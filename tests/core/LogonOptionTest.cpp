@@ -303,8 +303,8 @@ TEST(LogonOption, CommandLine) {
 
   // The db2_ keys win; a blank one falls back; db2_unicode is lower-cased.
   o.LoadFromCmdLine({"db2_username=  ", "username=fallback", "DB2_Server=LOBS", "server=other",
-                     "db2_protocol=TCPIP", "db2_hostname=h", "db2_port= 50001", "port=1", "db2_unicode= TRUE ",
-                     "db2_password=p w"});
+                     "db2_protocol=TCPIP", "db2_hostname=h", "db2_port= 50001", "port=1",
+                     "db2_unicode= TRUE ", "db2_password=p w"});
   EXPECT_EQ(o.Username, "fallback");
   EXPECT_EQ(o.Database, "LOBS");
   EXPECT_EQ(o.Protocol, "TCPIP");
@@ -312,8 +312,9 @@ TEST(LogonOption, CommandLine) {
   EXPECT_EQ(o.Port, "50001");
   EXPECT_EQ(o.UseUnicode, "true");
   EXPECT_EQ(o.Password, "p w");
-  EXPECT_EQ(o.GetCmdLine(), " db2_username=\"fallback\" db2_password=\"p w\" db2_server=\"LOBS\" "
-                            "db2_protocol=\"TCPIP\" db2_hostname=\"h\" db2_port=\"50001\" db2_unicode=\"true\"");
+  EXPECT_EQ(o.GetCmdLine(),
+            " db2_username=\"fallback\" db2_password=\"p w\" db2_server=\"LOBS\" "
+            "db2_protocol=\"TCPIP\" db2_hostname=\"h\" db2_port=\"50001\" db2_unicode=\"true\"");
 
   // What GetCmdLine writes, LoadFromCmdLine reads back (values without quotes).
   TDB2DBLogonOption back;
