@@ -102,9 +102,12 @@ void TSSHConnection::SetDefaultHostKeyHandler(TSSHHostKeyHandler handler) {
   DefaultHostKeyHandler() = std::move(handler);
 }
 
-bool TSSHConnection::IsConnected() const { return FSession && FForwarder && ssh_is_connected(FSession); }
+// The worker owns the session while it runs, so its view of the session is asked.
+bool TSSHConnection::IsConnected() const { return FSession && FForwarder && FForwarder->SessionAlive(); }
 
 QString TSSHConnection::ForwardError() const { return FForwarder ? FForwarder->LastError() : QString(); }
+
+int TSSHConnection::OpenChannelCount() const { return FForwarder ? FForwarder->OpenChannelCount() : 0; }
 
 void TSSHConnection::Disconnect() {
   if (FForwarder) {

@@ -63,6 +63,8 @@ public:
 
   // The forwarder's last failure, for the log.
   QString ForwardError() const;
+  // Forwarded connections open at this moment.
+  int OpenChannelCount() const;
 
 private:
   void OpenSession();

@@ -28,6 +28,7 @@ TSSHForwarder::~TSSHForwarder() { Stop(); }
 
 void TSSHForwarder::Start() {
   FStop = false;
+  FSessionAlive = true;
   FThread = std::thread([this] { Run(); });
 }
 
@@ -140,8 +141,8 @@ void TSSHForwarder::Run() {
   while (!FStop) {
     fds.clear();
     fds.push_back({FListenFd, POLLIN, 0});
-    const socket_t sshFd = ssh_get_fd(FSession);
-    fds.push_back({sshFd, POLLIN, 0});
+    // A lost session's socket would wake poll at once, every turn.
+    fds.push_back({FSessionAlive ? ssh_get_fd(FSession) : -1, POLLIN, 0});
     for (auto &link : FLinks) {
       short events = 0;
       if (!link->clientEof)
@@ -158,7 +159,9 @@ void TSSHForwarder::Run() {
       TLink &link = *FLinks[i];
       const short revents = i + 2 < fds.size() ? fds[i + 2].revents : 0;
       const bool readable = revents & (POLLIN | POLLHUP | POLLERR);
-      if (!PumpLink(link, readable))
+      // A peer that closed both directions reports POLLHUP on every turn; once its
+      // end of data was read, nobody is left to receive the rest.
+      if ((link.clientEof && (revents & (POLLHUP | POLLERR))) || !PumpLink(link, readable))
         link.failed = true;
     }
     for (auto it = FLinks.begin(); it != FLinks.end();) {
@@ -171,7 +174,8 @@ void TSSHForwarder::Run() {
         ++it;
       }
     }
-    if (!ssh_is_connected(FSession)) {
+    if (FSessionAlive && !ssh_is_connected(FSession)) {
+      FSessionAlive = false;
       SetError(QStringLiteral("The SSH session was closed by the server."));
       for (auto &link : FLinks)
         CloseLink(*link);

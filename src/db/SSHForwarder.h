@@ -32,6 +32,8 @@ public:
   // The last failure of the worker (a refused channel, a lost session), for the log.
   QString LastError() const;
   int OpenChannelCount() const { return FOpenChannels.load(); }
+  // False once the worker saw the SSH session end.
+  bool SessionAlive() const { return FSessionAlive.load(); }
 
 private:
   struct TLink {
@@ -58,6 +60,7 @@ private:
   std::thread FThread;
   std::atomic<bool> FStop{false};
   std::atomic<int> FOpenChannels{0};
+  std::atomic<bool> FSessionAlive{true};
   mutable QMutex FErrorLock;
   QString FLastError;
 };

@@ -262,6 +262,43 @@ TEST(SSHConnection, ForwardsToTheDestinationPortAtTheServerHost) {
   EXPECT_EQ(RoundTrip(tunnel.LocalPort, "again"), "again");
 }
 
+TEST(SSHConnection, VanishedClientsReleaseTheirChannels) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TPortBlocker silent; // a destination that accepts into its backlog and never answers
+  silent.Block(25117);
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 25217 + 50, 25117);
+  tunnel.Connect();
+  std::vector<int> clients;
+  for (int i = 0; i < 3; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(tunnel.LocalPort));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ::send(fd, "hello", 5, MSG_NOSIGNAL);
+    clients.push_back(fd);
+  }
+  QElapsedTimer timer;
+  timer.start();
+  while (tunnel.OpenChannelCount() < 3 && timer.elapsed() < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(tunnel.OpenChannelCount(), 3) << tunnel.ForwardError().toStdString();
+  // The clients vanish (reset, no orderly end), as a killed driver process would.
+  for (int fd : clients) {
+    linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(fd);
+  }
+  timer.restart();
+  while (tunnel.OpenChannelCount() > 0 && timer.elapsed() < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(tunnel.OpenChannelCount(), 0);
+  EXPECT_TRUE(tunnel.IsConnected());
+}
+
 TEST(SSHConnection, ListensOnLoopbackOnly) {
   REQUIRE_SSH(account);
   TTempHome home;
