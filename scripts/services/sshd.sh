@@ -67,7 +67,19 @@ if [ -s "$SSH_DIR/sshd.pid" ] && kill -0 "$(cat "$SSH_DIR/sshd.pid")" 2>/dev/nul
   kill -HUP "$(cat "$SSH_DIR/sshd.pid")"
 fi
 if [ "$running" = no ]; then
+  rm -f "$SSH_DIR/sshd.pid"
   "$SSHD" -f "$SSH_DIR/sshd_config" -E "$SSH_DIR/sshd.log"
+fi
+
+# Another program on the port would answer below although our sshd did not start.
+for _ in $(seq 1 50); do
+  [ -s "$SSH_DIR/sshd.pid" ] && kill -0 "$(cat "$SSH_DIR/sshd.pid")" 2>/dev/null && break
+  sleep 0.1
+done
+if ! { [ -s "$SSH_DIR/sshd.pid" ] && kill -0 "$(cat "$SSH_DIR/sshd.pid")" 2>/dev/null; }; then
+  echo "sshd.sh: sshd did not start (see $SSH_DIR/sshd.log)" >&2
+  tail -5 "$SSH_DIR/sshd.log" >&2 || true
+  exit 1
 fi
 
 for _ in $(seq 1 50); do
