@@ -1,0 +1,76 @@
+#include "db/SQLiteDBLogonOption.h"
+
+#include "db/ConnectionParams.h"
+#include "settings/IniFile.h"
+#include "settings/RegistryStore.h"
+
+#include <QFileInfo>
+
+bool TSQLiteDBLogonOption::Validate() {
+  if (Database.isEmpty()) {
+    ErrorMessage = QStringLiteral("Please choose/enter Database file.");
+    return false;
+  }
+  return true;
+}
+
+QString TSQLiteDBLogonOption::GetDBTypeName() const { return QStringLiteral("SQLite"); }
+
+QString TSQLiteDBLogonOption::GetDBType() const { return QStringLiteral("SQLite"); }
+
+QString TSQLiteDBLogonOption::GetDescription() const { return Database; }
+
+void TSQLiteDBLogonOption::LoadFromRegistry(const QString &name) {
+  TDBLogonOption::LoadFromRegistry(name);
+  TRegistryStore store;
+  const QString key = GetKeyPath(name);
+  if (!OpenKey(store, key))
+    return;
+  Username = LogonStore::ReadString(store, key, QStringLiteral("Username"));
+  Database = LogonStore::ReadString(store, key, QStringLiteral("Database"));
+}
+
+void TSQLiteDBLogonOption::SaveToRegistry(const QString &name) {
+  TDBLogonOption::SaveToRegistry(name);
+  TRegistryStore store;
+  const QString key = GetKeyPath(name);
+  if (!OpenKey(store, key))
+    return;
+  store.WriteString(key, QStringLiteral("Username"), Username);
+  store.WriteString(key, QStringLiteral("Database"), Database);
+}
+
+void TSQLiteDBLogonOption::LoadFromIni(const QString &fileName, const QString &section) {
+  TDBLogonOption::LoadFromIni(fileName, section);
+  const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
+  Username = ini.ReadString(section, QStringLiteral("Username"), QString());
+  Database = ini.ReadString(section, QStringLiteral("Database"), QString());
+}
+
+void TSQLiteDBLogonOption::SaveToIni(const QString &fileName, const QString &section) {
+  TDBLogonOption::SaveToIni(fileName, section);
+  TIniFile ini(fileName);
+  ini.WriteString(section, QStringLiteral("Username"), Username);
+  ini.WriteString(section, QStringLiteral("Database"), Database);
+}
+
+void TSQLiteDBLogonOption::LoadFromCmdLine(const QStringList &parameters) {
+  Database = CmdLineValue(parameters, QStringLiteral("sqlite_database"), QStringLiteral("database"));
+  UseUnicode = CmdLineValue(parameters, QStringLiteral("sqlite_unicode")).toLower();
+  if (UseUnicode.isEmpty())
+    UseUnicode = QStringLiteral("True");
+}
+
+QString TSQLiteDBLogonOption::GetCmdLine() const {
+  return QStringLiteral(" sqlite_database=\"") + Database + QStringLiteral("\" sqlite_unicode=\"") +
+         UseUnicode + QLatin1Char('"');
+}
+
+void TSQLiteDBLogonOption::AssignToConnection(IConnectionParams &connection) {
+  connection.SetServer(QString());
+  connection.SetPort(0);
+  connection.SetDatabase(Database);
+  connection.SetUsername(Username);
+  connection.SetPassword(QString());
+  connection.SetProviderOption(QStringLiteral("UseUnicode"), UseUnicode);
+}

@@ -1,0 +1,245 @@
+#include "db/SSHConnection.h"
+
+#include "db/SSHForwarder.h"
+#include "log/Logger.h"
+#include "util/Console.h"
+#include "util/Exception.h"
+#include "util/Folders.h"
+
+#include <libssh/libssh.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+TSSHHostKeyHandler &DefaultHostKeyHandler() {
+  static TSSHHostKeyHandler handler;
+  return handler;
+}
+
+// Frees a libssh key when it goes out of scope.
+struct TKeyHolder {
+  ssh_key key = nullptr;
+  ~TKeyHolder() { ssh_key_free(key); }
+};
+
+// Reads one length-prefixed field of an SSH public key blob.
+bool ReadBlobField(const QByteArray &blob, qsizetype &pos, QByteArray &field) {
+  if (pos + 4 > blob.size())
+    return false;
+  const auto *p = reinterpret_cast<const uchar *>(blob.constData() + pos);
+  const quint32 len = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
+  pos += 4;
+  if (pos + qsizetype(len) > blob.size())
+    return false;
+  field = blob.mid(pos, len);
+  pos += len;
+  return true;
+}
+
+int IntegerBits(QByteArray value) {
+  while (!value.isEmpty() && value.at(0) == '\0')
+    value.remove(0, 1);
+  if (value.isEmpty())
+    return 0;
+  int bits = static_cast<int>(value.size()) * 8;
+  for (uchar top = static_cast<uchar>(value.at(0)); !(top & 0x80); top <<= 1)
+    --bits;
+  return bits;
+}
+
+// The size of the key in bits: the modulus of RSA, the prime of DSA, the curve otherwise.
+int KeyBits(ssh_key key) {
+  const QString type = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key)));
+  if (type == QLatin1String("ssh-ed25519"))
+    return 256;
+  if (type.startsWith(QLatin1String("ecdsa-sha2-nistp")))
+    return type.mid(16).toInt();
+  char *base64 = nullptr;
+  if (ssh_pki_export_pubkey_base64(key, &base64) != SSH_OK)
+    return 0;
+  const QByteArray blob = QByteArray::fromBase64(QByteArray(base64));
+  ssh_string_free_char(base64);
+  qsizetype pos = 0;
+  QByteArray field;
+  if (!ReadBlobField(blob, pos, field)) // key type
+    return 0;
+  if (type == QLatin1String("ssh-rsa")) {
+    QByteArray exponent, modulus;
+    return ReadBlobField(blob, pos, exponent) && ReadBlobField(blob, pos, modulus) ? IntegerBits(modulus) : 0;
+  }
+  return ReadBlobField(blob, pos, field) ? IntegerBits(field) : 0;
+}
+
+QString Md5Fingerprint(ssh_key key) {
+  unsigned char *hash = nullptr;
+  size_t length = 0;
+  if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_MD5, &hash, &length) != 0)
+    return QString();
+  const QByteArray bytes(reinterpret_cast<const char *>(hash), static_cast<qsizetype>(length));
+  ssh_clean_pubkey_hash(&hash);
+  return QString::fromLatin1(bytes.toHex(':'));
+}
+} // namespace
+
+QString SSHHostKeyQuestion(const TSSHHostKeyInfo &info) {
+  return QStringLiteral("The authenticity of server can not be verified.\r\n"
+                        "Fingerprint for the key received from server: ") +
+         info.Fingerprint + QStringLiteral(".\r\n") + QStringLiteral("Key length: ") +
+         QString::number(info.Bits) + QStringLiteral(" bits.\r\n") +
+         QStringLiteral("Are you sure you want to continue connecting?");
+}
+
+TSSHConnection::TSSHConnection() = default;
+
+TSSHConnection::~TSSHConnection() { Disconnect(); }
+
+QString TSSHConnection::KnownHostsFile() { return GetAppDataFolder() + QStringLiteral("known_hosts"); }
+
+void TSSHConnection::SetDefaultHostKeyHandler(TSSHHostKeyHandler handler) {
+  DefaultHostKeyHandler() = std::move(handler);
+}
+
+// The worker owns the session while it runs, so its view of the session is asked.
+bool TSSHConnection::IsConnected() const { return FSession && FForwarder && FForwarder->SessionAlive(); }
+
+QString TSSHConnection::ForwardError() const { return FForwarder ? FForwarder->LastError() : QString(); }
+
+int TSSHConnection::OpenChannelCount() const { return FForwarder ? FForwarder->OpenChannelCount() : 0; }
+
+void TSSHConnection::Disconnect() {
+  if (FForwarder) {
+    FForwarder->Stop();
+    FForwarder.reset();
+  }
+  if (FSession) {
+    if (ssh_is_connected(FSession))
+      ssh_disconnect(FSession);
+    ssh_free(FSession);
+    FSession = nullptr;
+  }
+}
+
+void TSSHConnection::OpenSession() {
+  FSession = ssh_new();
+  if (!FSession)
+    throw EGravelin(QStringLiteral("Cannot create an SSH session."));
+  const QByteArray host = Host.toUtf8();
+  const QByteArray user = User.toUtf8();
+  const QByteArray knownHosts = KnownHostsFile().toUtf8();
+  const unsigned int port = static_cast<unsigned int>(Port);
+  const long timeout = TimeoutSeconds;
+  const bool no = false;
+  // The user's own ssh configuration must not change where or how the tunnel connects.
+  ssh_options_set(FSession, SSH_OPTIONS_PROCESS_CONFIG, &no);
+  ssh_options_set(FSession, SSH_OPTIONS_HOST, host.constData());
+  ssh_options_set(FSession, SSH_OPTIONS_PORT, &port);
+  ssh_options_set(FSession, SSH_OPTIONS_USER, user.constData());
+  ssh_options_set(FSession, SSH_OPTIONS_TIMEOUT, &timeout);
+  ssh_options_set(FSession, SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData());
+  ssh_options_set(FSession, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.constData());
+
+  if (ssh_connect(FSession) != SSH_OK)
+    throw EGravelin(QStringLiteral("Can not connect to SSH server %1:%2: %3")
+                        .arg(Host)
+                        .arg(Port)
+                        .arg(QString::fromUtf8(ssh_get_error(FSession))));
+  CheckHostKey();
+  const QByteArray password = Password.toUtf8();
+  const int auth = ssh_userauth_password(FSession, nullptr, password.constData());
+  if (auth != SSH_AUTH_SUCCESS)
+    throw EGravelin(QStringLiteral("SSH authentication of user \"%1\" at %2 failed: %3")
+                        .arg(User, Host,
+                             auth == SSH_AUTH_DENIED ? QStringLiteral("wrong user name or password.")
+                                                     : QString::fromUtf8(ssh_get_error(FSession))));
+}
+
+void TSSHConnection::CheckHostKey() {
+  const ssh_known_hosts_e state = ssh_session_is_known_server(FSession);
+  if (state == SSH_KNOWN_HOSTS_OK)
+    return;
+  if (state == SSH_KNOWN_HOSTS_CHANGED || state == SSH_KNOWN_HOSTS_OTHER)
+    throw EGravelin(QStringLiteral("The host key of SSH server %1 has changed: it differs from the key "
+                                   "stored in \"%2\". The connection is refused; remove that line only "
+                                   "if the server's key was replaced on purpose.")
+                        .arg(Host, KnownHostsFile()));
+  if (state == SSH_KNOWN_HOSTS_ERROR)
+    throw EGravelin(QStringLiteral("Can not check the host key of SSH server %1: %2")
+                        .arg(Host, QString::fromUtf8(ssh_get_error(FSession))));
+
+  TKeyHolder key;
+  if (ssh_get_server_publickey(FSession, &key.key) != SSH_OK)
+    throw EGravelin(QStringLiteral("SSH server %1 sent no host key.").arg(Host));
+  TSSHHostKeyInfo info;
+  info.Host = Host;
+  info.Port = Port;
+  info.KeyType = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key.key)));
+  info.Fingerprint = Md5Fingerprint(key.key);
+  info.Bits = KeyBits(key.key);
+  const TSSHHostKeyHandler &handler = OnServerKey ? OnServerKey : DefaultHostKeyHandler();
+  if (!handler)
+    throw EGravelin(QStringLiteral("The host key of SSH server %1 is not known (%2 key, fingerprint %3). "
+                                   "An unknown host key is never accepted without a window to ask in; "
+                                   "log on through the tunnel once in window mode to accept it.")
+                        .arg(Host, info.KeyType, info.Fingerprint));
+  if (!handler(info))
+    throw EGravelin(QStringLiteral("The host key of SSH server %1 was not accepted.").arg(Host));
+  if (ssh_session_update_known_hosts(FSession) != SSH_OK)
+    throw EGravelin(QStringLiteral("Can not store the host key of SSH server %1 in \"%2\": %3")
+                        .arg(Host, KnownHostsFile(), QString::fromUtf8(ssh_get_error(FSession))));
+  TLog::Global()->Info(
+      QStringLiteral("Stored the host key of SSH server %1 (%2).").arg(Host, info.Fingerprint));
+}
+
+int TSSHConnection::OpenListener() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0)
+    return -1;
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(LocalPort));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void TSSHConnection::Connect() {
+  Disconnect();
+  try {
+    OpenSession();
+    // A port counts as taken when the bind test says so, or when another program
+    // takes it between the test and our own bind.
+    int port = LocalPort;
+    int listenFd = -1;
+    for (int budget = PortSearchCount;; --budget, ++port) {
+      if (port <= 65535 && !IsPortListening(port)) {
+        const int saved = LocalPort;
+        LocalPort = port;
+        listenFd = OpenListener();
+        if (listenFd >= 0)
+          break;
+        LocalPort = saved;
+      }
+      if (budget <= 1)
+        throw EGravelin(QStringLiteral("Can not use SSH tunneling: bind listen port error."));
+    }
+    FForwarder = std::make_unique<TSSHForwarder>(FSession, listenFd, Host, DestPort);
+    FForwarder->Start();
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
+  TLog::Global()->Info(QStringLiteral("SSH tunnel 127.0.0.1:%1 -> %2:%3 via %4@%2:%5")
+                           .arg(LocalPort)
+                           .arg(Host)
+                           .arg(DestPort)
+                           .arg(User)
+                           .arg(Port));
+}

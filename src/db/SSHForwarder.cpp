@@ -1,0 +1,185 @@
+#include "db/SSHForwarder.h"
+
+#include <libssh/libssh.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kBufferSize = 64 * 1024;
+// How long the worker sleeps in poll when nothing happens; bounds the latency of
+// data that libssh already buffered for a channel and the delay of Stop.
+constexpr int kPollMilliseconds = 10;
+
+void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
+} // namespace
+
+TSSHForwarder::TSSHForwarder(ssh_session_struct *session, int listenFd, QString destHost, int destPort)
+    : FSession(session), FListenFd(listenFd), FDestHost(destHost.toUtf8()), FDestPort(destPort) {
+  SetNonBlocking(FListenFd);
+}
+
+TSSHForwarder::~TSSHForwarder() { Stop(); }
+
+void TSSHForwarder::Start() {
+  FStop = false;
+  FSessionAlive = true;
+  FThread = std::thread([this] { Run(); });
+}
+
+void TSSHForwarder::Stop() {
+  FStop = true;
+  if (FThread.joinable())
+    FThread.join();
+  for (auto &link : FLinks)
+    CloseLink(*link);
+  FLinks.clear();
+  if (FListenFd >= 0) {
+    ::close(FListenFd);
+    FListenFd = -1;
+  }
+}
+
+QString TSSHForwarder::LastError() const {
+  QMutexLocker lock(&FErrorLock);
+  return FLastError;
+}
+
+void TSSHForwarder::SetError(const QString &text) {
+  QMutexLocker lock(&FErrorLock);
+  FLastError = text;
+}
+
+void TSSHForwarder::CloseLink(TLink &link) {
+  if (link.channel) {
+    if (ssh_channel_is_open(link.channel))
+      ssh_channel_close(link.channel);
+    ssh_channel_free(link.channel);
+    link.channel = nullptr;
+    --FOpenChannels;
+  }
+  if (link.fd >= 0) {
+    ::close(link.fd);
+    link.fd = -1;
+  }
+}
+
+void TSSHForwarder::AcceptClients() {
+  for (;;) {
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    const int fd = ::accept(FListenFd, reinterpret_cast<sockaddr *>(&peer), &len);
+    if (fd < 0)
+      return;
+    ssh_channel channel = ssh_channel_new(FSession);
+    // The server sees the local peer as the origin of the forwarded connection.
+    if (!channel || ssh_channel_open_forward(channel, FDestHost.constData(), FDestPort, "127.0.0.1",
+                                             ntohs(peer.sin_port)) != SSH_OK) {
+      SetError(QStringLiteral("The SSH server refused to forward to %1:%2: %3")
+                   .arg(QString::fromUtf8(FDestHost))
+                   .arg(FDestPort)
+                   .arg(QString::fromUtf8(ssh_get_error(FSession))));
+      if (channel)
+        ssh_channel_free(channel);
+      ::close(fd);
+      continue;
+    }
+    SetNonBlocking(fd);
+    auto link = std::make_unique<TLink>();
+    link->fd = fd;
+    link->channel = channel;
+    ++FOpenChannels;
+    FLinks.push_back(std::move(link));
+  }
+}
+
+bool TSSHForwarder::PumpLink(TLink &link, bool readable) {
+  char buffer[kBufferSize];
+  // Socket to channel.
+  if (readable && !link.clientEof) {
+    const ssize_t n = ::recv(link.fd, buffer, sizeof buffer, 0);
+    if (n > 0) {
+      if (ssh_channel_write(link.channel, buffer, static_cast<uint32_t>(n)) != n)
+        return false;
+    } else if (n == 0) {
+      link.clientEof = true;
+      ssh_channel_send_eof(link.channel);
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      return false;
+    }
+  }
+  // Channel to socket; read more only once the socket took what came before.
+  if (link.toClient.isEmpty() && !link.serverEof) {
+    const int n = ssh_channel_read_nonblocking(link.channel, buffer, sizeof buffer, 0);
+    if (n > 0)
+      link.toClient.append(buffer, n);
+    else if (n == SSH_ERROR)
+      return false;
+    else if (ssh_channel_is_eof(link.channel) || !ssh_channel_is_open(link.channel)) {
+      link.serverEof = true;
+      ::shutdown(link.fd, SHUT_WR);
+    }
+  }
+  if (!link.toClient.isEmpty()) {
+    const ssize_t n = ::send(link.fd, link.toClient.constData(), static_cast<size_t>(link.toClient.size()),
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0)
+      link.toClient.remove(0, n);
+    else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+      return false;
+  }
+  return !(link.clientEof && link.serverEof && link.toClient.isEmpty());
+}
+
+void TSSHForwarder::Run() {
+  std::vector<pollfd> fds;
+  while (!FStop) {
+    fds.clear();
+    fds.push_back({FListenFd, POLLIN, 0});
+    // A lost session's socket would wake poll at once, every turn.
+    fds.push_back({FSessionAlive ? ssh_get_fd(FSession) : -1, POLLIN, 0});
+    for (auto &link : FLinks) {
+      short events = 0;
+      if (!link->clientEof)
+        events |= POLLIN;
+      if (!link->toClient.isEmpty())
+        events |= POLLOUT;
+      fds.push_back({link->fd, events, 0});
+    }
+    if (::poll(fds.data(), fds.size(), kPollMilliseconds) < 0 && errno != EINTR)
+      break;
+    if (fds[0].revents & POLLIN)
+      AcceptClients();
+    for (size_t i = 0; i < FLinks.size(); ++i) {
+      TLink &link = *FLinks[i];
+      const short revents = i + 2 < fds.size() ? fds[i + 2].revents : 0;
+      const bool readable = revents & (POLLIN | POLLHUP | POLLERR);
+      // A peer that closed both directions reports POLLHUP on every turn; once its
+      // end of data was read, nobody is left to receive the rest.
+      if ((link.clientEof && (revents & (POLLHUP | POLLERR))) || !PumpLink(link, readable))
+        link.failed = true;
+    }
+    for (auto it = FLinks.begin(); it != FLinks.end();) {
+      TLink &link = **it;
+      const bool done = link.failed || (link.clientEof && link.serverEof && link.toClient.isEmpty());
+      if (done) {
+        CloseLink(link);
+        it = FLinks.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (FSessionAlive && !ssh_is_connected(FSession)) {
+      FSessionAlive = false;
+      SetError(QStringLiteral("The SSH session was closed by the server."));
+      for (auto &link : FLinks)
+        CloseLink(*link);
+      FLinks.clear();
+    }
+  }
+}

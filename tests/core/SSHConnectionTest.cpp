@@ -1,0 +1,520 @@
+#include "db/SSHConnection.h"
+#include "db/SSHConnectionOption.h"
+#include "support/TestEnvironment.h"
+#include "util/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <libssh/libssh.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// These tests need the test sshd of scripts/services/sshd.sh (GRAVELIN_SSH_*).
+namespace {
+struct TSshAccount {
+  QString host, user, password;
+  int port = 0;
+};
+
+bool ReadAccount(TSshAccount &account) {
+  account.host = qEnvironmentVariable("GRAVELIN_SSH_HOST");
+  account.port = qEnvironmentVariableIntValue("GRAVELIN_SSH_PORT");
+  account.user = qEnvironmentVariable("GRAVELIN_SSH_USER");
+  account.password = qEnvironmentVariable("GRAVELIN_SSH_PASSWORD");
+  return !account.host.isEmpty() && account.port > 0 && !account.user.isEmpty() &&
+         !account.password.isEmpty();
+}
+
+#define REQUIRE_SSH(account)                                                                                 \
+  TSshAccount account;                                                                                       \
+  ASSERT_TRUE(ReadAccount(account)) << "GRAVELIN_SSH_HOST/PORT/USER/PASSWORD are not set: run "              \
+                                       "scripts/start-services.sh"
+
+int Listen(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int BoundPort(int fd) {
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+  return ntohs(addr.sin_port);
+}
+
+// Listeners that keep ports busy for the life of the object.
+struct TPortBlocker {
+  std::vector<int> fds;
+  void Block(int port) {
+    const int fd = Listen(port);
+    ASSERT_GE(fd, 0) << "port " << port << " is already used on this machine";
+    fds.push_back(fd);
+  }
+  void Release(int port) {
+    for (auto it = fds.begin(); it != fds.end(); ++it)
+      if (BoundPort(*it) == port) {
+        ::close(*it);
+        fds.erase(it);
+        return;
+      }
+  }
+  ~TPortBlocker() {
+    for (int fd : fds)
+      ::close(fd);
+  }
+};
+
+// A TCP echo server on 127.0.0.1 with an ephemeral port; each client on its own thread.
+class TEchoServer {
+public:
+  TEchoServer() : FListen(Listen(0)), FPort(BoundPort(FListen)) {
+    FAccept = std::thread([this] {
+      for (;;) {
+        const int fd = ::accept(FListen, nullptr, nullptr);
+        if (fd < 0)
+          return;
+        ++Accepted;
+        FClients.emplace_back([fd] {
+          char buf[16384];
+          ssize_t n;
+          while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+            for (ssize_t off = 0; off < n;) {
+              const ssize_t w = ::send(fd, buf + off, n - off, MSG_NOSIGNAL);
+              if (w <= 0)
+                break;
+              off += w;
+            }
+          ::close(fd);
+        });
+      }
+    });
+  }
+  ~TEchoServer() {
+    ::shutdown(FListen, SHUT_RDWR);
+    ::close(FListen);
+    FAccept.join();
+    for (auto &t : FClients)
+      t.join();
+  }
+  int Port() const { return FPort; }
+  std::atomic<int> Accepted{0};
+
+private:
+  int FListen;
+  int FPort;
+  std::thread FAccept;
+  std::vector<std::thread> FClients;
+};
+
+// Sends data through 127.0.0.1:port, closes the sending side and reads until the end.
+QByteArray RoundTrip(int port, const QByteArray &data) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return "connect failed";
+  }
+  timeval tv{30, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  QByteArray received;
+  std::thread writer([&] {
+    for (qsizetype off = 0; off < data.size();) {
+      const ssize_t w = ::send(fd, data.constData() + off, data.size() - off, MSG_NOSIGNAL);
+      if (w <= 0)
+        break;
+      off += w;
+    }
+    ::shutdown(fd, SHUT_WR);
+  });
+  char buf[16384];
+  ssize_t n;
+  while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+    received.append(buf, n);
+  writer.join();
+  ::close(fd);
+  return received;
+}
+
+bool CanConnect(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+QByteArray RandomBytes(int size) {
+  QByteArray data(size, '\0');
+  QRandomGenerator gen(4217);
+  for (char &c : data)
+    c = static_cast<char>(gen.bounded(256));
+  return data;
+}
+
+void Configure(TSSHConnection &tunnel, const TSshAccount &account, int localPort, int destPort) {
+  TSSHConnectionOption option;
+  option.SSHHost = account.host;
+  option.SSHPort = account.port;
+  option.SSHUserName = account.user;
+  option.SSHPassword = account.password;
+  option.SSHSavePassword = true;
+  option.AssignTo(tunnel);
+  tunnel.LocalPort = localPort;
+  tunnel.DestPort = destPort;
+  tunnel.OnServerKey = [](const TSSHHostKeyInfo &) { return true; };
+}
+
+QString ConnectError(TSSHConnection &tunnel) {
+  try {
+    tunnel.Connect();
+  } catch (const EGravelin &e) {
+    return e.Message();
+  }
+  return QString();
+}
+} // namespace
+
+TEST(SSHConnection, OptionAssignsHostPortUserAndPassword) {
+  TSSHConnectionOption option;
+  EXPECT_EQ(option.SSHPort, 22);
+  option.SSHHost = "gate.example";
+  option.SSHPort = 2200;
+  option.SSHUserName = "tom";
+  option.SSHPassword = "pw";
+  TSSHConnection tunnel;
+  EXPECT_EQ(tunnel.LocalPort, 4217);
+  option.AssignTo(tunnel);
+  EXPECT_EQ(tunnel.Host, "gate.example");
+  EXPECT_EQ(tunnel.Port, 2200);
+  EXPECT_EQ(tunnel.User, "tom");
+  EXPECT_EQ(tunnel.Password, "pw");
+}
+
+TEST(SSHConnection, DisconnectIsHarmlessWhenClosed) {
+  TSSHConnection tunnel;
+  tunnel.Disconnect();
+  tunnel.Disconnect();
+  EXPECT_FALSE(tunnel.IsConnected());
+}
+
+TEST(SSHConnection, ForwardsToTheDestinationPortAtTheServerHost) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TEchoServer echo;
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 25217, echo.Port());
+  tunnel.Connect();
+  ASSERT_TRUE(tunnel.IsConnected());
+  EXPECT_EQ(tunnel.LocalPort, 25217);
+
+  const QByteArray big = RandomBytes(3 * 1024 * 1024 + 17);
+  EXPECT_EQ(RoundTrip(tunnel.LocalPort, big), big);
+  // Several connections at once, as a driver may open them.
+  std::vector<std::thread> clients;
+  std::atomic<int> good{0};
+  for (int i = 0; i < 4; ++i)
+    clients.emplace_back([&, i] {
+      const QByteArray data = RandomBytes(200000 + i);
+      if (RoundTrip(tunnel.LocalPort, data) == data)
+        ++good;
+    });
+  for (auto &t : clients)
+    t.join();
+  EXPECT_EQ(good.load(), 4) << tunnel.ForwardError().toStdString();
+  EXPECT_EQ(echo.Accepted.load(), 5);
+  EXPECT_EQ(RoundTrip(tunnel.LocalPort, QByteArray()), QByteArray());
+
+  tunnel.Disconnect();
+  EXPECT_FALSE(tunnel.IsConnected());
+  EXPECT_FALSE(CanConnect(25217));
+  tunnel.Disconnect();
+  // Connecting again on the same object works and reuses the port.
+  tunnel.Connect();
+  EXPECT_EQ(tunnel.LocalPort, 25217);
+  EXPECT_EQ(RoundTrip(tunnel.LocalPort, "again"), "again");
+}
+
+TEST(SSHConnection, VanishedClientsReleaseTheirChannels) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TPortBlocker silent; // a destination that accepts into its backlog and never answers
+  silent.Block(25117);
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 25217 + 50, 25117);
+  tunnel.Connect();
+  std::vector<int> clients;
+  for (int i = 0; i < 3; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(tunnel.LocalPort));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ::send(fd, "hello", 5, MSG_NOSIGNAL);
+    clients.push_back(fd);
+  }
+  QElapsedTimer timer;
+  timer.start();
+  while (tunnel.OpenChannelCount() < 3 && timer.elapsed() < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(tunnel.OpenChannelCount(), 3) << tunnel.ForwardError().toStdString();
+  // The clients vanish (reset, no orderly end), as a killed driver process would.
+  for (int fd : clients) {
+    linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(fd);
+  }
+  timer.restart();
+  while (tunnel.OpenChannelCount() > 0 && timer.elapsed() < 5000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(tunnel.OpenChannelCount(), 0);
+  EXPECT_TRUE(tunnel.IsConnected());
+}
+
+TEST(SSHConnection, ListensOnLoopbackOnly) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TEchoServer echo;
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 25317, echo.Port());
+  tunnel.Connect();
+  QProcess p;
+  p.start("ss", {"-ltnH", "sport = :25317"});
+  ASSERT_TRUE(p.waitForFinished(10000));
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  EXPECT_TRUE(out.contains("127.0.0.1:25317")) << out.toStdString();
+  EXPECT_FALSE(out.contains("0.0.0.0:25317")) << out.toStdString();
+  EXPECT_FALSE(out.contains("*:25317")) << out.toStdString();
+}
+
+TEST(SSHConnection, PortSearchStartsAt4217AndKeepsItsResult) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TEchoServer echo;
+  TPortBlocker blocker;
+  blocker.Block(4217);
+  TSSHConnection tunnel;
+  Configure(tunnel, account, TSSHConnection::FirstLocalPort, echo.Port());
+  tunnel.Connect();
+  EXPECT_EQ(tunnel.LocalPort, 4218);
+  EXPECT_EQ(RoundTrip(4218, "x"), "x");
+  tunnel.Disconnect();
+
+  // The second connect starts where the first ended, even though 4217 is free now.
+  blocker.Release(4217);
+  tunnel.Connect();
+  EXPECT_EQ(tunnel.LocalPort, 4218);
+  tunnel.Disconnect();
+
+  blocker.Block(4218);
+  tunnel.Connect();
+  EXPECT_EQ(tunnel.LocalPort, 4219);
+  EXPECT_EQ(RoundTrip(4219, "y"), "y");
+}
+
+TEST(SSHConnection, AllTwentyPortsTaken) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TPortBlocker blocker;
+  for (int port = 26217; port < 26237; ++port)
+    blocker.Block(port);
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 26217, 9);
+  EXPECT_EQ(ConnectError(tunnel), "Can not use SSH tunneling: bind listen port error.");
+  EXPECT_FALSE(tunnel.IsConnected());
+  EXPECT_EQ(tunnel.LocalPort, 26217);
+
+  // The twentieth port is the last one tried.
+  blocker.Release(26236);
+  tunnel.Connect();
+  EXPECT_EQ(tunnel.LocalPort, 26236);
+}
+
+TEST(SSHConnection, WrongPassword) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 25417, 9);
+  tunnel.Password = account.password + "-wrong";
+  const QString message = ConnectError(tunnel);
+  EXPECT_EQ(message, QString("SSH authentication of user \"%1\" at %2 failed: wrong user name or password.")
+                         .arg(account.user, account.host));
+  EXPECT_FALSE(tunnel.IsConnected());
+  EXPECT_FALSE(CanConnect(25417));
+}
+
+TEST(SSHConnection, UnreachableHost) {
+  TTempHome home;
+  const int fd = Listen(0);
+  const int closedPort = BoundPort(fd);
+  ::close(fd);
+  TSSHConnection tunnel;
+  tunnel.Host = "127.0.0.1";
+  tunnel.Port = closedPort;
+  tunnel.User = "nobody";
+  tunnel.Password = "x";
+  const QString message = ConnectError(tunnel);
+  EXPECT_TRUE(message.startsWith(QString("Can not connect to SSH server 127.0.0.1:%1: ").arg(closedPort)))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains("refused", Qt::CaseInsensitive)) << message.toStdString();
+
+  tunnel.Host = "no-such-host.invalid";
+  tunnel.Port = 22;
+  EXPECT_TRUE(ConnectError(tunnel).startsWith("Can not connect to SSH server no-such-host.invalid:22: "));
+  EXPECT_FALSE(tunnel.IsConnected());
+}
+
+TEST(SSHConnection, ServerThatNeverAnswersTimesOutAfter15Seconds) {
+  TTempHome home;
+  const int fd = Listen(0); // accepts into its backlog, never speaks
+  TSSHConnection tunnel;
+  tunnel.Host = "127.0.0.1";
+  tunnel.Port = BoundPort(fd);
+  tunnel.User = "nobody";
+  QElapsedTimer timer;
+  timer.start();
+  const QString message = ConnectError(tunnel);
+  const qint64 elapsed = timer.elapsed();
+  ::close(fd);
+  EXPECT_TRUE(message.startsWith("Can not connect to SSH server 127.0.0.1:")) << message.toStdString();
+  EXPECT_GE(elapsed, 14000);
+  EXPECT_LT(elapsed, 30000);
+}
+
+TEST(SSHConnection, UnknownKeyIsAskedOnceAndStored) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TEchoServer echo;
+  std::vector<TSSHHostKeyInfo> asked;
+  {
+    TSSHConnection tunnel;
+    Configure(tunnel, account, 25517, echo.Port());
+    tunnel.OnServerKey = [&](const TSSHHostKeyInfo &info) {
+      asked.push_back(info);
+      return true;
+    };
+    tunnel.Connect();
+    ASSERT_EQ(asked.size(), 1u);
+    tunnel.Disconnect();
+    tunnel.Connect(); // same object: the key is known now
+    EXPECT_EQ(asked.size(), 1u);
+  }
+  const TSSHHostKeyInfo &info = asked.front();
+  EXPECT_EQ(info.Host, account.host);
+  EXPECT_EQ(info.Port, account.port);
+  EXPECT_EQ(info.KeyType, "ssh-ed25519");
+  EXPECT_EQ(info.Bits, 256);
+  EXPECT_TRUE(QRegularExpression("^([0-9a-f]{2}:){15}[0-9a-f]{2}$").match(info.Fingerprint).hasMatch());
+
+  // The fingerprint is the one OpenSSH computes for the server's key file.
+  const QString pub = qEnvironmentVariable("GRAVELIN_TEST_DIR") + "/sshd/ssh_host_ed25519_key.pub";
+  QProcess keygen;
+  keygen.start("ssh-keygen", {"-l", "-E", "md5", "-f", pub});
+  ASSERT_TRUE(keygen.waitForFinished(10000));
+  const QString line = QString::fromLocal8Bit(keygen.readAllStandardOutput());
+  EXPECT_TRUE(line.startsWith("256 MD5:" + info.Fingerprint + " ")) << line.toStdString();
+
+  EXPECT_EQ(SSHHostKeyQuestion(info), "The authenticity of server can not be verified.\r\n"
+                                      "Fingerprint for the key received from server: " +
+                                          info.Fingerprint +
+                                          ".\r\nKey length: 256 bits.\r\n"
+                                          "Are you sure you want to continue connecting?");
+
+  // The store is a known-hosts file in the app data folder; a new object trusts it.
+  const QString knownHosts = home.ConfigPath() + "/DB2Gravelin/known_hosts";
+  EXPECT_EQ(TSSHConnection::KnownHostsFile(), knownHosts);
+  const QString stored = QString::fromUtf8(ReadBytes(knownHosts));
+  EXPECT_TRUE(stored.contains(QString("[%1]:%2 ssh-ed25519 ").arg(account.host).arg(account.port)))
+      << stored.toStdString();
+  TSSHConnection second;
+  Configure(second, account, 25517, echo.Port());
+  second.OnServerKey = [&](const TSSHHostKeyInfo &info) {
+    asked.push_back(info);
+    return false;
+  };
+  second.Connect();
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(RoundTrip(second.LocalPort, "known"), "known");
+}
+
+TEST(SSHConnection, UnknownKeyRefusedWithoutAHandlerOrWhenDeclined) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 25617, 9);
+  tunnel.OnServerKey = nullptr;
+  const QString message = ConnectError(tunnel);
+  EXPECT_TRUE(message.startsWith(QString("The host key of SSH server %1 is not known (ssh-ed25519 key, "
+                                         "fingerprint ")
+                                     .arg(account.host)))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains("window mode")) << message.toStdString();
+  EXPECT_FALSE(tunnel.IsConnected());
+
+  tunnel.OnServerKey = [](const TSSHHostKeyInfo &) { return false; };
+  EXPECT_EQ(ConnectError(tunnel),
+            QString("The host key of SSH server %1 was not accepted.").arg(account.host));
+  EXPECT_FALSE(QFile::exists(TSSHConnection::KnownHostsFile()) &&
+               ReadBytes(TSSHConnection::KnownHostsFile()).contains("ssh-ed25519"));
+
+  // The default handler serves objects without their own.
+  TSSHConnection::SetDefaultHostKeyHandler([](const TSSHHostKeyInfo &) { return true; });
+  tunnel.OnServerKey = nullptr;
+  const QString withDefault = ConnectError(tunnel);
+  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
+  EXPECT_EQ(withDefault, "");
+  EXPECT_TRUE(tunnel.IsConnected());
+}
+
+TEST(SSHConnection, ChangedHostKeyIsRefusedNamingTheHost) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  ssh_key other = nullptr;
+  ASSERT_EQ(ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &other), SSH_OK);
+  char *base64 = nullptr;
+  ASSERT_EQ(ssh_pki_export_pubkey_base64(other, &base64), SSH_OK);
+  const QString line = QString("[%1]:%2 ssh-ed25519 %3\n").arg(account.host).arg(account.port).arg(base64);
+  ssh_string_free_char(base64);
+  ssh_key_free(other);
+  WriteBytes(TSSHConnection::KnownHostsFile(), line.toUtf8());
+
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 25717, 9);
+  bool asked = false;
+  tunnel.OnServerKey = [&](const TSSHHostKeyInfo &) { return asked = true; };
+  const QString message = ConnectError(tunnel);
+  EXPECT_TRUE(message.startsWith(QString("The host key of SSH server %1 has changed").arg(account.host)))
+      << message.toStdString();
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(tunnel.IsConnected());
+  EXPECT_FALSE(CanConnect(25717));
+  EXPECT_EQ(QString::fromUtf8(ReadBytes(TSSHConnection::KnownHostsFile())), line);
+}
