@@ -1,10 +1,13 @@
 #include "app/App.h"
 #include "log/Logger.h"
+#include "support/ListConverter.h"
 #include "support/TestEnvironment.h"
 #include "transfer/LobConverter.h"
 #include "transfer/LobExportSession.h"
 #include "transfer/LobImportSession.h"
 #include "util/Exception.h"
+
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -14,71 +17,11 @@
 
 namespace {
 
-// Converts an in-memory list of texts; the records listed in Failing fail.
-class TListConverter : public TLobConverter {
-public:
-  QStringList Source;
-  QSet<int> Failing;        // 1-based record numbers
-  int ExpectedTotal = -2;   // what CalculateTotal reports; -2: the source's size
-  int StopDuringRecord = 0; // a Stop click arrives while this record is converted
-  int ThrowInNextAfter = 0; // Next fails after this record
-  bool StartAgainDuringRecord = false;
-  QStringList Converted;
-  QStringList Calls;
-  QList<int> ProgressCounts;
-  bool NestedStartAnswer = true;
-
-protected:
-  void BeforeConvert() override {
-    Calls << "BeforeConvert";
-    RecordIndex = 0;
-  }
-  void BeginConvert() override {
-    Calls << "BeginConvert";
-    TLobConverter::BeginConvert();
-  }
-  void AfterLoop() override { Calls << "AfterLoop"; }
-  void EndConvert() override {
-    Calls << "EndConvert";
-    TLobConverter::EndConvert();
-  }
-  void AfterConvert() override { Calls << "AfterConvert"; }
-  bool HasNext() override { return RecordIndex < Source.size(); }
-  void Next() override {
-    if (ThrowInNextAfter == CurrentRecordNo())
-      throw EGravelin("source lost");
-    ++RecordIndex;
-  }
-  void CalculateTotal() override { Status().Total = ExpectedTotal == -2 ? Source.size() : ExpectedTotal; }
-  void ConvertOneRecord() override {
-    const int no = CurrentRecordNo();
-    if (no == StopDuringRecord) // delivered by the event loop pass after this record
-      QTimer::singleShot(0, [this] { Stop(); });
-    if (StartAgainDuringRecord)
-      NestedStartAnswer = Execute();
-    try {
-      if (Failing.contains(no))
-        throw EGravelin("cannot convert " + Source.at(RecordIndex));
-      Converted << Source.at(RecordIndex);
-    } catch (const std::exception &e) {
-      ++Status().ErrorCount;
-      ReportError("Record: " + QString::number(no), e);
-    }
-  }
-};
-
 class TRecordingAppender : public TLogAppender {
 public:
   void Append(const QString &text) override { Lines << text; }
   QStringList Lines;
 };
-
-QStringList Records(int count) {
-  QStringList records;
-  for (int i = 1; i <= count; ++i)
-    records << QStringLiteral("r%1").arg(i);
-  return records;
-}
 
 class ConverterTest : public ::testing::Test {
 protected:

@@ -2,6 +2,8 @@
 #include "transfer/DateFormatParser.h"
 #include "transfer/DateLocaleTranslator.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>

@@ -6,6 +6,8 @@
 #include "transfer/SqlNameFormatter.h"
 #include "util/Exception.h"
 
+#include "support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
