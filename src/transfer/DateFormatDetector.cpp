@@ -157,7 +157,6 @@ TDateFormatDetector::TDateFormatDetector() {
 }
 
 void TDateFormatDetector::Add(const QString &pattern, const QString &name) {
-  FByPattern.insert(pattern, FFormats.size());
   FByName.insert(name, FFormats.size());
   FFormats.append({pattern, name});
   FCompiled.append(QRegularExpression(pattern));

@@ -31,7 +31,6 @@ private:
   void Add(const QString &pattern, const QString &name);
 
   QList<QPair<QString, QString>> FFormats;
-  QHash<QString, int> FByPattern;
   QHash<QString, int> FByName;
   QList<QRegularExpression> FCompiled;
 };

@@ -84,6 +84,13 @@ QDateTime TDateFormatParser::ParseMatchingDateTime(const QString &text, const QS
   return value;
 }
 
+const QRegularExpression &TDateFormatParser::Expression(const QString &pattern) {
+  auto it = FExpressions.find(pattern);
+  if (it == FExpressions.end())
+    it = FExpressions.insert(pattern, QRegularExpression(pattern));
+  return *it;
+}
+
 QString TDateFormatParser::TokenOf(const QString &groupPattern) const {
   for (const auto &[pattern, token] : TokenPatterns) {
     if (pattern == groupPattern)
@@ -104,7 +111,7 @@ bool TDateFormatParser::TryParseDateTime(const QString &text, const QString &for
   const QString pattern = Detector->PatternOf(format);
   if (pattern.isEmpty())
     return false;
-  const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+  const QRegularExpressionMatch match = Expression(pattern).match(text);
   if (!match.hasMatch())
     return false;
   if (format == kExcelTime || format == kExcelDate || format == kExcelDateTime)

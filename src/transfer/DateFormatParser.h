@@ -54,9 +54,12 @@ public:
   std::unique_ptr<TDateLocaleTranslator> Translator;
 
 private:
+  const QRegularExpression &Expression(const QString &pattern);
   QString TokenOf(const QString &groupPattern) const;
   void ListGroupPatterns(const QString &pattern);
   QDateTime BuildFromGroups(const QString &text, const QString &format, const QRegularExpressionMatch &match);
   static QDateTime BuildSpreadsheetValue(const QString &text, const QString &format,
                                          const QRegularExpressionMatch &match);
+
+  QHash<QString, QRegularExpression> FExpressions; // compiled once per pattern
 };
