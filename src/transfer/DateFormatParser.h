@@ -18,7 +18,7 @@ public:
 };
 
 // Builds date-time values from texts laid out in one of the detector's formats.
-// Values carry wall-clock parts only: they are made with the UTC time spec so that
+// Values carry wall-clock parts only: they are made as UTC values (Qt::UTC) so that
 // no zone rule (a daylight-saving gap) can shift them.
 class TDateFormatParser {
 public:
