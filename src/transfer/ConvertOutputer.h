@@ -1,0 +1,22 @@
+#pragma once
+
+#include "transfer/Outputer.h"
+
+class TConvertStatus;
+
+// An output sink bound to the events of a conversion's status. The outputer must
+// live as long as the status can raise events (Attach binds this object).
+class TConvertOutputer : public TOutputer {
+public:
+  // Binds OnError, OnMessage, OnStart, OnEnd and OnProgress of Status to this
+  // outputer, replacing any earlier binding: one status has one outputer at a time.
+  void Attach() override;
+
+  virtual void ConvertError(TConvertStatus &status) = 0;
+  virtual void ConvertMessage(TConvertStatus &status) = 0;
+  virtual void ConvertStart(TConvertStatus &status) = 0;
+  virtual void ConvertEnd(TConvertStatus &status) = 0;
+  virtual void ConvertProgress(TConvertStatus &status) = 0;
+
+  TConvertStatus *Status = nullptr; // not owned; set before Attach
+};

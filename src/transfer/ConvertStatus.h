@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The counters of a running conversion and the events that output sinks turn into
+// log lines and progress displays. An event that is not set is skipped.
+class TConvertStatus {
+public:
+  using TEvent = std::function<void(TConvertStatus &status)>;
+
+  // Counters and texts reset, StartTick taken, then OnStart. Total is kept.
+  void Start();
+  // EndTick taken, then OnEnd.
+  void Finish();
+  // Without failures the number of records converted is the true total.
+  void FixTotal();
+  // Milliseconds since Start.
+  double ElapsedMs() const;
+  void FireError();
+  void FireMessage();
+  void FireProgress();
+
+  TEvent OnStart;
+  TEvent OnEnd;
+  TEvent OnError;
+  TEvent OnMessage;
+  TEvent OnProgress;
+
+  int Total = 0; // -1 when unknown
+  int SuccessCount = 0;
+  int ErrorCount = 0;
+  double StartTick = 0;
+  double EndTick = 0;
+  QString Message;   // last status message (the stop reason)
+  QString ErrorText; // description of the last failed record
+
+private:
+  void Fire(const TEvent &event);
+};

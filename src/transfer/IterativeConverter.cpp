@@ -1,0 +1,91 @@
+#include "transfer/IterativeConverter.h"
+
+#include "log/Logger.h"
+#include "util/Exception.h"
+#include "util/TextCodec.h"
+
+#include <QCoreApplication>
+
+TIterativeConverter::TIterativeConverter() : FStatus(std::make_unique<TConvertStatus>()) {}
+
+TIterativeConverter::~TIterativeConverter() { Stop(); }
+
+void TIterativeConverter::Stop() { Stopped = true; }
+
+bool TIterativeConverter::Execute() {
+  if (FRunning)
+    return false;
+  FRunning = true;
+  try {
+    BeforeConvert();
+    if (!NothingToConvert()) {
+      BeginConvert();
+      Loop();
+      EndConvert();
+    }
+  } catch (...) {
+    FRunning = false;
+    AfterConvert();
+    throw;
+  }
+  FRunning = false;
+  AfterConvert();
+  return true;
+}
+
+void TIterativeConverter::BeginConvert() {
+  Stopped = false;
+  LoggedErrorCount = 0;
+  CalculateTotal();
+  FStatus->Start();
+}
+
+void TIterativeConverter::EndConvert() {
+  if (!Stopped)
+    FStatus->FixTotal();
+  FStatus->Finish();
+}
+
+void TIterativeConverter::Loop() {
+  ConvertedCount = 0;
+  CurrentStep = QStringLiteral("HasNext");
+  while (HasNext() && !ShouldStop()) {
+    CurrentStep = QStringLiteral("ConvertOneRecord");
+    ConvertOneRecord();
+    CurrentStep = QStringLiteral("DoAfterConvertSome");
+    DoAfterConvertSome(false);
+    CurrentStep = QStringLiteral("Next");
+    Next();
+    ++ConvertedCount;
+  }
+  AfterLoop();
+}
+
+bool TIterativeConverter::ShouldStop() const {
+  if (Stopped)
+    return true;
+  // The run ends once the record number passes the expected total, even when the
+  // source would yield more.
+  return !IsTotalUnknown() && CurrentRecordNo() > FStatus->Total;
+}
+
+void TIterativeConverter::DoAfterConvertSome(bool currentNotDone) {
+  FStatus->SuccessCount = qMax(0, CurrentRecordNo() - FStatus->ErrorCount - (currentNotDone ? 1 : 0));
+  FStatus->FireProgress();
+  // Lets the display repaint and a Stop click be seen between two records.
+  if (QCoreApplication::instance())
+    QCoreApplication::processEvents();
+}
+
+void TIterativeConverter::ReportError(const QString &context, const std::exception &error) {
+  ReportError(context, ExceptionMessage(error));
+}
+
+void TIterativeConverter::ReportError(const QString &context, const QString &message) {
+  FStatus->ErrorText = context + QLatin1String(sLineBreak) + message;
+  FStatus->FireError();
+  if (LoggedErrorCount < MaxLoggedErrors) {
+    TLog::Global()->Error(message);
+    ++LoggedErrorCount;
+  }
+}
