@@ -88,3 +88,24 @@ SELECT 11050800::integer AS versionnumber,
        current_setting('server_version')::varchar(64) AS versiontext;
 
 GRANT SELECT ON ALL TABLES IN SCHEMA syscat, sysibm TO PUBLIC;
+
+-- psqlODBC asks the server for the type of a binary parameter and refuses anything
+-- but bytea (a domain over bytea included: "Could not convert binary other than LO
+-- type"). Columns declared blob therefore become bytea when a table is created or
+-- altered; the catalog views above still call them BLOB.
+CREATE OR REPLACE FUNCTION public.gravelin_blob_as_bytea() RETURNS event_trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  cmd record;
+  col record;
+BEGIN
+  FOR cmd IN SELECT objid FROM pg_event_trigger_ddl_commands() WHERE object_type = 'table' LOOP
+    FOR col IN SELECT a.attname FROM pg_attribute a
+               WHERE a.attrelid = cmd.objid AND a.atttypid = 'public.blob'::regtype AND NOT a.attisdropped LOOP
+      EXECUTE format('ALTER TABLE %s ALTER COLUMN %I TYPE bytea', cmd.objid::regclass, col.attname);
+    END LOOP;
+  END LOOP;
+END $$;
+DROP EVENT TRIGGER IF EXISTS gravelin_blob_as_bytea;
+CREATE EVENT TRIGGER gravelin_blob_as_bytea ON ddl_command_end WHEN TAG IN ('CREATE TABLE', 'ALTER TABLE')
+  EXECUTE FUNCTION public.gravelin_blob_as_bytea();
