@@ -1,9 +1,17 @@
 #include "app/CmdLineProcessor.h"
 
 #include "app/App.h"
+#include "db/DBObjectFactory.h"
+#include "db/SqlExecutor.h"
 #include "log/Logger.h"
 #include "settings/IniFile.h"
+#include "tasks/SessionExecutor.h"
+#include "tasks/SessionObjectFactory.h"
+#include "tasks/TaskSession.h"
+#include "transfer/ConvertStatus.h"
+#include "transfer/Outputer.h"
 #include "util/Exception.h"
+#include "util/FileUtils.h"
 #include "util/StrUtils.h"
 
 #include <QFileInfo>
@@ -113,7 +121,47 @@ void TLobCmdLineProcessor::RunTask() {
     return;
   }
   LogInfo(TaskFile);
-  Status = rsFailed;
+  if (!SessionObjectFactory || !SessionObjectFactory->IsSessionFile(TaskFile)) {
+    LogError(QStringLiteral("invalid task file."));
+    Status = rsFailed;
+    return;
+  }
+  std::unique_ptr<TTaskSession> task;
+  std::unique_ptr<TOutputer> outputer;
+  std::unique_ptr<TSessionExecutor> executor;
+  try {
+    task = SessionObjectFactory->CreateSession(TaskFile);
+    outputer = SessionObjectFactory->CreateOutputer(TaskFile, LogFileName);
+    executor = SessionObjectFactory->CreateExecutor(TaskFile);
+    executor->SetSession(task.get());
+    executor->SetOutputer(outputer.get());
+    if (!executor->Execute())
+      Status = rsFailed;
+    else if (executor->ConvertStatus().ErrorCount > 0)
+      Status = WorseStatus(Status, rsRecordsFailed);
+  } catch (const std::exception &e) {
+    Status = rsFailed;
+    LogError(QStringLiteral("Exception on Execute Task."));
+    LogError(ExceptionMessage(e));
+  }
+  executor.reset();
+  outputer.reset();
+  task.reset();
 }
 
-void TLobCmdLineProcessor::RunSqlFile() { Status = rsFailed; }
+void TLobCmdLineProcessor::RunSqlFile() {
+  LogInfo(QStringLiteral("start execute sql."));
+  try {
+    if (!DBObjectFactory)
+      throw EGravelin(QStringLiteral("There is no database connection."));
+    TUniSqlExecutor executor;
+    executor.SetConnection(DBObjectFactory->GetConnection());
+    const QString text = ReadTextFile(SqlFile);
+    LogInfo(text);
+    executor.Execute(text);
+  } catch (const std::exception &e) {
+    Status = rsFailed;
+    LogError(QStringLiteral("Exception on execute sql: ") + ExceptionMessage(e));
+  }
+  LogInfo(QStringLiteral("end execute sql."));
+}

@@ -57,7 +57,8 @@ public:
 
 protected:
   bool DoExecute() override;
-  bool LogonSourceDB();
+  // Logs on from the connection arguments or the task file's "SourceDB" section.
+  virtual bool LogonSourceDB();
   bool TaskHasSection(const QString &section) const;
   virtual void RunTask();
   virtual void RunSqlFile();

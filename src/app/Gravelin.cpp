@@ -63,6 +63,8 @@ TGravelin *TGravelin::Instance() {
   return app;
 }
 
+TGravelin *TGravelin::FindInstance() { return dynamic_cast<TGravelin *>(FInstance); }
+
 int TGravelin::Run() {
   const int status = TApp::Run();
   delete GetInstance();

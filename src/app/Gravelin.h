@@ -30,6 +30,8 @@ public:
 
   // The application object; raises "TGravelin not create." when there is none.
   static TGravelin *Instance();
+  // The application object, or none (library code run by tests without one).
+  static TGravelin *FindInstance();
 
   // Window mode is supplied by the widget library at start-up: it creates the
   // user-interface application and the main window and runs the message loop.

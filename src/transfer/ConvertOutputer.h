@@ -8,7 +8,7 @@ class TConvertStatus;
 // live as long as the status can raise events (Attach binds this object).
 class TConvertOutputer : public TOutputer {
 public:
-  // Binds OnError, OnMessage, OnStart, OnEnd and OnProgress of Status to this
+  // Binds OnError, OnMessage, OnStart, OnEnd, OnProgress and OnWarning of Status to this
   // outputer, replacing any earlier binding: one status has one outputer at a time.
   void Attach() override;
 
@@ -17,6 +17,10 @@ public:
   virtual void ConvertStart(TConvertStatus &status) = 0;
   virtual void ConvertEnd(TConvertStatus &status) = 0;
   virtual void ConvertProgress(TConvertStatus &status) = 0;
+  // A warning is one line of the output.
+  virtual void ConvertWarning(TConvertStatus &status);
+  // The notes of the summary line, after two blanks; empty without notes.
+  static QString SummaryNotes(const TConvertStatus &status);
 
   TConvertStatus *Status = nullptr; // not owned; set before Attach
 };

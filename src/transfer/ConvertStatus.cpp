@@ -12,6 +12,9 @@ void TConvertStatus::Start() {
   ErrorCount = 0;
   Message.clear();
   ErrorText.clear();
+  WarningText.clear();
+  WarningCount = 0;
+  Notes.clear();
   StartTick = GetTickCountMs();
   Fire(OnStart);
 }
@@ -31,3 +34,9 @@ double TConvertStatus::ElapsedMs() const { return GetTickCountMs() - StartTick; 
 void TConvertStatus::FireError() { Fire(OnError); }
 void TConvertStatus::FireMessage() { Fire(OnMessage); }
 void TConvertStatus::FireProgress() { Fire(OnProgress); }
+
+void TConvertStatus::Warn(const QString &text) {
+  WarningText = text;
+  ++WarningCount;
+  Fire(OnWarning);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,20 +22,28 @@ public:
   void FireError();
   void FireMessage();
   void FireProgress();
+  // A record that was converted but not quite as asked (a file written twice, a key
+  // that matched no row): WarningText := text, one more warning, then OnWarning.
+  void Warn(const QString &text);
 
   TEvent OnStart;
   TEvent OnEnd;
   TEvent OnError;
   TEvent OnMessage;
   TEvent OnProgress;
+  TEvent OnWarning;
 
   int Total = 0; // -1 when unknown
   int SuccessCount = 0;
   int ErrorCount = 0;
   double StartTick = 0;
   double EndTick = 0;
-  QString Message;   // last status message (the stop reason)
-  QString ErrorText; // description of the last failed record
+  QString Message;     // last status message (the stop reason)
+  QString ErrorText;   // description of the last failed record
+  QString WarningText; // the last warning line
+  int WarningCount = 0;
+  // Sentences the summary line adds after the counts ("2 files were written twice.").
+  QStringList Notes;
 
 private:
   void Fire(const TEvent &event);

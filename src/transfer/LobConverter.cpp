@@ -1,12 +1,38 @@
 #include "transfer/LobConverter.h"
 
 #include "app/App.h"
+#include "app/Gravelin.h"
+#include "dataaccess/Query.h"
+#include "db/DBObjectFactory.h"
 #include "log/Logger.h"
 #include "tasks/TaskSession.h"
+#include "util/Exception.h"
 #include "util/FileUtils.h"
 #include "util/Folders.h"
 
 #include <QFile>
+
+TLobConverter::TLobConverter(TDBObjectFactory *factory) : FObjectFactory(factory) {
+  if (!FObjectFactory)
+    if (TGravelin *app = TGravelin::FindInstance())
+      FObjectFactory = app->DBObjectFactory.get();
+  DbQuery = std::make_unique<TUniQuery>(FObjectFactory ? FObjectFactory->GetConnection() : nullptr);
+}
+
+TLobConverter::~TLobConverter() = default;
+
+TDBObjectFactory &TLobConverter::Factory() const {
+  if (!FObjectFactory)
+    throw EGravelin(QStringLiteral("There is no database connection."));
+  return *FObjectFactory;
+}
+
+void TLobConverter::FlushWarnings() {
+  const QStringList warnings = FQueuedWarnings;
+  FQueuedWarnings.clear();
+  for (const QString &text : warnings)
+    Status().Warn(text);
+}
 
 QString TLobConverter::RecentTaskPath(const QString &fileExt) {
   return GetAppDataFolder() + QStringLiteral("recent.") + fileExt;

@@ -2,12 +2,24 @@
 
 #include "transfer/IterativeConverter.h"
 
-class TTaskSession;
+#include <QStringList>
 
-// What every LOB transfer shares: the running record index, the task being run and
-// the saving of that task as the recent task of its kind.
+#include <memory>
+
+class TTaskSession;
+class TUniQuery;
+class TDBObjectFactory;
+
+// What every LOB transfer shares: a query on the application's connection, the
+// running record index, the task being run and the saving of that task as the
+// recent task of its kind.
 class TLobConverter : public TIterativeConverter {
 public:
+  // The query works on the factory's connection; without a factory, on the
+  // application's (and on none when there is no application).
+  explicit TLobConverter(TDBObjectFactory *factory = nullptr);
+  ~TLobConverter() override;
+
   // Window mode only: writes the task to "recent." + its extension in the per-user
   // application folder (replacing the former copy; no backup, no recent-list entry)
   // and logs its display name and the text written, at debug level.
@@ -15,9 +27,22 @@ public:
   // The recent copy of tasks with that extension ("ilt" or "elt").
   static QString RecentTaskPath(const QString &fileExt);
 
+  TDBObjectFactory *ObjectFactory() const { return FObjectFactory; }
+
+  std::unique_ptr<TUniQuery> DbQuery;
   int RecordIndex = 0;             // 0-based position of the current record
   TTaskSession *Session = nullptr; // not owned; set by the subclass's BeforeConvert
 
 protected:
   int CurrentRecordNo() const override { return RecordIndex + 1; }
+  // The factory, raising when there is none.
+  TDBObjectFactory &Factory() const;
+  // Warnings found before the status started (it clears its texts on start) wait
+  // here until FlushWarnings passes them on.
+  void QueueWarning(const QString &text) { FQueuedWarnings << text; }
+  void FlushWarnings();
+
+private:
+  TDBObjectFactory *FObjectFactory = nullptr; // not owned
+  QStringList FQueuedWarnings;
 };

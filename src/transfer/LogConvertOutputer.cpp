@@ -13,5 +13,5 @@ void TLogConvertOutputer::ConvertEnd(TConvertStatus &status) {
   if (status.ErrorCount > 0)
     line +=
         QStringLiteral(".  ") + QString::number(status.ErrorCount) + QStringLiteral(" rows can not convert.");
-  Output(line);
+  Output(line + SummaryNotes(status));
 }

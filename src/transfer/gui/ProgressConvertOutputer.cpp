@@ -49,6 +49,7 @@ void TProgressConvertOutputer::ConvertEnd(TConvertStatus &status) {
                  QStringLiteral(".    ");
   if (status.ErrorCount > 0)
     line += QString::number(status.ErrorCount) + QStringLiteral(" rows can not convert.");
+  line += SummaryNotes(status);
   Monitor->SetMessage(line);
   Output(line);
   QString notice = status.ErrorText.isEmpty() ? QString() : QStringLiteral("Error, please see log.    ");

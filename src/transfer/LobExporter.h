@@ -1,0 +1,57 @@
+#pragma once
+
+#include "transfer/LobConverter.h"
+
+#include <QHash>
+
+class TLobExportSession;
+
+// Writes the LOB values of a table's or a query's rows to files, one per row, named
+// from a column or the serial number, with an extension from a column or a fixed
+// text, optionally in sub folders per block of rows or per column value. Each file
+// appears whole or not at all: it is written under a temporary name and renamed.
+class TLobExporter : public TLobConverter {
+public:
+  explicit TLobExporter(TDBObjectFactory *factory = nullptr);
+  ~TLobExporter() override;
+
+  int CurrentSerial() const { return RecordIndex + 1; }
+
+  TLobExportSession *ExportSession = nullptr; // not owned
+  // Column indices in the query's result; -1 when not used.
+  int LobColumn = -1;
+  int NameColumn = -1;
+  int ExtColumn = -1;
+  int SubFolderColumn = -1;
+  // Rows of this run that wrote a file an earlier row of the run had written.
+  int CollisionCount = 0;
+
+protected:
+  void BeforeConvert() override;
+  void BeginConvert() override;
+  void EndConvert() override;
+  void AfterConvert() override;
+  bool HasNext() override;
+  void Next() override;
+  void ConvertOneRecord() override;
+  void CalculateTotal() override;
+
+  void SetQueryOptions();
+  void OpenQuery();
+  void BindColumns();
+  void SaveCurrentLob();
+
+private:
+  // The target path of the current row from its naming columns.
+  QString TargetPath();
+  QString ColumnText(int index);
+  // Streams the LOB value into path under a temporary name, then renames it.
+  void WriteInPlace(const QString &path);
+  // For drivers that read columns in order only, when a naming column comes after
+  // the LOB: the value goes to a temporary file first, the names are read after.
+  void WriteThenName();
+  void NoteWritten(const QString &path);
+
+  // Path written -> serial of the row that wrote it, in this run.
+  QHash<QString, int> FWritten;
+};

@@ -1,0 +1,226 @@
+#include "transfer/LobImporter.h"
+
+#include "dataaccess/Query.h"
+#include "db/DBDictionary.h"
+#include "db/DBObjectFactory.h"
+#include "db/DBUtil.h"
+#include "tasks/TaskSession.h"
+#include "transfer/DateFormatParser.h"
+#include "transfer/FolderScanner.h"
+#include "transfer/LobImportSession.h"
+#include "util/Exception.h"
+#include "util/TextCodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+const QString TLobImporter::TruncationHint =
+    QStringLiteral("The LOB file size is big then LOB Max Column Size.");
+
+namespace {
+bool IsDateKind(TFieldType kind) { return kind == ftDate || kind == ftTime || kind == ftDateTime; }
+
+// The kind a file is sent as: the column's own LOB kind, bytes for the other
+// binary kinds, text for everything else.
+TFieldType SendKind(TFieldType kind) {
+  if (IsLobFieldType(kind))
+    return kind;
+  switch (kind) {
+  case ftBytes:
+  case ftVarBytes:
+    return ftBlob;
+  default:
+    return ftMemo;
+  }
+}
+
+// The text a date, time or timestamp column takes from a date key.
+QString DateParamText(TFieldType kind, const QDateTime &value) {
+  if (kind == ftDate)
+    return value.date().toString(QStringLiteral("yyyy-MM-dd"));
+  if (kind == ftTime)
+    return value.time().toString(QStringLiteral("HH:mm:ss"));
+  return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+} // namespace
+
+TLobImporter::TLobImporter(TDBObjectFactory *factory) : TLobConverter(factory) {}
+
+TLobImporter::~TLobImporter() = default;
+
+QString TLobImporter::KeyOfFileName(const QString &fileName, bool numericKey, bool includeNameExt) {
+  const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
+  if (dot < 0)
+    return fileName;
+  if (!numericKey && includeNameExt)
+    return fileName;
+  return fileName.left(dot);
+}
+
+QString TLobImporter::NotNumericMessage(const QString &key, const QString &nameField) {
+  return QLatin1Char('"') + key + QStringLiteral("\" can not insert to field \"") + nameField +
+         QLatin1Char('"');
+}
+
+QString TLobImporter::ParamName(const QString &column, const QString &fallback) {
+  static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  return identifier.match(column).hasMatch() ? column : fallback;
+}
+
+bool TLobImporter::WithFolder() const {
+  return !ImportSession->FolderField.isEmpty() && ImportSession->FolderField != ImportSession->NameField;
+}
+
+QString TLobImporter::Q(const QString &name) const { return Dictionary->FormatObjectName(name); }
+
+void TLobImporter::BeforeConvert() {
+  if (!ImportSession)
+    throw EGravelin(QStringLiteral("No import task to run."));
+  Session = ImportSession;
+  SaveRecentTask();
+  RecordIndex = 0;
+  UnmatchedCount = 0;
+  Scanner = std::make_unique<TFolderScanner>();
+  Dictionary = Factory().GetDBDictionary();
+  DateParser = std::make_unique<TDateFormatParser>();
+  ReadFieldKinds();
+}
+
+void TLobImporter::ReadFieldKinds() {
+  const TLobImportSession &task = *ImportSession;
+  DbQuery->Close();
+  DbQuery->SetSQL(QStringLiteral("select ") + Q(task.LobField) + QLatin1Char(',') + Q(task.NameField) +
+                  QStringLiteral(" from ") + Dictionary->GetQualifiedTableName(task.Schema, task.Table) +
+                  QStringLiteral(" where 1=0"));
+  DbQuery->Open();
+  LobFieldKind = DbQuery->Field(0).DataType;
+  NameFieldKind = DbQuery->Field(1).DataType;
+  DbQuery->Close();
+  DateFormat.clear();
+}
+
+void TLobImporter::PrepareSql() {
+  const TLobImportSession &task = *ImportSession;
+  // Column names that cannot stand after ":" get plain marker names instead.
+  FNameParam = ParamName(task.NameField, QStringLiteral("KeyValue"));
+  FLobParam = ParamName(task.LobField, QStringLiteral("LobValue"));
+  FFolderParam = ParamName(task.FolderField, QStringLiteral("FolderValue"));
+  const QString table = Dictionary->GetQualifiedTableName(task.Schema, task.Table);
+  QString sql;
+  if (task.ImportType == 0) {
+    sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") + Q(task.NameField) +
+          QLatin1Char(',') + Q(task.LobField);
+    if (WithFolder())
+      sql += QLatin1Char(',') + Q(task.FolderField);
+    sql += QStringLiteral(") values (:") + FNameParam + QStringLiteral(",:") + FLobParam;
+    if (WithFolder())
+      sql += QStringLiteral(",:") + FFolderParam;
+    sql += QLatin1Char(')');
+  } else {
+    sql = QStringLiteral("update ") + table + QStringLiteral(" set ") + Q(task.LobField) +
+          QStringLiteral(" = :") + FLobParam;
+    if (WithFolder())
+      sql += QLatin1Char(',') + Q(task.FolderField) + QStringLiteral(" = :") + FFolderParam;
+    sql += QStringLiteral(" where ") + Q(task.NameField) + QStringLiteral(" = :") + FNameParam;
+  }
+  DbQuery->Close();
+  DbQuery->SetSQL(sql);
+}
+
+void TLobImporter::ScanFolder() {
+  const TLobImportSession &task = *ImportSession;
+  QString ext = task.Ext;
+  if (ext.startsWith(QLatin1Char('.')))
+    ext.remove(0, 1);
+  Scanner->Clear();
+  const QString folder = task.LoadFolder.trimmed();
+  // An empty folder would mean the root of the file system, which nobody asks for.
+  if (folder.isEmpty() || folder == TTaskSession::SelectDirectoryText || !QFileInfo(folder).isDir()) {
+    QueueWarning(QStringLiteral("Warning: the load folder \"") + task.LoadFolder +
+                 QStringLiteral("\" does not exist; no file was imported."));
+    return;
+  }
+  Scanner->SetFolder(task.LoadFolder + QLatin1Char('/'));
+  Scanner->SetMask(ext.isEmpty() ? QStringLiteral("*.*") : QStringLiteral("*.") + ext);
+  Scanner->SetIncludeSubFolders(task.IncludeSubFolder);
+  Scanner->Scan();
+}
+
+void TLobImporter::BeginConvert() {
+  PrepareSql();
+  ScanFolder();
+  TLobConverter::BeginConvert();
+  FlushWarnings();
+}
+
+void TLobImporter::EndConvert() {
+  if (UnmatchedCount > 0)
+    Status().Notes << QString::number(UnmatchedCount) +
+                          (UnmatchedCount == 1
+                               ? QStringLiteral(" file matched no row and was not stored.")
+                               : QStringLiteral(" files matched no row and were not stored."));
+  TLobConverter::EndConvert();
+}
+
+void TLobImporter::AfterConvert() {
+  DbQuery->Close();
+  DateParser.reset();
+  Scanner.reset();
+}
+
+bool TLobImporter::HasNext() { return RecordIndex < Scanner->FileCount; }
+
+void TLobImporter::Next() { ++RecordIndex; }
+
+void TLobImporter::CalculateTotal() { Status().Total = Scanner->FileCount; }
+
+void TLobImporter::ConvertOneRecord() {
+  const QString path = Scanner->Files[RecordIndex];
+  try {
+    ImportFile(path);
+  } catch (const std::exception &e) {
+    ++Status().ErrorCount;
+    const QString message = ExceptionMessage(e);
+    QString context = path;
+    if (message.contains(QLatin1String("CLI0109E  String data right truncation. SQLSTATE=22001")))
+      context = path + QLatin1String(sLineBreak) + TruncationHint + QLatin1String(sLineBreak);
+    ReportError(context, message);
+  }
+}
+
+void TLobImporter::ImportFile(const QString &path) {
+  const TLobImportSession &task = *ImportSession;
+  const QFileInfo info(path);
+  const bool numeric = IsNumericFieldType(NameFieldKind);
+  QString key = KeyOfFileName(info.fileName(), numeric, task.IncludeNameExt);
+  if (numeric) {
+    key.remove(QLatin1Char('_'));
+    bool ok = false;
+    key.toLongLong(&ok);
+    if (!ok)
+      throw EGravelin(NotNumericMessage(key, task.NameField));
+  }
+  TUniParam &keyParam = DbQuery->ParamByName(FNameParam);
+  if (IsDateKind(NameFieldKind)) {
+    if (DateFormat.isEmpty())
+      DateFormat = DateParser->DetectFormat(key);
+    // A key in another layout than the run's first one fails instead of becoming 1900.
+    keyParam.SetAsString(DateParamText(NameFieldKind, DateParser->ParseMatchingDateTime(key, DateFormat)));
+  } else {
+    keyParam.SetAsString(key);
+  }
+  if (WithFolder()) {
+    QString folder = info.path();
+    if (folder.isEmpty())
+      folder = QStringLiteral(".");
+    DbQuery->ParamByName(FFolderParam).SetAsString(QDir::toNativeSeparators(folder));
+  }
+  DbQuery->ParamByName(FLobParam).LoadFromFile(path, SendKind(LobFieldKind));
+  DbQuery->Execute();
+  if (task.ImportType != 0 && DbQuery->RowsAffected() == 0) {
+    ++UnmatchedCount;
+    Status().Warn(QStringLiteral("Warning: no row has the key \"") + key + QStringLiteral("\"; the file ") +
+                  path + QStringLiteral(" was not stored."));
+  }
+}
