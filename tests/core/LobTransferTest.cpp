@@ -1,0 +1,482 @@
+// Import, export and merge against the real servers: PostgreSQL through the DB2
+// kind and SQLite, each through the data-access layer and the session executors.
+#include "dataaccess/Connection.h"
+#include "dataaccess/Query.h"
+#include "db/DBModule.h"
+#include "db/DBObjectFactory.h"
+#include "support/DatabaseSupport.h"
+#include "support/TestEnvironment.h"
+#include "tasks/SessionExecutor.h"
+#include "transfer/ConvertStatus.h"
+#include "transfer/DateFormatParser.h"
+#include "transfer/FieldTypesInfo.h"
+#include "transfer/LobExportSession.h"
+#include "transfer/LobExporter.h"
+#include "transfer/LobImportSession.h"
+#include "transfer/LobImporter.h"
+#include "transfer/LobMerger.h"
+#include "transfer/LogConvertOutputer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+QByteArray RandomBytes(qint64 size, quint64 seed) {
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  quint64 state = seed | 1;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    bytes[i] = char(state & 0xff);
+  }
+  return bytes;
+}
+
+// Multi-byte text with CR LF and LF breaks, longer than one transfer chunk so a
+// character is cut between two chunks somewhere.
+QByteArray MultiByteText() {
+  QByteArray text;
+  while (text.size() < (3 << 20) / 2)
+    text += QStringLiteral("Grüße, 日本語 und 😀 — line\r\nnext\n").toUtf8();
+  return text;
+}
+
+// Every file below root, relative to it, sorted.
+QStringList FilesBelow(const QString &root) {
+  QStringList files;
+  QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    files << QDir(root).relativeFilePath(it.next());
+  files.sort();
+  return files;
+}
+
+class LobTransferTest : public ::testing::TestWithParam<const char *> {
+protected:
+  void SetUp() override {
+    InitializeDBModule();
+    Kind = QString::fromLatin1(GetParam());
+    Factory = std::make_unique<TDBObjectFactory>(Kind);
+    if (Kind == QLatin1String("DB2"))
+      ASSERT_NO_FATAL_FAILURE(ConnectPg(*Conn()));
+    else
+      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(*Conn(), DbDir));
+    Table = UniqueName(QStringLiteral("lobs")).toLower();
+    Exec(QStringLiteral("create table ") + Table +
+         QStringLiteral(" (id integer, name varchar(200), ext varchar(40), sub varchar(200), data blob, "
+                        "txt clob, folder varchar(250), d date)"));
+    Log = Work.filePath(QStringLiteral("run.log"));
+  }
+  void TearDown() override {
+    if (Factory && Conn()->Connected() && !Table.isEmpty())
+      try {
+        Exec(QStringLiteral("drop table ") + Table);
+      } catch (...) {
+      }
+  }
+
+  TUniConnection *Conn() const { return Factory->GetConnection(); }
+  void Exec(const QString &sql) { Conn()->ExecSQL(sql); }
+  QString Path(const QString &relative) const { return Work.filePath(relative); }
+  QString LogText() const { return QString::fromUtf8(ReadBytes(Log)); }
+
+  QStringList Column(const QString &sql) {
+    TUniQuery q(Conn());
+    q.SetSQL(sql);
+    q.Open();
+    QStringList values;
+    for (; !q.Eof(); q.Next())
+      values << (q.IsNull(0) ? QStringLiteral("<null>") : q.AsString(0));
+    return values;
+  }
+
+  void InsertRow(int id, const QVariant &name, const QByteArray &data,
+                 const QString &ext = QStringLiteral("bin"), const QVariant &sub = QVariant()) {
+    TUniQuery q(Conn());
+    q.SetSQL(QStringLiteral("insert into ") + Table +
+             QStringLiteral(" (id, name, ext, sub, data) values (:id, :name, :ext, :sub, :data)"));
+    q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
+    if (name.isNull())
+      q.ParamByName(QStringLiteral("name")).Clear();
+    else
+      q.ParamByName(QStringLiteral("name")).SetAsString(name.toString());
+    q.ParamByName(QStringLiteral("ext")).SetAsString(ext);
+    if (sub.isNull())
+      q.ParamByName(QStringLiteral("sub")).Clear();
+    else
+      q.ParamByName(QStringLiteral("sub")).SetAsString(sub.toString());
+    const QString file = Path(QStringLiteral("insert.tmp"));
+    WriteBytes(file, data);
+    q.ParamByName(QStringLiteral("data")).LoadFromFile(file, ftBlob);
+    q.Execute();
+  }
+
+  std::unique_ptr<TLobImportSession> ImportTask(const QString &folder, const QString &lobField,
+                                                const QString &nameField) {
+    auto task = std::make_unique<TLobImportSession>();
+    task->Table = Table;
+    task->LobField = lobField;
+    task->NameField = nameField;
+    task->LoadFolder = folder;
+    return task;
+  }
+
+  std::unique_ptr<TLobExportSession> ExportTask(const QString &folder) {
+    auto task = std::make_unique<TLobExportSession>();
+    task->Table = Table;
+    task->LobField = QStringLiteral("data");
+    task->NameField = QStringLiteral("name");
+    task->ExtField = QStringLiteral("ext");
+    task->UnloadFolder = folder;
+    task->Where = QStringLiteral("1=1 order by id");
+    return task;
+  }
+
+  // Runs a task through its executor with a log outputer writing to Log.
+  bool Run(TTaskSession &task, TConvertStatus *status = nullptr) {
+    TLogConvertOutputer outputer;
+    outputer.SetLogFileName(Log);
+    std::unique_ptr<TSessionExecutor> executor;
+    if (dynamic_cast<TLobImportSession *>(&task))
+      executor = std::make_unique<TLobImportSessionExecutor>(std::make_unique<TLobImporter>(Factory.get()));
+    else
+      executor = std::make_unique<TLobExportSessionExecutor>(std::make_unique<TLobExporter>(Factory.get()));
+    executor->SetSession(&task);
+    executor->SetOutputer(&outputer);
+    const bool result = executor->Execute();
+    if (status) {
+      const TConvertStatus &s = executor->ConvertStatus();
+      status->Total = s.Total;
+      status->SuccessCount = s.SuccessCount;
+      status->ErrorCount = s.ErrorCount;
+      status->WarningCount = s.WarningCount;
+      status->Notes = s.Notes;
+    }
+    return result;
+  }
+
+  TTempHome Home;
+  QTemporaryDir DbDir;
+  QTemporaryDir Work;
+  QString Kind;
+  std::unique_ptr<TDBObjectFactory> Factory;
+  QString Table;
+  QString Log;
+};
+
+TEST_P(LobTransferTest, BlobAndClobRoundTripsAreByteExact) {
+  const QByteArray big = RandomBytes((3 << 20) + 17, 42) + QByteArray("\0\r\n\0", 4);
+  const QByteArray small = QByteArray("\r\n\x00\xff tail", 9);
+  const QByteArray text = MultiByteText();
+  const QString in = Path(QStringLiteral("in"));
+  WriteBytes(in + QStringLiteral("/a.bin"), big);
+  WriteBytes(in + QStringLiteral("/empty.bin"), QByteArray());
+  WriteBytes(in + QStringLiteral("/b.2021.bin"), small);
+  auto import = ImportTask(in, QStringLiteral("data"), QStringLiteral("name"));
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*import, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, 3);
+  EXPECT_EQ(status.ErrorCount, 0);
+  QStringList names = Column(QStringLiteral("select name from ") + Table);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"a", "b", "empty"}));
+
+  // The text files update the rows their keys name; one key names no row.
+  const QString texts = Path(QStringLiteral("texts"));
+  WriteBytes(texts + QStringLiteral("/a.txt"), text);
+  WriteBytes(texts + QStringLiteral("/b.txt"), QByteArray("short\r\n"));
+  WriteBytes(texts + QStringLiteral("/empty.txt"), QByteArray());
+  WriteBytes(texts + QStringLiteral("/zzz.txt"), QByteArray("nobody"));
+  auto update = ImportTask(texts, QStringLiteral("txt"), QStringLiteral("name"));
+  update->ImportType = 1;
+  update->FolderField = QStringLiteral("folder");
+  ASSERT_TRUE(Run(*update, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, 4);
+  EXPECT_EQ(status.WarningCount, 1);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Warning: no row has the key \"zzz\"; the file ") + texts +
+                                 QStringLiteral("/zzz.txt was not stored.")))
+      << LogText().toStdString();
+  EXPECT_TRUE(LogText().contains(QStringLiteral("4 records")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("1 file matched no row and was not stored.")));
+  EXPECT_EQ(Column(QStringLiteral("select distinct folder from ") + Table), QStringList{texts});
+
+  const QString out = Path(QStringLiteral("out"));
+  QDir().mkpath(out);
+  auto exportBlobs = ExportTask(out);
+  exportBlobs->ExtType = 1;
+  exportBlobs->Ext = QStringLiteral("bin");
+  ASSERT_TRUE(Run(*exportBlobs, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, 3);
+  EXPECT_EQ(ReadBytes(out + QStringLiteral("/a.bin")), big);
+  EXPECT_EQ(ReadBytes(out + QStringLiteral("/b.bin")), small);
+  EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/empty.bin")));
+  EXPECT_EQ(QFileInfo(out + QStringLiteral("/empty.bin")).size(), 0);
+
+  auto exportTexts = ExportTask(out);
+  exportTexts->LobField = QStringLiteral("txt");
+  exportTexts->ExtType = 1;
+  exportTexts->Ext = QStringLiteral(".txt");
+  ASSERT_TRUE(Run(*exportTexts, &status)) << LogText().toStdString();
+  EXPECT_EQ(ReadBytes(out + QStringLiteral("/a.txt")), text);
+  EXPECT_EQ(ReadBytes(out + QStringLiteral("/b.txt")), QByteArray("short\r\n"));
+  EXPECT_EQ(FilesBelow(out), (QStringList{"a.bin", "a.txt", "b.bin", "b.txt", "empty.bin", "empty.txt"}));
+}
+
+TEST_P(LobTransferTest, NumericKeysDropTheExtensionAndRejectOtherTexts) {
+  const QString in = Path(QStringLiteral("in"));
+  for (const char *name : {"1001.pdf", "1_002.pdf", "x.pdf"})
+    WriteBytes(in + QLatin1Char('/') + QLatin1String(name), QByteArray(name));
+  auto task = ImportTask(in, QStringLiteral("data"), QStringLiteral("id"));
+  task->IncludeNameExt = true; // a numeric key never keeps the extension
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*task, &status));
+  EXPECT_EQ(status.SuccessCount, 2);
+  EXPECT_EQ(status.ErrorCount, 1);
+  QStringList ids = Column(QStringLiteral("select id from ") + Table);
+  ids.sort();
+  EXPECT_EQ(ids, (QStringList{"1001", "1002"}));
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/x.pdf\n")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("\"x\" can not insert to field \"id\"")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("2 records")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("1 rows can not convert.")));
+}
+
+TEST_P(LobTransferTest, DateKeysFollowTheFirstKeysFormatAndNeverBecome1900) {
+  const QString in = Path(QStringLiteral("in"));
+  WriteBytes(in + QStringLiteral("/2021-03-04.xml"), "<a/>");
+  WriteBytes(in + QStringLiteral("/2021-03-05.xml"), "<b/>");
+  WriteBytes(in + QStringLiteral("/2021-02-30.xml"), "<c/>");
+  // Files of a sub folder come after those of the folder: the format is fixed by then.
+  WriteBytes(in + QStringLiteral("/later/04.03.2021.xml"), "<d/>");
+  auto task = ImportTask(in, QStringLiteral("data"), QStringLiteral("d"));
+  task->IncludeSubFolder = true;
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, 2);
+  EXPECT_EQ(status.ErrorCount, 2);
+  QStringList dates = Column(QStringLiteral("select d from ") + Table);
+  dates.sort();
+  ASSERT_EQ(dates.size(), 2);
+  EXPECT_TRUE(dates[0].startsWith(QStringLiteral("2021-03-04"))) << dates[0].toStdString();
+  EXPECT_TRUE(dates[1].startsWith(QStringLiteral("2021-03-05"))) << dates[1].toStdString();
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/later/04.03.2021.xml\n")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("does not match the date format \"yyyy-mm-dd\"")))
+      << LogText().toStdString();
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/2021-02-30.xml")));
+}
+
+TEST_P(LobTransferTest, ImportBadInputsAreLoggedAndTheRunGoesOn) {
+  // A load folder that does not exist: a warning, nothing imported, no failure.
+  auto missing = ImportTask(Path(QStringLiteral("nowhere")), QStringLiteral("data"), QStringLiteral("name"));
+  TConvertStatus status;
+  EXPECT_TRUE(Run(*missing, &status));
+  EXPECT_EQ(status.SuccessCount, 0);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Warning: the load folder \"") +
+                                 Path(QStringLiteral("nowhere")) +
+                                 QStringLiteral("\" does not exist; no file was imported.")));
+
+  // A file that cannot be read fails alone.
+  const QString in = Path(QStringLiteral("in"));
+  WriteBytes(in + QStringLiteral("/good.bin"), "good");
+  ASSERT_TRUE(QFile::link(in + QStringLiteral("/gone.bin"), in + QStringLiteral("/broken.bin")));
+  auto task = ImportTask(in, QStringLiteral("data"), QStringLiteral("name"));
+  EXPECT_TRUE(Run(*task, &status));
+  EXPECT_EQ(status.SuccessCount, 1);
+  EXPECT_EQ(status.ErrorCount, 1);
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/broken.bin\nCannot open file")));
+  EXPECT_EQ(Column(QStringLiteral("select name from ") + Table), QStringList{"good"});
+
+  // A table that does not exist ends the run before any file.
+  auto bad = ImportTask(in, QStringLiteral("data"), QStringLiteral("name"));
+  bad->Table = QStringLiteral("no_such_table");
+  QFile::remove(Log);
+  EXPECT_FALSE(Run(*bad, &status));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("no_such_table"))) << LogText().toStdString();
+  EXPECT_FALSE(LogText().contains(QStringLiteral("records")));
+  // So does a missing column, except where SQLite takes the quoted name for a text:
+  // then every file fails on its own.
+  bad = ImportTask(in, QStringLiteral("no_such_column"), QStringLiteral("name"));
+  QFile::remove(Log);
+  if (Run(*bad, &status))
+    EXPECT_EQ(status.ErrorCount, 2);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("no_such_column"))) << LogText().toStdString();
+  EXPECT_EQ(Column(QStringLiteral("select count(*) from ") + Table), QStringList{"1"});
+}
+
+TEST_P(LobTransferTest, ExportedNamesStayInsideTheTargetFolder) {
+  struct Row {
+    QVariant name;
+    QString ext;
+    QVariant sub;
+  };
+  const QList<Row> rows = {
+      {QStringLiteral("report*1|a"), QStringLiteral("pdf"), QVariant()},
+      {QStringLiteral("two\r\nlines 10:30"), QStringLiteral(".pdf"), QVariant()},
+      {QStringLiteral(".."), QStringLiteral("pdf"), QVariant()},
+      {QStringLiteral("../../escape"), QStringLiteral("tar/gz"), QVariant()},
+      {QStringLiteral("/etc/abs"), QStringLiteral("pdf"), QVariant()},
+      {QString(""), QStringLiteral("pdf"), QStringLiteral("empty")},
+      {QVariant(), QStringLiteral("pdf"), QStringLiteral("null")},
+      {QStringLiteral("dated"), QStringLiteral("pdf"), QStringLiteral("2021/03")},
+      {QStringLiteral("deep"), QStringLiteral("pdf"), QStringLiteral("x\\y")},
+      {QStringLiteral("up"), QStringLiteral("pdf"), QStringLiteral("..\\..\\up")},
+      {QStringLiteral("up2"), QStringLiteral("pdf"), QStringLiteral("/abs")},
+      {QStringLiteral("dup"), QStringLiteral("pdf"), QVariant()},
+      {QStringLiteral("dup"), QStringLiteral("pdf"), QVariant()},
+  };
+  for (int i = 0; i < rows.size(); ++i)
+    InsertRow(i + 1, rows[i].name, QByteArray::number(i + 1), rows[i].ext, rows[i].sub);
+  const QString out = Path(QStringLiteral("out"));
+  QDir().mkpath(out);
+  auto task = ExportTask(out);
+  task->SubFolderCreateType = sfcCreateByField;
+  task->SubField = QStringLiteral("sub");
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, rows.size());
+  EXPECT_EQ(status.ErrorCount, 0);
+  EXPECT_EQ(FilesBelow(out),
+            (QStringList{"...pdf", ".._.._escape.tar.gz", "2021_03/dated.pdf", "_/_/up/up.pdf",
+                         "_abs/up2.pdf", "_etc_abs.pdf", "dup.pdf", "empty/.pdf", "null/.pdf",
+                         "report*1|a.pdf", "twolines 10_30.pdf", "x/y/deep.pdf"}))
+      << FilesBelow(out).join(", ").toStdString();
+  EXPECT_EQ(ReadBytes(out + QStringLiteral("/dup.pdf")), QByteArray("13"));
+  EXPECT_EQ(ReadBytes(out + QStringLiteral("/report*1|a.pdf")), QByteArray("1"));
+  EXPECT_EQ(status.WarningCount, 1);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Warning: Serial: 13 wrote the file ") + out +
+                                 QStringLiteral("/dup.pdf again; the file of Serial: 12 was replaced.")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("1 row wrote a file an earlier row had written.")));
+}
+
+TEST_P(LobTransferTest, FailedRowsLeaveNoFileBehind) {
+  InsertRow(1, QStringLiteral("first"), RandomBytes(3 << 20, 7));
+  InsertRow(2, QString(""), RandomBytes(3 << 20, 8), QString()); // the name "." is no file
+  InsertRow(3, QStringLiteral("third"), QByteArray("3"));
+  const QString out = Path(QStringLiteral("out"));
+  QDir().mkpath(out);
+  // Both orders of the columns: the naming columns read before or after the value.
+  for (const QString &query : {QStringLiteral("select name, ext, data from %1 order by id"),
+                               QStringLiteral("select data, ext, name from %1 order by id")}) {
+    auto task = ExportTask(out);
+    task->Query = query.arg(Table);
+    TConvertStatus status;
+    ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+    EXPECT_EQ(status.SuccessCount, 2);
+    EXPECT_EQ(status.ErrorCount, 1);
+    EXPECT_EQ(FilesBelow(out), (QStringList{"first.bin", "third.bin"})) << query.toStdString();
+  }
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Serial: 2\n")));
+
+  // A target that cannot be written: every row fails, and says so.
+  const QString blocker = WriteBytes(Path(QStringLiteral("plain-file")), "x");
+  auto task = ExportTask(blocker + QStringLiteral("/out"));
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*task, &status));
+  EXPECT_EQ(status.ErrorCount, 3);
+  EXPECT_EQ(status.SuccessCount, 0);
+  EXPECT_TRUE(LogText().contains(QStringLiteral(". On Save LOB to file."))) << LogText().toStdString();
+}
+
+TEST_P(LobTransferTest, AnUncountableStatementExportsEveryRow) {
+  // psqlODBC runs a statement inside a cursor declaration, which the same comment
+  // breaks, so only SQLite runs a statement that cannot be counted this way.
+  if (Kind == QLatin1String("DB2"))
+    return;
+  for (int i = 1; i <= 3; ++i)
+    InsertRow(i, QStringLiteral("r") + QString::number(i), QByteArray::number(i));
+  const QString out = Path(QStringLiteral("out"));
+  QDir().mkpath(out);
+  auto task = ExportTask(out);
+  // The comment swallows the closing parenthesis of any count wrapped around it.
+  task->Query =
+      QStringLiteral("select data, name, ext from ") + Table + QStringLiteral(" order by id -- all");
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, 3);
+  EXPECT_EQ(status.Total, 3);
+  EXPECT_EQ(FilesBelow(out), (QStringList{"r1.bin", "r2.bin", "r3.bin"}));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Warning: the rows of the statement could not be counted")));
+}
+
+TEST_P(LobTransferTest, ExportRunFailuresEndTheRunWithTheirMessage) {
+  InsertRow(1, QStringLiteral("one"), "1");
+  const QString out = Path(QStringLiteral("out"));
+  const QList<std::function<void(TLobExportSession &)>> breakers = {
+      [](TLobExportSession &t) { t.Where = QStringLiteral("id = = 1"); },
+      [](TLobExportSession &t) { t.Table = QStringLiteral("no_such_table"); },
+      [](TLobExportSession &t) { t.NameField = QStringLiteral("no_such_column"); },
+      [](TLobExportSession &t) { t.LobField = QStringLiteral("id"); }, // not a LOB column
+  };
+  for (const auto &breakTask : breakers) {
+    auto task = ExportTask(out);
+    breakTask(*task);
+    QFile::remove(Log);
+    EXPECT_FALSE(Run(*task));
+    EXPECT_FALSE(LogText().isEmpty());
+  }
+  EXPECT_TRUE(LogText().contains(QStringLiteral("The column \"id\" is not a LOB column.")));
+  EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_P(LobTransferTest, MergeWritesValuesWithCrLfAndSkipsNulls) {
+  InsertRow(1, QStringLiteral("a"), "A\nx");
+  Exec(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (2, 'null')"));
+  InsertRow(3, QStringLiteral("b"), QByteArray("B\0", 2));
+  InsertRow(4, QStringLiteral("e"), QByteArray());
+  InsertRow(10, QStringLiteral("late"), "late");
+  const QString file = WriteBytes(Path(QStringLiteral("merged.bin")), "old content that is longer");
+  for (const QString &where :
+       {QStringLiteral("  where id < 10 order by id"), QStringLiteral("id < 10 order by id")}) {
+    TLobMerger merger(Factory.get());
+    merger.SetTable(Table);
+    merger.SetLobField(QStringLiteral("data"));
+    merger.SetWhere(where);
+    merger.SetOutputFile(file);
+    ASSERT_TRUE(merger.Execute());
+    EXPECT_EQ(ReadBytes(file), QByteArray("A\nx\r\nB\0\r\n\r\n", 11));
+    EXPECT_EQ(merger.Status().SuccessCount, 4);
+  }
+  // A statement that fails leaves the former file alone.
+  TLobMerger merger(Factory.get());
+  merger.SetTable(QStringLiteral("no_such_table"));
+  merger.SetLobField(QStringLiteral("data"));
+  merger.SetOutputFile(file);
+  EXPECT_ANY_THROW(merger.Execute());
+  EXPECT_EQ(ReadBytes(file), QByteArray("A\nx\r\nB\0\r\n\r\n", 11));
+}
+
+TEST_P(LobTransferTest, FieldTypesInfoSplitsLobColumns) {
+  TTableFieldTypesInfo info;
+  info.SetObjectFactory(Factory.get());
+  info.Load(QString(), Table);
+  for (const char *name : {"id", "name", "ext", "sub", "data", "txt", "folder", "d"})
+    EXPECT_TRUE(info.FieldNames.contains(QLatin1String(name), Qt::CaseInsensitive)) << name;
+  QStringList blobs = info.BlobFieldNames;
+  for (QString &b : blobs)
+    b = b.toLower();
+  EXPECT_EQ(blobs, (QStringList{"data", "txt"}));
+  EXPECT_FALSE(info.OtherFieldNames.contains(QStringLiteral("data"), Qt::CaseInsensitive));
+  EXPECT_ANY_THROW(info.Load(QString(), QStringLiteral("no_such_table")));
+
+  TQueryFieldTypesInfo query;
+  query.SetConnection(Conn());
+  query.Load(QStringLiteral("select name, txt from ") + Table);
+  EXPECT_EQ(query.FieldNames.size(), 2);
+  EXPECT_EQ(query.BlobFieldNames.size(), 1);
+  EXPECT_EQ(query.OtherFieldNames.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LobTransferTest, ::testing::Values("DB2", "SQLite"),
+                         [](const auto &info) { return std::string(info.param); });
+
+} // namespace
