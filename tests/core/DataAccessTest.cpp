@@ -1,7 +1,9 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/MetaData.h"
+#include "dataaccess/Odbc.h"
 #include "dataaccess/Query.h"
 #include "dataaccess/Script.h"
+#include "dataaccess/UniProvider.h"
 #include "support/DatabaseSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -311,4 +313,66 @@ TEST(UniConnection, SQLiteFileThatCannotBeOpenedFails) {
   conn.Database = QStringLiteral("/nonexistent-folder-gravelin/x.db");
   EXPECT_THROW(conn.Connect(), EDatabaseError);
   EXPECT_FALSE(conn.Connected());
+}
+
+TEST(FieldTypeMap, OdbcAndDb2CodesMapToFieldKinds) {
+  struct TCase {
+    int SqlType;
+    TFieldType Expected;
+  };
+  const QList<TCase> cases = {{SQL_CHAR, ftFixedChar},
+                              {SQL_VARCHAR, ftString},
+                              {SQL_LONGVARCHAR, ftMemo},
+                              {SQL_WVARCHAR, ftWideString},
+                              {SQL_WLONGVARCHAR, ftWideMemo},
+                              {SQL_SMALLINT, ftSmallint},
+                              {SQL_INTEGER, ftInteger},
+                              {SQL_BIGINT, ftLargeint},
+                              {SQL_DOUBLE, ftFloat},
+                              {SQL_DECIMAL, ftFMTBcd},
+                              {SQL_TYPE_DATE, ftDate},
+                              {SQL_TYPE_TIMESTAMP, ftDateTime},
+                              {SQL_BINARY, ftBytes},
+                              {SQL_VARBINARY, ftVarBytes},
+                              {SQL_LONGVARBINARY, ftBlob},
+                              {-98 /* BLOB */, ftBlob},
+                              {-99 /* CLOB */, ftMemo},
+                              {-350 /* DBCLOB */, ftWideMemo},
+                              {-95 /* GRAPHIC */, ftFixedWideChar},
+                              {-96 /* VARGRAPHIC */, ftWideString},
+                              {-97 /* LONG VARGRAPHIC */, ftWideMemo},
+                              {-370 /* XML */, ftWideMemo},
+                              {12345, ftUnknown}};
+  for (const TCase &c : cases)
+    EXPECT_EQ(MapOdbcFieldType(c.SqlType), c.Expected) << c.SqlType;
+
+  TColumnDescription column;
+  column.SqlType = SQL_WLONGVARCHAR;
+  TDB2UniProvider db2;
+  EXPECT_EQ(db2.MapFieldType(column), ftMemo) << "without UseUnicode a wide description is a plain memo";
+  column.UseUnicode = true;
+  EXPECT_EQ(db2.MapFieldType(column), ftWideMemo);
+  column.TypeName = QStringLiteral("dbclob");
+  column.UseUnicode = false;
+  EXPECT_EQ(db2.MapFieldType(column), ftWideMemo);
+
+  // sqliteodbc describes a BLOB as a 255-byte binary and a CLOB as a short varchar.
+  TSQLiteUniProvider sqlite;
+  column = TColumnDescription();
+  column.SqlType = SQL_BINARY;
+  column.Size = 255;
+  column.TypeName = QStringLiteral("BLOB");
+  EXPECT_EQ(sqlite.MapFieldType(column), ftBlob);
+  column.SqlType = SQL_VARCHAR;
+  column.TypeName = QStringLiteral("clob");
+  EXPECT_EQ(sqlite.MapFieldType(column), ftMemo);
+  column.TypeName = QStringLiteral("varchar(20)");
+  EXPECT_EQ(sqlite.MapFieldType(column), ftString);
+  for (int t = ftUnknown; t <= ftSingle; ++t)
+    EXPECT_EQ(IsLobFieldType(TFieldType(t)),
+              QList<TFieldType>({ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
+                                 ftTypedBinary, ftOraBlob, ftOraClob, ftWideMemo})
+                  .contains(TFieldType(t)));
+  EXPECT_EQ(FieldTypeName(ftSingle), QStringLiteral("ftSingle"));
+  EXPECT_EQ(int(ftSingle), 51);
 }
