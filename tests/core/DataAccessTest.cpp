@@ -4,6 +4,7 @@
 #include "dataaccess/Query.h"
 #include "dataaccess/Script.h"
 #include "dataaccess/UniProvider.h"
+#include "settings/RegistryStore.h"
 #include "support/DatabaseSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -375,4 +376,35 @@ TEST(FieldTypeMap, OdbcAndDb2CodesMapToFieldKinds) {
                   .contains(TFieldType(t)));
   EXPECT_EQ(FieldTypeName(ftSingle), QStringLiteral("ftSingle"));
   EXPECT_EQ(int(ftSingle), 51);
+}
+
+TEST(UniProvider, ConnectStringsKeepValuesInsideTheirKeywords) {
+  TTempHome home;
+  TUniConnection conn;
+  conn.ProviderName = QStringLiteral("DB2");
+  conn.Database = QStringLiteral("SAMPLE");
+  conn.Username = QStringLiteral("db2inst1");
+  conn.Password = QStringLiteral("p;w}d");
+  TDB2UniProvider db2;
+  EXPECT_EQ(db2.BuildConnectString(conn), QStringLiteral("DSN=SAMPLE;UID=db2inst1;PWD={p;w}}d};"));
+
+  conn.Server = QStringLiteral("db.example");
+  conn.Port = 50000;
+  EXPECT_EQ(db2.BuildConnectString(conn),
+            QStringLiteral("DRIVER={IBM DB2 ODBC DRIVER};DATABASE=SAMPLE;HOSTNAME=db.example;PORT=50000;"
+                           "PROTOCOL=TCPIP;UID=db2inst1;PWD={p;w}}d};"));
+  // A stored client folder that holds the driver library is used instead.
+  const QString folder = home.File(QStringLiteral("clidriver"));
+  WriteBytes(folder + QStringLiteral("/lib/libdb2o.so"), "x");
+  RegWriteString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder"), folder);
+  EXPECT_TRUE(
+      db2.BuildConnectString(conn).startsWith(QStringLiteral("DRIVER={") + folder + "/lib/libdb2o.so};"));
+  conn.SpecificOptions.insert(QStringLiteral("Protocol"), QStringLiteral("Standard"));
+  EXPECT_TRUE(db2.BuildConnectString(conn).startsWith(QStringLiteral("DSN=SAMPLE;")));
+
+  TUniConnection file;
+  file.Database = QStringLiteral("/tmp/a;b.db");
+  EXPECT_EQ(TSQLiteUniProvider().BuildConnectString(file),
+            QStringLiteral("DRIVER={SQLite3};Database={/tmp/a;b.db};Timeout=5000;"));
+  EXPECT_THROW(TUniProviders::Create(QStringLiteral("Nope")), EDatabaseError);
 }
