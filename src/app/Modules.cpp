@@ -1,5 +1,6 @@
 #include "app/Modules.h"
 
+#include "db/DBModule.h"
 #include "log/DebugHelper.h"
 #include "log/Logger.h"
 #include "settings/AppSettings.h"
@@ -11,6 +12,7 @@ void InitializeModules() {
   TAppSettings::Load();
   TGravelinSettings::Load();
   ApplyUserPath();
+  InitializeDBModule();
 }
 
 void FinalizeModules() {
