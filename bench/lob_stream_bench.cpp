@@ -73,13 +73,15 @@ qint64 LayerRead(TUniConnection &conn, const QString &sql) {
 qint64 BareRead(TUniConnection &conn, const QString &sql) {
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(conn.DbcHandle()), &stmt);
-  Odbc::Check(SQLExecDirectW(stmt, Odbc::W(sql), SQL_NTS), SQL_HANDLE_STMT, stmt, QStringLiteral("select failed"));
+  Odbc::Check(SQLExecDirectW(stmt, Odbc::W(sql), SQL_NTS), SQL_HANDLE_STMT, stmt,
+              QStringLiteral("select failed"));
   QByteArray buffer(1 << 20, Qt::Uninitialized);
   qint64 total = 0;
   while (SQL_SUCCEEDED(SQLFetch(stmt))) {
     SQLLEN indicator = 0;
     SQLRETURN ret;
-    while ((ret = SQLGetData(stmt, 1, SQL_C_BINARY, buffer.data(), buffer.size(), &indicator)) != SQL_NO_DATA) {
+    while ((ret = SQLGetData(stmt, 1, SQL_C_BINARY, buffer.data(), buffer.size(), &indicator)) !=
+           SQL_NO_DATA) {
       if (!SQL_SUCCEEDED(ret) || indicator == SQL_NULL_DATA)
         break;
       total += (indicator == SQL_NO_TOTAL || indicator > buffer.size()) ? buffer.size() : indicator;
@@ -126,7 +128,8 @@ int main(int argc, char **argv) {
     timer.start();
     {
       TUniQuery insert(&conn);
-      insert.SetSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (id, data) values (:id, :data)"));
+      insert.SetSQL(QStringLiteral("insert into ") + table +
+                    QStringLiteral(" (id, data) values (:id, :data)"));
       for (int i = 0; i < count; ++i) {
         insert.ParamByName(QStringLiteral("id")).SetAsInteger(i);
         insert.ParamByName(QStringLiteral("data")).LoadFromFile(file, ftBlob);
@@ -148,13 +151,15 @@ int main(int argc, char **argv) {
       layerBest = layerBest < 0 ? layer : std::min(layerBest, layer);
     }
     const qint64 total = qint64(count) * size;
-    std::printf("backend %s: %d LOBs x %lld bytes\n", qPrintable(backend), count, static_cast<long long>(size));
+    std::printf("backend %s: %d LOBs x %lld bytes\n", qPrintable(backend), count,
+                static_cast<long long>(size));
     std::printf("  write through layer : %8.1f MB/s\n", MBps(total, writeMs));
     std::printf("  read, bare SQLGetData: %8.1f MB/s (%lld bytes)\n", MBps(bareBytes, bareBest),
                 static_cast<long long>(bareBytes));
     std::printf("  read, layer streaming: %8.1f MB/s (%lld bytes)\n", MBps(layerBytes, layerBest),
                 static_cast<long long>(layerBytes));
-    std::printf("  speed layer / bare   : %8.2f\n", bareBest > 0 ? double(bareBest) / double(layerBest) : 0.0);
+    std::printf("  speed layer / bare   : %8.2f\n",
+                bareBest > 0 ? double(bareBest) / double(layerBest) : 0.0);
     conn.ExecSQL(QStringLiteral("delete from ") + table);
 
     WritePattern(file, big);
