@@ -117,6 +117,22 @@ TEST_P(DataAccess, LobValuesRoundTripThroughFilesByteExact) {
   }
 }
 
+TEST(UniQuery, OutlivingItsConnectionIsHarmless) {
+  auto query = std::make_unique<TUniQuery>();
+  {
+    QTemporaryDir dir;
+    TUniConnection conn;
+    ASSERT_NO_FATAL_FAILURE(ConnectSQLite(conn, dir));
+    query->SetConnection(&conn);
+    query->SetSQL(QStringLiteral("select 1"));
+    query->Open();
+    EXPECT_TRUE(query->Active());
+  }
+  EXPECT_FALSE(query->Active());
+  EXPECT_EQ(query->Connection(), nullptr);
+  EXPECT_THROW(query->Open(), EDatabaseError);
+}
+
 TEST_P(DataAccess, StreamedValueCannotBeReadTwiceButCachedOneCan) {
   TUniQuery insert(&Conn);
   insert.SetSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, data) values (1, :data)"));
@@ -264,6 +280,12 @@ TEST_P(DataAccess, MetadataKindsDescribeTheTable) {
     if (meta.FieldByName(QStringLiteral("INDEX_NAME")) == Table + QStringLiteral("_nm"))
       indexColumns << meta.FieldByName(QStringLiteral("COLUMN_NAME"));
   EXPECT_EQ(indexColumns, (QStringList{"name", "id"}));
+
+  meta.MetaDataKind = QStringLiteral("PrimaryKeys");
+  meta.Open();
+  ASSERT_EQ(meta.RecordCount(), 1);
+  EXPECT_EQ(meta.FieldByName(QStringLiteral("COLUMN_NAME")), QStringLiteral("id"));
+  EXPECT_EQ(meta.FieldByName(QStringLiteral("KEY_SEQ")), QStringLiteral("1"));
 
   meta.MetaDataKind = QStringLiteral("Nonsense");
   EXPECT_THROW(meta.Open(), EDatabaseError);
