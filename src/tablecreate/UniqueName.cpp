@@ -22,6 +22,10 @@ QString MakeUniqueName(const QString &name, int maxLength, int digits) {
 QString NumberedName(const QString &name, const QStringList &names) {
   if (!names.contains(name, Qt::CaseInsensitive))
     return name;
+  return NextNumberedName(name, names);
+}
+
+QString NextNumberedName(const QString &name, const QStringList &names) {
   for (int n = 2;; ++n) {
     const QString candidate = name + QLatin1Char('_') + QString::number(n);
     if (!names.contains(candidate, Qt::CaseInsensitive))

@@ -12,3 +12,5 @@ QString MakeUniqueName(const QString &name, int maxLength, int digits);
 // name itself when names does not hold it (letter case ignored), otherwise name
 // + "_" + the smallest number from 2 upwards that is not yet in names.
 QString NumberedName(const QString &name, const QStringList &names);
+// name + "_" + the smallest number from 2 upwards that is not yet in names.
+QString NextNumberedName(const QString &name, const QStringList &names);

@@ -121,6 +121,8 @@ TEST(UniqueName, NumberedNameTakesSmallestFreeNumber) {
   EXPECT_EQ(NumberedName("a", {"b"}), "a");
   EXPECT_EQ(NumberedName("a", {"A"}), "a_2");
   EXPECT_EQ(NumberedName("a", {"a", "a_2", "A_3", "a_5"}), "a_4");
+  EXPECT_EQ(NextNumberedName("a", {}), "a_2");
+  EXPECT_EQ(NextNumberedName("a", {"a_2"}), "a_3");
 }
 
 TEST(FieldTypeSqlMap, DB2TableInFull) {
