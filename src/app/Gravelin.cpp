@@ -2,6 +2,7 @@
 
 #include "app/CmdLineProcessor.h"
 #include "app/CoreApplication.h"
+#include "dataaccess/Connection.h"
 #include "db/DBObjectFactory.h"
 #include "log/ErrorPresenter.h"
 #include "tasks/LogonBatchFileCreator.h"
@@ -92,8 +93,9 @@ void TGravelin::RunGUI() {
 
 QString TGravelin::GetSystemInfo() const {
   QString info = TApp::GetSystemInfo();
-  if (DBObjectFactory && DBObjectFactory->IsConnected())
-    info += QLatin1String(sLineBreak) + QStringLiteral("DB Version: ") + DBObjectFactory->GetServerVersion();
+  if (DBObjectFactory && DBObjectFactory->GetConnection()->Connected())
+    info += QLatin1String(sLineBreak) + QStringLiteral("DB Version: ") +
+            DBObjectFactory->GetConnection()->GetServerVersion();
   return info;
 }
 

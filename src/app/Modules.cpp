@@ -1,5 +1,6 @@
 #include "app/Modules.h"
 
+#include "db/DBModule.h"
 #include "log/DebugHelper.h"
 #include "log/Logger.h"
 #include "settings/AppSettings.h"
@@ -9,6 +10,7 @@ void InitializeModules() {
   TDebugHelper::Initialize();
   TAppSettings::Load();
   TGravelinSettings::Load();
+  InitializeDBModule();
 }
 
 void FinalizeModules() {

@@ -2,19 +2,47 @@
 
 #include <QString>
 
-// The per-process holder of the database session for one kind of database.
-// Start-up placeholder: holds the kind; the connection, logon object, dictionary
-// and SQL executor come with the data-access layer.
+#include <memory>
+
+class TUniConnection;
+class TUniProvider;
+class TDBDictionary;
+class TDBHelper;
+class TSqlExecutor;
+
+// The per-process holder of the database session for one kind of database: the
+// kind's provider, the one connection, the dictionary and the SQL executor.
+// Kind-specific classes are created by their registered qualified names.
 class TDBObjectFactory {
 public:
-  explicit TDBObjectFactory(const QString &dbType) : FDBType(dbType) {}
-  virtual ~TDBObjectFactory() = default;
+  // Raises when a class of the kind is not registered; nothing connects here.
+  explicit TDBObjectFactory(const QString &dbType);
+  virtual ~TDBObjectFactory();
+  TDBObjectFactory(const TDBObjectFactory &) = delete;
+  TDBObjectFactory &operator=(const TDBObjectFactory &) = delete;
 
-  const QString &DBType() const { return FDBType; }
-  // Whether the factory's connection is open, and the server's version text.
-  virtual bool IsConnected() const { return false; }
-  virtual QString GetServerVersion() const { return QString(); }
+  virtual QString GetDBType() const { return FDBType; }
+  virtual TDBDictionary *GetDBDictionary() const { return FDictionary.get(); }
+  virtual TSqlExecutor *GetSqlExecutor() const { return FSqlExecutor.get(); }
+  // The one connection every part of the program works on.
+  TUniConnection *GetConnection() const { return FConnection.get(); }
+  TUniProvider *GetProvider() const { return FProvider.get(); }
+
+  // New objects owned by the caller.
+  static std::unique_ptr<TUniConnection> CreateConnection(const QString &kind);
+  static std::unique_ptr<TDBDictionary> CreateDBDictionary(TUniConnection *connection);
+  static std::unique_ptr<TSqlExecutor> CreateSqlExecutor(TUniConnection *connection);
+  static std::unique_ptr<TDBHelper> CreateDBHelper(const QString &kind);
+  // The kind's provider component: kind + "UniProvider.T" + kind + "UniProvider".
+  static std::unique_ptr<TUniProvider> CreateProvider(const QString &kind);
+  static QString ProviderClassName(const QString &kind);
 
 private:
   QString FDBType;
+  // Declared in creation order; freed in reverse: executor, dictionary, connection,
+  // provider.
+  std::unique_ptr<TUniProvider> FProvider;
+  std::unique_ptr<TUniConnection> FConnection;
+  std::unique_ptr<TDBDictionary> FDictionary;
+  std::unique_ptr<TSqlExecutor> FSqlExecutor;
 };

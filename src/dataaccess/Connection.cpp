@@ -1,0 +1,113 @@
+#include "dataaccess/Connection.h"
+
+#include "dataaccess/Odbc.h"
+#include "dataaccess/Query.h"
+#include "dataaccess/UniProvider.h"
+
+TUniConnection::TUniConnection() = default;
+
+TUniConnection::~TUniConnection() { Disconnect(); }
+
+TUniProvider &TUniConnection::Provider() const {
+  if (!FProvider || FProviderFor != ProviderName) {
+    FProvider = TUniProviders::Create(ProviderName);
+    FProviderFor = ProviderName;
+  }
+  return *FProvider;
+}
+
+void TUniConnection::CheckConnected() const {
+  if (!Connected())
+    throw EDatabaseError(QStringLiteral("Connection is not open."));
+}
+
+void TUniConnection::Connect() {
+  if (Connected())
+    return;
+  const QString connectString = Provider().BuildConnectString(*this);
+  SQLHENV env = SQL_NULL_HENV;
+  SQLRETURN ret = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  if (!SQL_SUCCEEDED(ret))
+    throw EDatabaseError(QStringLiteral("Can not allocate the ODBC environment."));
+  FEnv = env;
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  ret = SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  if (!SQL_SUCCEEDED(ret)) {
+    FreeHandles();
+    throw EDatabaseError(Odbc::Diagnostics(SQL_HANDLE_ENV, env));
+  }
+  if (LoginTimeout > 0)
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(LoginTimeout)), 0);
+  SQLWCHAR out[1024];
+  SQLSMALLINT outLength = 0;
+  ret = SQLDriverConnectW(dbc, nullptr, Odbc::W(connectString), SQL_NTS, out, 1024, &outLength,
+                          SQL_DRIVER_NOPROMPT);
+  if (!SQL_SUCCEEDED(ret)) {
+    QString state;
+    int native = 0;
+    QString message = Odbc::Diagnostics(SQL_HANDLE_DBC, dbc, &state, &native);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    FreeHandles();
+    if (message.isEmpty())
+      message = QStringLiteral("Can not connect to the database.");
+    throw EDatabaseError(message, state, native);
+  }
+  FDbc = dbc;
+  SQLUSMALLINT extensions = 0;
+  SQLUINTEGER getDataExtensions = 0;
+  if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &getDataExtensions, sizeof(getDataExtensions),
+                                nullptr)))
+    FAnyOrder = (getDataExtensions & SQL_GD_ANY_ORDER) != 0;
+  (void)extensions;
+  FNeedLongDataLen = GetInfoText(SQL_NEED_LONG_DATA_LEN).startsWith(QLatin1Char('Y'));
+  const QString escape = GetInfoText(SQL_SEARCH_PATTERN_ESCAPE);
+  FPatternEscape = escape.isEmpty() ? QChar() : escape.at(0);
+}
+
+void TUniConnection::Disconnect() {
+  // Statements go first: the driver frees them with the connection.
+  const auto clients = FClients;
+  for (TConnectionClient *client : clients)
+    client->ConnectionClosing();
+  if (FDbc) {
+    SQLDisconnect(static_cast<SQLHDBC>(FDbc));
+    SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(FDbc));
+    FDbc = nullptr;
+  }
+  FreeHandles();
+}
+
+void TUniConnection::FreeHandles() {
+  if (FEnv) {
+    SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(FEnv));
+    FEnv = nullptr;
+  }
+}
+
+QString TUniConnection::GetInfoText(unsigned short infoType) const {
+  if (!FDbc)
+    return QString();
+  SQLWCHAR buffer[512];
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfoW(static_cast<SQLHDBC>(FDbc), infoType, buffer, sizeof(buffer), &length)))
+    return QString();
+  return Odbc::FromW(buffer, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511));
+}
+
+QString TUniConnection::GetServerVersion() const {
+  CheckConnected();
+  return GetInfoText(SQL_DBMS_VER);
+}
+
+QString TUniConnection::GetDBMSName() const {
+  CheckConnected();
+  return GetInfoText(SQL_DBMS_NAME);
+}
+
+void TUniConnection::ExecSQL(const QString &sql) {
+  TUniQuery query(this);
+  query.ParamCheck = false;
+  query.SetSQL(sql);
+  query.Execute();
+}

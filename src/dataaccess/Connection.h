@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class TUniProvider;
+
+// Something that holds a statement handle of a connection and must let go of it
+// before the connection closes.
+class TConnectionClient {
+public:
+  virtual ~TConnectionClient() = default;
+  virtual void ConnectionClosing() = 0;
+};
+
+// The one database connection: the settings the logon puts on it, turned into an
+// ODBC connection string by the provider named by ProviderName.
+class TUniConnection {
+public:
+  TUniConnection();
+  ~TUniConnection();
+  TUniConnection(const TUniConnection &) = delete;
+  TUniConnection &operator=(const TUniConnection &) = delete;
+
+  QString ProviderName;
+  QString Server;
+  int Port = 0;
+  QString Database;
+  QString Username;
+  QString Password;
+  bool LoginPrompt = false;
+  // Provider options such as "UseUnicode" (kept; the layer always talks UTF-16 to
+  // the driver) and "Protocol" (DB2: "Standard" or "TCPIP").
+  QMap<QString, QString> SpecificOptions;
+  // Seconds to wait for the server when connecting.
+  int LoginTimeout = 15;
+
+  // Opens the connection; a driver failure raises EDatabaseError with its text.
+  void Connect();
+  void Disconnect();
+  void Open() { Connect(); }
+  void Close() { Disconnect(); }
+  bool Connected() const { return FDbc != nullptr; }
+
+  // Runs one statement without a result (no parameters).
+  void ExecSQL(const QString &sql);
+  // The server's product version text as the driver reports it.
+  QString GetServerVersion() const;
+  QString GetDBMSName() const;
+
+  // Raw handles for the layer's own classes.
+  void *EnvHandle() const { return FEnv; }
+  void *DbcHandle() const { return FDbc; }
+  // Raises "Connection is not open." when closed.
+  void CheckConnected() const;
+  TUniProvider &Provider() const;
+  // Whether the driver lets SQLGetData read columns in any order.
+  bool GetDataAnyOrder() const { return FAnyOrder; }
+  // Whether SQLPutData needs the total length of a data-at-execution value up front.
+  bool NeedLongDataLength() const { return FNeedLongDataLen; }
+  QChar SearchPatternEscape() const { return FPatternEscape; }
+
+  void AddClient(TConnectionClient *client) { FClients.insert(client); }
+  void RemoveClient(TConnectionClient *client) { FClients.remove(client); }
+
+private:
+  QString GetInfoText(unsigned short infoType) const;
+  void FreeHandles();
+
+  void *FEnv = nullptr;
+  void *FDbc = nullptr;
+  mutable std::unique_ptr<TUniProvider> FProvider;
+  mutable QString FProviderFor;
+  bool FAnyOrder = false;
+  bool FNeedLongDataLen = false;
+  QChar FPatternEscape;
+  QSet<TConnectionClient *> FClients;
+};

@@ -1,0 +1,736 @@
+#include "dataaccess/Query.h"
+
+#include "dataaccess/Odbc.h"
+#include "util/StrUtils.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+static_assert(sizeof(SQLLEN) == sizeof(long), "indicator storage must match SQLLEN");
+
+namespace {
+SQLHSTMT Stmt(void *handle) { return static_cast<SQLHSTMT>(handle); }
+
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Text written to a byte sink as UTF-8, never splitting a surrogate pair between
+// two pieces of UTF-16.
+class TUtf8Writer {
+public:
+  explicit TUtf8Writer(const std::function<void(const char *, qint64)> &sink) : FSink(sink) {}
+  void Write(const char *utf16, qint64 length) {
+    QString text = FHeld + QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16), length / 2);
+    FHeld.clear();
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+      FHeld = text.back();
+      text.chop(1);
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (!bytes.isEmpty())
+      FSink(bytes.constData(), bytes.size());
+  }
+  void Finish() {
+    if (!FHeld.isEmpty()) {
+      const QByteArray bytes = FHeld.toUtf8();
+      FSink(bytes.constData(), bytes.size());
+      FHeld.clear();
+    }
+  }
+
+private:
+  std::function<void(const char *, qint64)> FSink;
+  QString FHeld;
+};
+} // namespace
+
+// ---------------------------------------------------------------- TUniParam
+
+void TUniParam::Clear() {
+  Kind = pkNull;
+  Text.clear();
+  Bytes.clear();
+  FileName.clear();
+  Device = nullptr;
+}
+
+void TUniParam::SetAsString(const QString &value) {
+  Clear();
+  Kind = pkText;
+  Text = value;
+  if (DataType == ftUnknown)
+    DataType = ftWideString;
+}
+
+void TUniParam::SetAsBytes(const QByteArray &value) {
+  Clear();
+  Kind = pkBytes;
+  Bytes = value;
+  if (DataType == ftUnknown)
+    DataType = ftBlob;
+}
+
+void TUniParam::SetAsInteger(qint64 value) {
+  Clear();
+  Kind = pkInteger;
+  Integer = value;
+  DataType = ftLargeint;
+}
+
+void TUniParam::SetAsFloat(double value) {
+  Clear();
+  Kind = pkFloat;
+  Float = value;
+  DataType = ftFloat;
+}
+
+void TUniParam::LoadFromFile(const QString &fileName, TFieldType blobType) {
+  if (!QFile::exists(fileName))
+    throw EInOutError(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". No such file."));
+  Clear();
+  Kind = pkFile;
+  FileName = fileName;
+  DataType = blobType;
+}
+
+void TUniParam::LoadFromDevice(QIODevice *device, TFieldType blobType) {
+  Clear();
+  Kind = pkDevice;
+  Device = device;
+  DataType = blobType;
+}
+
+bool TUniField::IsBinary() const {
+  switch (DataType) {
+  case ftBytes:
+  case ftVarBytes:
+  case ftBlob:
+  case ftGraphic:
+  case ftTypedBinary:
+  case ftOraBlob:
+  case ftParadoxOle:
+  case ftDBaseOle:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------- TUniQuery
+
+TUniQuery::TUniQuery(TUniConnection *connection) { SetConnection(connection); }
+
+TUniQuery::~TUniQuery() {
+  Close();
+  if (FConnection)
+    FConnection->RemoveClient(this);
+}
+
+void TUniQuery::SetConnection(TUniConnection *connection) {
+  if (connection == FConnection)
+    return;
+  Close();
+  if (FConnection)
+    FConnection->RemoveClient(this);
+  FConnection = connection;
+  if (FConnection)
+    FConnection->AddClient(this);
+}
+
+QString TUniQuery::TranslateParams(const QString &sql, QStringList &names) {
+  names.clear();
+  QString out;
+  out.reserve(sql.size());
+  const qsizetype n = sql.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = sql.at(i);
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      qsizetype j = i + 1;
+      while (j < n) {
+        if (sql.at(j) == c) {
+          if (j + 1 < n && sql.at(j + 1) == c) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      out += sql.mid(i, j - i + 1);
+      i = j + 1;
+    } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+      qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
+      if (j < 0)
+        j = n;
+      out += sql.mid(i, j - i);
+      i = j;
+    } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+      qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+      j = j < 0 ? n : j + 2;
+      out += sql.mid(i, j - i);
+      i = j;
+    } else if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+      out += QLatin1String("::");
+      i += 2;
+    } else if (c == QLatin1Char(':') && i + 1 < n && IsNameChar(sql.at(i + 1))) {
+      qsizetype j = i + 1;
+      while (j < n && IsNameChar(sql.at(j)))
+        ++j;
+      names << sql.mid(i + 1, j - i - 1);
+      out += QLatin1Char('?');
+      i = j;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+void TUniQuery::SetSQL(const QString &sql) {
+  Close();
+  FSQL = sql;
+  QList<TUniParam> old = FParams;
+  FParams.clear();
+  FMarkerNames.clear();
+  if (!ParamCheck) {
+    FTranslated = sql;
+    return;
+  }
+  FTranslated = TranslateParams(sql, FMarkerNames);
+  for (const QString &name : std::as_const(FMarkerNames)) {
+    if (FindParam(name))
+      continue;
+    TUniParam param;
+    for (const TUniParam &kept : std::as_const(old))
+      if (kept.Name.compare(name, Qt::CaseInsensitive) == 0)
+        param = kept;
+    param.Name = name;
+    FParams << param;
+  }
+}
+
+TUniParam *TUniQuery::FindParam(const QString &name) {
+  for (TUniParam &param : FParams)
+    if (param.Name.compare(name, Qt::CaseInsensitive) == 0)
+      return &param;
+  return nullptr;
+}
+
+TUniParam &TUniQuery::ParamByName(const QString &name) {
+  if (TUniParam *param = FindParam(name))
+    return *param;
+  throw EDatabaseError(QStringLiteral("Parameter '") + name + QStringLiteral("' not found"));
+}
+
+void TUniQuery::AllocStatement() {
+  if (!FConnection)
+    throw EDatabaseError(QStringLiteral("Connection is not set."));
+  FConnection->CheckConnected();
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  const SQLRETURN ret = SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(FConnection->DbcHandle()), &stmt);
+  Odbc::Check(ret, SQL_HANDLE_DBC, FConnection->DbcHandle(), QStringLiteral("Can not allocate a statement."));
+  FStmt = stmt;
+}
+
+void TUniQuery::Open() { Run(true); }
+
+void TUniQuery::Execute() { Run(false); }
+
+void TUniQuery::Run(bool needResult) {
+  Close();
+  if (!ParamCheck)
+    FTranslated = FSQL;
+  AllocStatement();
+  try {
+    BindParams();
+    SQLRETURN ret = SQLExecDirectW(Stmt(FStmt), Odbc::W(FTranslated), SQL_NTS);
+    if (ret == SQL_NEED_DATA)
+      ret = PutDataAtExec(ret);
+    Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("The statement failed."));
+    SQLLEN rows = -1;
+    if (SQL_SUCCEEDED(SQLRowCount(Stmt(FStmt), &rows)))
+      FRowsAffected = rows;
+    DescribeColumns();
+    if (FFields.empty()) {
+      if (needResult)
+        throw EDatabaseError(QStringLiteral("The statement returned no result set."));
+      return;
+    }
+    FHasResult = true;
+    Fetch();
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TUniQuery::OpenCatalog(const std::function<short(void *stmt)> &call) {
+  Close();
+  AllocStatement();
+  try {
+    Odbc::Check(call(FStmt), SQL_HANDLE_STMT, FStmt, QStringLiteral("The catalog function failed."));
+    DescribeColumns();
+    FHasResult = !FFields.empty();
+    if (FHasResult)
+      Fetch();
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TUniQuery::BindParams() {
+  FBindings.assign(FMarkerNames.size(), TBinding());
+  for (qsizetype m = 0; m < FMarkerNames.size(); ++m) {
+    TBinding &b = FBindings[m];
+    TUniParam &param = ParamByName(FMarkerNames[m]);
+    b.Param = int(&param - FParams.data());
+    SQLSMALLINT cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR;
+    SQLULEN columnSize = 1;
+    SQLPOINTER value = nullptr;
+    SQLLEN bufferLength = 0;
+    switch (param.Kind) {
+    case TUniParam::pkNull:
+      b.Indicator = SQL_NULL_DATA;
+      sqlType = SQL_VARCHAR;
+      cType = SQL_C_CHAR;
+      break;
+    case TUniParam::pkText:
+      b.Text = param.Text;
+      b.Indicator = b.Text.size() * qsizetype(sizeof(SQLWCHAR));
+      columnSize = std::max<SQLULEN>(b.Text.size(), 1);
+      sqlType = b.Text.size() > 4000 || IsTextLobFieldType(param.DataType) ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+      value = Odbc::W(b.Text);
+      bufferLength = b.Indicator;
+      break;
+    case TUniParam::pkBytes:
+      b.Bytes = param.Bytes;
+      b.Indicator = b.Bytes.size();
+      cType = SQL_C_BINARY;
+      // Drivers convert long binary to every binary column type; PostgreSQL's
+      // refuses the short form for bytea.
+      sqlType = SQL_LONGVARBINARY;
+      columnSize = std::max<SQLULEN>(b.Bytes.size(), 1);
+      value = b.Bytes.data();
+      bufferLength = b.Indicator;
+      break;
+    case TUniParam::pkInteger:
+      b.Integer = param.Integer;
+      cType = SQL_C_SBIGINT;
+      sqlType = SQL_BIGINT;
+      columnSize = 19;
+      value = &b.Integer;
+      b.Indicator = 0;
+      break;
+    case TUniParam::pkFloat:
+      b.Float = param.Float;
+      cType = SQL_C_DOUBLE;
+      sqlType = SQL_DOUBLE;
+      columnSize = 15;
+      value = &b.Float;
+      b.Indicator = 0;
+      break;
+    case TUniParam::pkFile:
+    case TUniParam::pkDevice: {
+      const bool text = IsTextLobFieldType(param.DataType);
+      cType = text ? SQL_C_WCHAR : SQL_C_BINARY;
+      sqlType = text ? SQL_WLONGVARCHAR : SQL_LONGVARBINARY;
+      qint64 length = 0;
+      if (param.Kind == TUniParam::pkFile) {
+        length = QFile(param.FileName).size();
+      } else if (param.Device && !param.Device->isSequential()) {
+        length = param.Device->size() - param.Device->pos();
+      }
+      if (text && FConnection->NeedLongDataLength()) {
+        // The driver wants the length in UTF-16 bytes before the first piece.
+        length = 0;
+        ReadParamSource(param, [&length](const char *, qint64 n) { length += n; });
+      } else if (text) {
+        length = 0;
+      }
+      columnSize = std::max<SQLULEN>(SQLULEN(length), 1);
+      // The token SQLParamData hands back: which marker wants its data.
+      value = reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(m + 1));
+      b.Indicator = SQL_LEN_DATA_AT_EXEC(SQLLEN(length));
+      break;
+    }
+    }
+    const SQLRETURN ret = SQLBindParameter(Stmt(FStmt), SQLUSMALLINT(m + 1), SQL_PARAM_INPUT, cType, sqlType,
+                                           columnSize, 0, value, bufferLength, reinterpret_cast<SQLLEN *>(&b.Indicator));
+    Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not bind parameter ") + param.Name);
+  }
+}
+
+void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {
+  QFile file;
+  QIODevice *device = param.Device;
+  qint64 start = 0;
+  if (param.Kind == TUniParam::pkFile) {
+    file.setFileName(param.FileName);
+    if (!file.open(QIODevice::ReadOnly))
+      throw EInOutError(QStringLiteral("Cannot open file \"") + param.FileName + QStringLiteral("\". ") +
+                        file.errorString());
+    device = &file;
+  } else if (!device) {
+    throw EDatabaseError(QStringLiteral("Parameter '") + param.Name + QStringLiteral("' has no device."));
+  } else if (!device->isSequential()) {
+    start = device->pos();
+  }
+  const bool text = IsTextLobFieldType(param.DataType);
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  QString held;
+  QByteArray buffer(qsizetype(ChunkSize), Qt::Uninitialized);
+  for (;;) {
+    const qint64 n = device->read(buffer.data(), buffer.size());
+    if (n < 0)
+      throw EInOutError(QStringLiteral("Cannot read \"") + param.FileName + QStringLiteral("\". ") +
+                        device->errorString());
+    if (n == 0)
+      break;
+    if (!text) {
+      sink(buffer.constData(), n);
+      continue;
+    }
+    QString piece = held + decoder.decode(QByteArrayView(buffer.constData(), n));
+    held.clear();
+    if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
+      held = piece.back();
+      piece.chop(1);
+    }
+    if (!piece.isEmpty())
+      sink(reinterpret_cast<const char *>(piece.utf16()), piece.size() * 2);
+  }
+  if (text) {
+    // An incomplete UTF-8 sequence at the end becomes a replacement character.
+    QString rest = held + decoder.decode(QByteArrayView());
+    if (decoder.hasError() && rest.isEmpty())
+      rest = QString(QChar::ReplacementCharacter);
+    if (!rest.isEmpty())
+      sink(reinterpret_cast<const char *>(rest.utf16()), rest.size() * 2);
+  }
+  if (device == param.Device && !device->isSequential())
+    device->seek(start);
+}
+
+short TUniQuery::PutDataAtExec(short ret) {
+  while (ret == SQL_NEED_DATA) {
+    SQLPOINTER token = nullptr;
+    ret = SQLParamData(Stmt(FStmt), &token);
+    if (ret != SQL_NEED_DATA)
+      break;
+    const qsizetype marker = static_cast<qsizetype>(reinterpret_cast<intptr_t>(token)) - 1;
+    if (marker < 0 || marker >= qsizetype(FBindings.size()))
+      throw EDatabaseError(QStringLiteral("The driver asked for an unknown parameter."));
+    const TUniParam &param = FParams[FBindings[marker].Param];
+    bool any = false;
+    ReadParamSource(param, [this, &any](const char *data, qint64 n) {
+      any = true;
+      const SQLRETURN put = SQLPutData(Stmt(FStmt), const_cast<char *>(data), SQLLEN(n));
+      Odbc::Check(put, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not send the value."));
+    });
+    if (!any) {
+      // An empty value is still a value, not a null.
+      char empty = 0;
+      Odbc::Check(SQLPutData(Stmt(FStmt), &empty, 0), SQL_HANDLE_STMT, FStmt,
+                  QStringLiteral("Can not send the value."));
+    }
+  }
+  return ret;
+}
+
+void TUniQuery::DescribeColumns() {
+  FFields.clear();
+  SQLSMALLINT count = 0;
+  Odbc::Check(SQLNumResultCols(Stmt(FStmt), &count), SQL_HANDLE_STMT, FStmt,
+              QStringLiteral("Can not describe the result."));
+  const TUniProvider &provider = FConnection->Provider();
+  bool useUnicode = false;
+  TryStrToBool(FConnection->SpecificOptions.value(QStringLiteral("UseUnicode")), useUnicode);
+  for (SQLSMALLINT i = 1; i <= count; ++i) {
+    SQLWCHAR name[512];
+    SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    Odbc::Check(SQLDescribeColW(Stmt(FStmt), SQLUSMALLINT(i), name, 512, &nameLength, &sqlType, &size, &digits,
+                                &nullable),
+                SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not describe the result."));
+    TUniField field;
+    field.Description.Name = Odbc::FromW(name, std::min<SQLSMALLINT>(nameLength, 511));
+    field.Description.SqlType = sqlType;
+    field.Description.Size = qint64(size);
+    field.Description.Scale = digits;
+    field.Description.Nullable = nullable != SQL_NO_NULLS;
+    field.Description.UseUnicode = useUnicode;
+    SQLWCHAR typeName[256];
+    SQLSMALLINT typeLength = 0;
+    if (SQL_SUCCEEDED(SQLColAttributeW(Stmt(FStmt), SQLUSMALLINT(i), SQL_DESC_TYPE_NAME, typeName,
+                                       sizeof(typeName), &typeLength, nullptr)))
+      field.Description.TypeName =
+          Odbc::FromW(typeName, std::min<qsizetype>(typeLength / qsizetype(sizeof(SQLWCHAR)), 255));
+    field.Name = field.Description.Name;
+    field.DataType = provider.MapFieldType(field.Description);
+    FFields.push_back(field);
+  }
+}
+
+void TUniQuery::Fetch() {
+  FValues.assign(FFields.size(), TColumnValue());
+  FNextColumn = 0;
+  const SQLRETURN ret = SQLFetch(Stmt(FStmt));
+  if (ret == SQL_NO_DATA) {
+    FEof = true;
+    return;
+  }
+  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not fetch a row."));
+  FEof = false;
+}
+
+void TUniQuery::Next() {
+  CheckActive();
+  if (!FEof)
+    Fetch();
+}
+
+void TUniQuery::Close() {
+  if (FStmt) {
+    SQLFreeStmt(Stmt(FStmt), SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, Stmt(FStmt));
+    FStmt = nullptr;
+  }
+  FHasResult = false;
+  FEof = true;
+  FFields.clear();
+  FValues.clear();
+  FBindings.clear();
+  FNextColumn = 0;
+}
+
+qint64 TUniQuery::RecordCount() {
+  TUniQuery count(FConnection);
+  count.ParamCheck = ParamCheck;
+  count.SetSQL(QStringLiteral("select count(*) from (") + FSQL + QStringLiteral(") a"));
+  for (TUniParam &param : count.Params())
+    if (const TUniParam *own = FindParam(param.Name))
+      param = *own;
+  count.Open();
+  return count.Eof() ? 0 : count.AsLargeInt(0);
+}
+
+void TUniQuery::CheckActive() const {
+  if (!Active())
+    throw EDatabaseError(QStringLiteral("Query is not open."));
+}
+
+const TUniField &TUniQuery::Field(int index) const {
+  if (index < 0 || index >= FieldCount())
+    throw EDatabaseError(QStringLiteral("Field index out of range: ") + QString::number(index));
+  return FFields[size_t(index)];
+}
+
+int TUniQuery::FieldIndex(const QString &name) const {
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FFields[size_t(i)].Name.compare(name, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+int TUniQuery::IndexOfField(const QString &name) const {
+  const int index = FieldIndex(name);
+  if (index < 0)
+    throw EDatabaseError(QStringLiteral("Field '") + name + QStringLiteral("' not found"));
+  return index;
+}
+
+qint64 TUniQuery::GetPiece(int index, bool &null, bool &last) {
+  const TUniField &field = FFields[size_t(index)];
+  const SQLSMALLINT cType = field.IsBinary() ? SQL_C_BINARY : SQL_C_WCHAR;
+  // Wide text pieces end in a terminator the driver adds to every piece.
+  const qint64 terminator = cType == SQL_C_WCHAR ? qint64(sizeof(SQLWCHAR)) : 0;
+  // Wide pieces hold whole code units only.
+  const qint64 chunk = cType == SQL_C_WCHAR ? std::max<qint64>(2, ChunkSize & ~qint64(1)) : std::max<qint64>(1, ChunkSize);
+  if (FBuffer.size() != chunk + terminator)
+    FBuffer.resize(qsizetype(chunk + terminator));
+  SQLLEN indicator = 0;
+  const SQLRETURN ret =
+      SQLGetData(Stmt(FStmt), SQLUSMALLINT(index + 1), cType, FBuffer.data(), SQLLEN(FBuffer.size()), &indicator);
+  null = false;
+  last = true;
+  if (ret == SQL_NO_DATA)
+    return 0;
+  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not read column ") + field.Name);
+  if (indicator == SQL_NULL_DATA) {
+    null = true;
+    return 0;
+  }
+  const qint64 room = FBuffer.size() - terminator;
+  if (ret == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room)) {
+    last = false;
+    return room;
+  }
+  return qint64(indicator);
+}
+
+void TUniQuery::PrepareAccess(int index) {
+  CheckActive();
+  if (FEof)
+    throw EDatabaseError(QStringLiteral("No current row."));
+  (void)Field(index);
+  TColumnValue &value = FValues[size_t(index)];
+  if (value.State == csCached)
+    return;
+  if (value.State == csConsumed)
+    throw EDatabaseError(QStringLiteral("The value of column ") + FFields[size_t(index)].Name +
+                         QStringLiteral(" was already read as a stream."));
+  // Reading another column ends the driver's partial read of a pending LOB.
+  for (size_t j = 0; j < FValues.size(); ++j)
+    if (int(j) != index && FValues[j].State == csPending)
+      FValues[j].State = csConsumed;
+  if (!FConnection->GetDataAnyOrder()) {
+    if (index < FNextColumn && value.State == csUnread)
+      throw EDatabaseError(QStringLiteral("Column ") + FFields[size_t(index)].Name +
+                           QStringLiteral(" can not be read after the columns behind it."));
+    for (int j = FNextColumn; j < index; ++j) {
+      if (FValues[size_t(j)].State != csUnread)
+        continue;
+      if (FFields[size_t(j)].IsLob()) {
+        FValues[size_t(j)].State = csConsumed;
+      } else {
+        FNextColumn = j;
+        ReadWhole(j);
+      }
+    }
+  }
+  FNextColumn = std::max(FNextColumn, index + 1);
+}
+
+void TUniQuery::ReadPending(int index) {
+  TColumnValue &value = FValues[size_t(index)];
+  bool null = false, last = true;
+  const qint64 n = GetPiece(index, null, last);
+  value.Null = null;
+  value.Data = QByteArray(FBuffer.constData(), qsizetype(n));
+  value.PendingLast = last;
+  value.State = last ? csCached : csPending;
+}
+
+bool TUniQuery::StreamValue(int index, const TSink &sink) {
+  TColumnValue &value = FValues[size_t(index)];
+  if (value.State == csCached) {
+    if (!value.Null && !value.Data.isEmpty())
+      sink(value.Data.constData(), value.Data.size());
+    return !value.Null;
+  }
+  if (value.State == csPending) {
+    const QByteArray first = value.Data;
+    value.Data.clear();
+    value.State = csConsumed;
+    sink(first.constData(), first.size());
+  } else {
+    bool null = false, last = true;
+    const qint64 n = GetPiece(index, null, last);
+    value.State = csConsumed;
+    if (null)
+      return false;
+    sink(FBuffer.constData(), n);
+    if (last)
+      return true;
+  }
+  for (;;) {
+    bool null = false, last = true;
+    const qint64 n = GetPiece(index, null, last);
+    if (n > 0)
+      sink(FBuffer.constData(), n);
+    if (last)
+      return true;
+  }
+}
+
+void TUniQuery::ReadWhole(int index) {
+  TColumnValue &value = FValues[size_t(index)];
+  if (value.State == csCached)
+    return;
+  QByteArray data;
+  const bool notNull = StreamValue(index, [&data](const char *p, qint64 n) { data.append(p, qsizetype(n)); });
+  value.Null = !notNull;
+  value.Data = data;
+  value.State = csCached;
+}
+
+bool TUniQuery::IsNull(int index) {
+  PrepareAccess(index);
+  TColumnValue &value = FValues[size_t(index)];
+  if (value.State == csUnread) {
+    if (FFields[size_t(index)].IsLob())
+      ReadPending(index);
+    else
+      ReadWhole(index);
+  }
+  return value.Null;
+}
+
+QString TUniQuery::AsString(int index) {
+  PrepareAccess(index);
+  ReadWhole(index);
+  const TColumnValue &value = FValues[size_t(index)];
+  if (value.Null)
+    return QString();
+  if (FFields[size_t(index)].IsBinary())
+    return QString::fromUtf8(value.Data);
+  return QString::fromUtf16(reinterpret_cast<const char16_t *>(value.Data.constData()), value.Data.size() / 2);
+}
+
+QByteArray TUniQuery::AsBytes(int index) {
+  PrepareAccess(index);
+  ReadWhole(index);
+  const TColumnValue &value = FValues[size_t(index)];
+  if (value.Null)
+    return QByteArray();
+  if (FFields[size_t(index)].IsBinary())
+    return value.Data;
+  return QString::fromUtf16(reinterpret_cast<const char16_t *>(value.Data.constData()), value.Data.size() / 2)
+      .toUtf8();
+}
+
+qint64 TUniQuery::AsLargeInt(int index) {
+  const QString text = AsString(index).trimmed();
+  bool ok = false;
+  qint64 result = text.toLongLong(&ok);
+  if (!ok) {
+    const double d = text.toDouble(&ok);
+    result = ok ? qint64(d) : 0;
+  }
+  if (!ok && !text.isEmpty())
+    throw EDatabaseError(QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"));
+  return result;
+}
+
+qint64 TUniQuery::SaveToDevice(int index, QIODevice &device) {
+  PrepareAccess(index);
+  qint64 written = 0;
+  const auto write = [&device, &written](const char *data, qint64 n) {
+    if (device.write(data, n) != n)
+      throw EInOutError(QStringLiteral("Cannot write: ") + device.errorString());
+    written += n;
+  };
+  if (FFields[size_t(index)].IsBinary()) {
+    StreamValue(index, write);
+  } else {
+    TUtf8Writer writer(write);
+    StreamValue(index, [&writer](const char *data, qint64 n) { writer.Write(data, n); });
+    writer.Finish();
+  }
+  return written;
+}
+
+qint64 TUniQuery::SaveToFile(int index, const QString &fileName) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw EInOutError(QStringLiteral("Cannot create file \"") + fileName + QStringLiteral("\". ") +
+                      file.errorString());
+  const qint64 written = SaveToDevice(index, file);
+  if (!file.commit())
+    throw EInOutError(QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") +
+                      file.errorString());
+  return written;
+}

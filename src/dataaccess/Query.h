@@ -1,0 +1,184 @@
+#pragma once
+
+#include "dataaccess/Connection.h"
+#include "dataaccess/UniProvider.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QIODevice;
+
+// A value bound to a ":name" marker. A LOB parameter loaded from a file or a
+// device is not read into memory: it is sent in chunks when the statement runs.
+class TUniParam {
+public:
+  enum TKind { pkNull, pkText, pkBytes, pkInteger, pkFloat, pkFile, pkDevice };
+
+  QString Name;
+  TFieldType DataType = ftUnknown;
+
+  void Clear();
+  void SetAsString(const QString &value);
+  void SetAsBytes(const QByteArray &value);
+  void SetAsInteger(qint64 value);
+  void SetAsFloat(double value);
+  // blobType: ftBlob (and the other byte kinds) sends the file's bytes; the
+  // character kinds (ftMemo, ftWideMemo, ...) send its UTF-8 text.
+  void LoadFromFile(const QString &fileName, TFieldType blobType);
+  // The device (not owned) is read from its current position to its end.
+  void LoadFromDevice(QIODevice *device, TFieldType blobType);
+  bool IsNull() const { return Kind == pkNull; }
+
+  TKind Kind = pkNull;
+  QString Text;
+  QByteArray Bytes;
+  qint64 Integer = 0;
+  double Float = 0;
+  QString FileName;
+  QIODevice *Device = nullptr;
+};
+
+// One column of a result.
+struct TUniField {
+  QString Name;
+  TFieldType DataType = ftUnknown;
+  TColumnDescription Description;
+  bool IsLob() const { return IsLobFieldType(DataType); }
+  // Whether the value is read as bytes (the rest are read as text).
+  bool IsBinary() const;
+};
+
+// A statement with ":name" parameters and a forward-only result. Rows are read one
+// at a time; LOB columns are read only when asked, and can be streamed to a
+// device in chunks without holding the value.
+class TUniQuery : public TConnectionClient {
+public:
+  explicit TUniQuery(TUniConnection *connection = nullptr);
+  ~TUniQuery() override;
+  TUniQuery(const TUniQuery &) = delete;
+  TUniQuery &operator=(const TUniQuery &) = delete;
+
+  void SetConnection(TUniConnection *connection);
+  TUniConnection *Connection() const { return FConnection; }
+
+  // Setting the text closes the query and rebuilds the parameter list (values of
+  // parameters whose names stay are kept).
+  void SetSQL(const QString &sql);
+  const QString &SQL() const { return FSQL; }
+  QList<TUniParam> &Params() { return FParams; }
+  // Raises "Parameter '<name>' not found" for an unknown name.
+  TUniParam &ParamByName(const QString &name);
+  TUniParam *FindParam(const QString &name);
+
+  // Off: ":" means nothing and the text goes to the driver as it is (scripts).
+  bool ParamCheck = true;
+  bool UniDirectional = true;
+  // Rows the driver is asked to fetch at once (the DSN's block size rules drivers
+  // that read ahead themselves).
+  int FetchRows = 25;
+  // Whether Open also counts the rows (RecordCount is always available).
+  bool QueryRecCount = false;
+  // Bytes moved per SQLGetData / SQLPutData call.
+  qint64 ChunkSize = 1 << 20;
+
+  // Runs the statement; with a result the first row is current.
+  void Open();
+  // Runs the statement; a result it produces can be read like after Open.
+  void Execute();
+  void Close();
+  bool Active() const { return FStmt != nullptr && FHasResult; }
+  bool Eof() const { return FEof; }
+  void Next();
+  qint64 RowsAffected() const { return FRowsAffected; }
+  // Number of rows the text yields: "select count(*) from (<text>) a" with the
+  // same parameters.
+  qint64 RecordCount();
+
+  int FieldCount() const { return int(FFields.size()); }
+  const TUniField &Field(int index) const;
+  int FieldIndex(const QString &name) const; // -1 when absent
+  // Raises "Field '<name>' not found".
+  int IndexOfField(const QString &name) const;
+
+  bool IsNull(int index);
+  QString AsString(int index);
+  QByteArray AsBytes(int index);
+  qint64 AsLargeInt(int index);
+  // Writes the value to the device in chunks; text is written as UTF-8. Answers the
+  // bytes written (0 for null). A LOB value streamed this way cannot be read again
+  // in the same row.
+  qint64 SaveToDevice(int index, QIODevice &device);
+  qint64 SaveToFile(int index, const QString &fileName);
+
+  bool IsNull(const QString &name) { return IsNull(IndexOfField(name)); }
+  QString AsString(const QString &name) { return AsString(IndexOfField(name)); }
+  QByteArray AsBytes(const QString &name) { return AsBytes(IndexOfField(name)); }
+
+  // Turns ":name" markers outside quotes and comments into "?" and lists the names
+  // in marker order; "::" stays as it is.
+  static QString TranslateParams(const QString &sql, QStringList &names);
+
+  // For the layer's catalog reader: runs a catalog function on a fresh statement
+  // and exposes its result like a query's.
+  void OpenCatalog(const std::function<short(void *stmt)> &call);
+
+  void ConnectionClosing() override { Close(); }
+
+private:
+  enum TColumnState { csUnread, csPending, csCached, csConsumed };
+  struct TColumnValue {
+    TColumnState State = csUnread;
+    bool Null = false;
+    QByteArray Data;    // bytes, or UTF-16 code units of text
+    bool PendingLast = false;
+  };
+  struct TBinding {
+    int Param = -1;
+    long Indicator = 0;
+    QString Text;
+    QByteArray Bytes;
+    qint64 Integer = 0;
+    double Float = 0;
+  };
+  using TSink = std::function<void(const char *data, qint64 length)>;
+
+  void Run(bool needResult);
+  void AllocStatement();
+  void BindParams();
+  short PutDataAtExec(short ret);
+  // The parameter's file or device in pieces: bytes, or UTF-16 code units of its
+  // UTF-8 text for the character kinds.
+  void ReadParamSource(const TUniParam &param, const TSink &sink);
+  void DescribeColumns();
+  void Fetch();
+  // Makes column index readable now, reading what the driver needs read before it.
+  void PrepareAccess(int index);
+  // One SQLGetData call into FBuffer: answers the bytes received; null and last
+  // are set from the driver's answer.
+  qint64 GetPiece(int index, bool &null, bool &last);
+  void ReadPending(int index);
+  void ReadWhole(int index);
+  // Streams the whole value (pending piece first) into sink; answers false for null.
+  bool StreamValue(int index, const TSink &sink);
+  void CheckActive() const;
+
+  TUniConnection *FConnection = nullptr;
+  QString FSQL;
+  QString FTranslated;
+  QStringList FMarkerNames;
+  QList<TUniParam> FParams;
+  std::vector<TBinding> FBindings;
+  void *FStmt = nullptr;
+  bool FHasResult = false;
+  bool FEof = true;
+  qint64 FRowsAffected = -1;
+  std::vector<TUniField> FFields;
+  std::vector<TColumnValue> FValues;
+  int FNextColumn = 0;
+  QByteArray FBuffer;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "dataaccess/DatabaseError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TUniConnection;
+
+// What a script does after a failed statement.
+enum TErrorAction { eaFail, eaAbort, eaContinue };
+
+// Runs a text of several statements, split at ";" outside quotes and comments, in
+// order on one connection.
+class TUniScript {
+public:
+  explicit TUniScript(TUniConnection *connection = nullptr) : Connection(connection) {}
+
+  TUniConnection *Connection;
+  QString SQL;
+  // Called for every failed statement with the driver's error; action starts as
+  // eaFail (the error leaves Execute), the handler may choose eaAbort (stop
+  // quietly) or eaContinue. The handler may also raise its own exception.
+  std::function<void(const EDatabaseError &error, const QString &statement, TErrorAction &action)> OnError;
+
+  // Runs every statement; answers the number that ran without error.
+  int Execute();
+  // Statements of a text, trimmed, empty ones left out.
+  static QStringList SplitStatements(const QString &text);
+};

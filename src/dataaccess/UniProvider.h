@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dataaccess/FieldType.h"
+#include "util/RttiObject.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TUniConnection;
+
+// How the driver describes one result column.
+struct TColumnDescription {
+  QString Name;
+  int SqlType = 0;      // ODBC (or DB2 CLI) SQL type code
+  QString TypeName;     // the driver's or the declared type name
+  qint64 Size = 0;      // column size
+  int Scale = 0;        // decimal digits
+  bool Nullable = true;
+  // The connection's provider option "UseUnicode": character columns are wide kinds
+  // (ftWideString, ftWideMemo) when set, the plain kinds otherwise.
+  bool UseUnicode = false;
+};
+
+// One kind of database as the data-access layer sees it: turns a connection's
+// settings into an ODBC connection string and a driver's column description into
+// a field type.
+class TUniProvider : public TComponent {
+public:
+  using TComponent::TComponent;
+  virtual QString GetProviderName() const = 0;
+  virtual QString BuildConnectString(const TUniConnection &connection) const = 0;
+  // The ODBC mapping; kinds override it where their driver needs more.
+  virtual TFieldType MapFieldType(const TColumnDescription &column) const;
+};
+
+// The ODBC type codes to field types, DB2 CLI's own LOB, GRAPHIC and XML codes
+// included. Codes nobody knows give ftUnknown.
+TFieldType MapOdbcFieldType(int sqlType);
+
+// Puts a value into a connection string so that ";", "{" and "}" in it cannot
+// start another keyword: such a value becomes {value} with every "}" doubled.
+QString OdbcConnectValue(const QString &value);
+
+// DB2: a catalogued alias or DSN with the protocol "Standard", the DB2 driver's
+// TCPIP keywords otherwise.
+class TDB2UniProvider : public TUniProvider {
+public:
+  using TUniProvider::TUniProvider;
+  QString GetProviderName() const override { return QStringLiteral("DB2"); }
+  QString BuildConnectString(const TUniConnection &connection) const override;
+  TFieldType MapFieldType(const TColumnDescription &column) const override;
+  // The driver the TCPIP string names: <CLIDriverFolder>/lib/libdb2o.so when that
+  // folder is stored and holds the library, else the registered DB2 driver.
+  static QString DriverName();
+};
+
+// SQLite through the sqliteodbc driver; the connection's database is the file.
+class TSQLiteUniProvider : public TUniProvider {
+public:
+  using TUniProvider::TUniProvider;
+  QString GetProviderName() const override { return QStringLiteral("SQLite"); }
+  QString BuildConnectString(const TUniConnection &connection) const override;
+  // sqliteodbc describes a BLOB as a 255-byte binary and a CLOB as a short
+  // varchar: the declared type name decides.
+  TFieldType MapFieldType(const TColumnDescription &column) const override;
+};
+
+// Provider objects by provider name ("DB2", "SQLite" and any registered later).
+class TUniProviders {
+public:
+  using TFactory = std::function<std::unique_ptr<TUniProvider>()>;
+  static void Register(const QString &providerName, TFactory factory);
+  // Raises EDatabaseError when no provider has that name.
+  static std::unique_ptr<TUniProvider> Create(const QString &providerName);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+class TDBObjectFactory;
+
+// What the main window needs of the database session: log-off and the state.
+class TDBFacade {
+public:
+  void SetDBObjectFactory(TDBObjectFactory *factory) { FFactory = factory; }
+  // Closes the connection; true when it is closed afterwards.
+  bool Logoff();
+  bool IsConnected() const;
+
+private:
+  TDBObjectFactory *FFactory = nullptr; // not owned
+};

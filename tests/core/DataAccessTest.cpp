@@ -1,0 +1,307 @@
+#include "dataaccess/Connection.h"
+#include "dataaccess/MetaData.h"
+#include "dataaccess/Query.h"
+#include "dataaccess/Script.h"
+#include "support/DatabaseSupport.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+namespace {
+
+enum TBackend { bPostgres, bSQLite };
+
+std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
+  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
+}
+
+class DataAccess : public testing::TestWithParam<TBackend> {
+protected:
+  void SetUp() override {
+    if (GetParam() == bPostgres)
+      ASSERT_NO_FATAL_FAILURE(ConnectPg(Conn));
+    else
+      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(Conn, Dir));
+    Table = UniqueName(QStringLiteral("lobs"));
+    Conn.ExecSQL(QStringLiteral("create table ") + Table +
+                 QStringLiteral(" (id integer not null primary key, name varchar(50), data blob, txt clob)"));
+  }
+  void TearDown() override {
+    if (Conn.Connected())
+      Conn.ExecSQL(QStringLiteral("drop table ") + Table);
+  }
+
+  QTemporaryDir Dir;
+  TUniConnection Conn;
+  QString Table;
+};
+
+struct TLobCase {
+  const char *Name;
+  QByteArray Bytes;
+  bool Null;
+};
+
+QByteArray MultiByteText() {
+  // Two-, three- and four-byte UTF-8 forms; the emoji is a surrogate pair in UTF-16.
+  return QStringLiteral("Grüße, 日本語, ☃, 😀😀 and ẞ").toUtf8().repeated(3);
+}
+
+QByteArray BinaryWithZeros() {
+  QByteArray bytes;
+  for (int i = 0; i < 1000; ++i)
+    bytes.append(char(i % 7 == 0 ? 0 : (i * 37) & 0xff));
+  return bytes;
+}
+
+} // namespace
+
+TEST_P(DataAccess, LobValuesRoundTripThroughFilesByteExact) {
+  const QList<TLobCase> cases = {{"empty", QByteArray(), false},
+                                 {"null", QByteArray(), true},
+                                 {"zeros", BinaryWithZeros(), false},
+                                 {"text", MultiByteText(), false}};
+  // A chunk size of 5 bytes puts piece borders inside multi-byte characters and
+  // surrogate pairs; 1 MiB is the normal one.
+  for (const qint64 chunk : {qint64(5), qint64(1 << 20)}) {
+    Conn.ExecSQL(QStringLiteral("delete from ") + Table);
+    int id = 0;
+    for (const TLobCase &c : cases) {
+      const QString file = WriteBytes(Dir.filePath(QStringLiteral("in_%1").arg(c.Name)), c.Bytes);
+      TUniQuery insert(&Conn);
+      insert.ChunkSize = chunk;
+      insert.SetSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name, data, txt) values (:id, :name, :data, :txt)"));
+      insert.ParamByName(QStringLiteral("id")).SetAsInteger(++id);
+      insert.ParamByName(QStringLiteral("name")).SetAsString(QString::fromLatin1(c.Name));
+      if (c.Null) {
+        insert.ParamByName(QStringLiteral("data")).Clear();
+        insert.ParamByName(QStringLiteral("txt")).Clear();
+      } else {
+        insert.ParamByName(QStringLiteral("data")).LoadFromFile(file, ftBlob);
+        insert.ParamByName(QStringLiteral("txt")).LoadFromFile(file, ftMemo);
+      }
+      insert.Execute();
+      EXPECT_EQ(insert.RowsAffected(), 1);
+    }
+    TUniQuery select(&Conn);
+    select.ChunkSize = chunk;
+    select.SetSQL(QStringLiteral("select id, name, data, txt from ") + Table + QStringLiteral(" order by id"));
+    select.Open();
+    EXPECT_EQ(select.Field(2).DataType, ftBlob) << select.Field(2).Description.TypeName.toStdString();
+    EXPECT_EQ(select.Field(3).DataType, ftMemo) << select.Field(3).Description.TypeName.toStdString();
+    for (const TLobCase &c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + " chunk " + std::to_string(chunk));
+      ASSERT_FALSE(select.Eof());
+      EXPECT_EQ(select.AsString(1), QString::fromLatin1(c.Name));
+      EXPECT_EQ(select.IsNull(2), c.Null);
+      const QString out = Dir.filePath(QStringLiteral("out_%1").arg(c.Name));
+      EXPECT_EQ(select.SaveToFile(2, out), c.Bytes.size());
+      EXPECT_EQ(ReadBytes(out), c.Bytes);
+      if (c.Bytes != BinaryWithZeros()) {
+        // The text column holds the file's UTF-8 text; written back it is the same bytes.
+        EXPECT_EQ(select.IsNull(3), c.Null);
+        EXPECT_EQ(select.AsBytes(3), c.Bytes);
+        EXPECT_EQ(select.AsString(3), QString::fromUtf8(c.Bytes));
+      }
+      select.Next();
+    }
+    EXPECT_TRUE(select.Eof());
+  }
+}
+
+TEST_P(DataAccess, StreamedValueCannotBeReadTwiceButCachedOneCan) {
+  TUniQuery insert(&Conn);
+  insert.SetSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, data) values (1, :data)"));
+  insert.ParamByName(QStringLiteral("data")).SetAsBytes(QByteArray(3000, 'x'));
+  insert.Execute();
+  TUniQuery select(&Conn);
+  select.ChunkSize = 1024;
+  select.SetSQL(QStringLiteral("select data from ") + Table);
+  select.Open();
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_EQ(select.SaveToDevice(0, buffer), 3000);
+  EXPECT_THROW(select.AsBytes(0), EDatabaseError);
+  select.Close();
+  select.Open();
+  EXPECT_EQ(select.AsBytes(0), QByteArray(3000, 'x'));
+  EXPECT_EQ(select.AsBytes(0), QByteArray(3000, 'x'));
+}
+
+TEST_P(DataAccess, NamedParametersTranslateOutsideQuotesAndComments) {
+  QStringList names;
+  EXPECT_EQ(TUniQuery::TranslateParams(QStringLiteral("select ':x', \":y\" from t where a = :a -- :c\n"
+                                                      " and b = :b /* :d */ and c = :a and d::text = e"),
+                                       names),
+            QStringLiteral("select ':x', \":y\" from t where a = ? -- :c\n"
+                           " and b = ? /* :d */ and c = ? and d::text = e"));
+  EXPECT_EQ(names, (QStringList{"a", "b", "a"}));
+
+  TUniQuery insert(&Conn);
+  insert.SetSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (:id, ':not_a_param')"));
+  ASSERT_EQ(insert.Params().size(), 1);
+  insert.ParamByName(QStringLiteral("ID")).SetAsInteger(7);
+  insert.Execute();
+  TUniQuery select(&Conn);
+  select.SetSQL(QStringLiteral("select name from ") + Table + QStringLiteral(" where id = :id or id = :id + 0"));
+  select.ParamByName(QStringLiteral("id")).SetAsInteger(7);
+  select.Open();
+  ASSERT_FALSE(select.Eof());
+  EXPECT_EQ(select.AsString(QStringLiteral("NAME")), QStringLiteral(":not_a_param"));
+  EXPECT_THROW(select.ParamByName(QStringLiteral("nope")), EDatabaseError);
+}
+
+TEST_P(DataAccess, RecordCountAndForwardReading) {
+  Conn.ExecSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (1, 'a')"));
+  Conn.ExecSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (2, 'b')"));
+  Conn.ExecSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (3, 'c')"));
+  TUniQuery query(&Conn);
+  query.SetSQL(QStringLiteral("select id, name from ") + Table + QStringLiteral(" where id >= :low order by id"));
+  query.ParamByName(QStringLiteral("low")).SetAsInteger(2);
+  EXPECT_EQ(query.RecordCount(), 2);
+  query.Open();
+  QStringList seen;
+  for (; !query.Eof(); query.Next())
+    seen << QString::number(query.AsLargeInt(0)) + query.AsString(1);
+  EXPECT_EQ(seen, (QStringList{"2b", "3c"}));
+  EXPECT_EQ(query.Field(0).DataType, ftInteger);
+}
+
+TEST_P(DataAccess, DriverErrorsCarryTheDriverTextAndLeaveTheConnectionUsable) {
+  TUniQuery query(&Conn);
+  query.SetSQL(QStringLiteral("selec nonsense from nowhere"));
+  try {
+    query.Open();
+    FAIL() << "a syntax error must raise";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().contains(QLatin1String("syntax"), Qt::CaseInsensitive)) << e.what();
+  }
+  query.SetSQL(QStringLiteral("select count(*) from ") + Table);
+  query.Open();
+  EXPECT_EQ(query.AsLargeInt(0), 0);
+}
+
+TEST_P(DataAccess, ScriptRunsInOrderAndStopsAtTheFailingStatement) {
+  TUniScript script(&Conn);
+  script.SQL = QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (1, 'a;b'); -- comment; here\n") +
+               QStringLiteral("insert into no_such_table_x values (2);\n") + QStringLiteral("insert into ") + Table +
+               QStringLiteral(" (id) values (3)");
+  QString failed;
+  script.OnError = [&failed](const EDatabaseError &, const QString &statement, TErrorAction &) {
+    failed = statement;
+  };
+  EXPECT_THROW(script.Execute(), EDatabaseError);
+  EXPECT_TRUE(failed.contains(QLatin1String("no_such_table_x")));
+  TUniQuery query(&Conn);
+  query.SetSQL(QStringLiteral("select id, name from ") + Table + QStringLiteral(" order by id"));
+  query.Open();
+  ASSERT_FALSE(query.Eof());
+  EXPECT_EQ(query.AsString(1), QStringLiteral("a;b"));
+  query.Next();
+  EXPECT_TRUE(query.Eof()) << "the statement after the failure must not run";
+
+  script.OnError = [](const EDatabaseError &, const QString &, TErrorAction &action) { action = eaContinue; };
+  Conn.ExecSQL(QStringLiteral("delete from ") + Table);
+  EXPECT_EQ(script.Execute(), 2);
+}
+
+TEST(UniScript, SplitsAtSemicolonsOutsideQuotesAndComments) {
+  EXPECT_EQ(TUniScript::SplitStatements(QStringLiteral("a ';' b; \"x;y\" c;\n-- d; e\n/* f; */ g;;  ")),
+            (QStringList{"a ';' b", "\"x;y\" c", "g"}));
+  EXPECT_EQ(TUniScript::SplitStatements(QStringLiteral("select 'it''s; fine' from t")),
+            (QStringList{"select 'it''s; fine' from t"}));
+  EXPECT_TRUE(TUniScript::SplitStatements(QStringLiteral(" ; -- only a comment")).isEmpty());
+}
+
+TEST_P(DataAccess, MetadataKindsDescribeTheTable) {
+  Conn.ExecSQL(QStringLiteral("create unique index ") + Table + QStringLiteral("_nm on ") + Table +
+               QStringLiteral(" (name, id)"));
+  const QString schema = GetParam() == bPostgres ? QStringLiteral("\"public\"") : QString();
+  const QString table = QLatin1Char('"') + Table + QLatin1Char('"');
+  TUniMetaData meta(&Conn);
+  meta.MetaDataKind = QStringLiteral("Tables");
+  meta.Restrictions[QStringLiteral("TABLE_SCHEMA")] = schema;
+  meta.Restrictions[QStringLiteral("TABLE_TYPE")] = QStringLiteral("TABLE");
+  meta.Open();
+  QStringList tables;
+  for (; !meta.Eof(); meta.Next())
+    tables << meta.FieldByName(QStringLiteral("TABLE_NAME"));
+  EXPECT_TRUE(tables.contains(Table)) << tables.join(",").toStdString();
+
+  meta.MetaDataKind = QStringLiteral("Columns");
+  meta.Restrictions[QStringLiteral("TABLE_NAME")] = table;
+  meta.Open();
+  QStringList columns;
+  for (; !meta.Eof(); meta.Next())
+    columns << meta.FieldByName(QStringLiteral("COLUMN_NAME")) + QLatin1Char('/') +
+                   meta.FieldByName(QStringLiteral("NULLABLE"));
+  EXPECT_EQ(columns, (QStringList{"id/0", "name/1", "data/1", "txt/1"}));
+
+  meta.MetaDataKind = QStringLiteral("Indexes");
+  meta.Open();
+  QStringList indexes;
+  for (; !meta.Eof(); meta.Next())
+    indexes << meta.FieldByName(QStringLiteral("INDEX_NAME")) + QLatin1Char('/') +
+                   meta.FieldByName(QStringLiteral("UNIQUE"));
+  EXPECT_TRUE(indexes.contains(Table + QStringLiteral("_nm/1"))) << indexes.join(",").toStdString();
+
+  meta.MetaDataKind = QStringLiteral("IndexColumns");
+  meta.Open();
+  QStringList indexColumns;
+  for (; !meta.Eof(); meta.Next())
+    if (meta.FieldByName(QStringLiteral("INDEX_NAME")) == Table + QStringLiteral("_nm"))
+      indexColumns << meta.FieldByName(QStringLiteral("COLUMN_NAME"));
+  EXPECT_EQ(indexColumns, (QStringList{"name", "id"}));
+
+  meta.MetaDataKind = QStringLiteral("Nonsense");
+  EXPECT_THROW(meta.Open(), EDatabaseError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DataAccess, testing::Values(bPostgres, bSQLite), BackendName);
+
+TEST(UniConnection, LogonFailuresRaiseTheDriverText) {
+  TPgSettings pg;
+  ASSERT_TRUE(ReadPgSettings(pg).isEmpty()) << "run `source scripts/start-services.sh` first";
+  struct TCase {
+    const char *Name;
+    QString Database, Password, Server, Expected;
+  };
+  const QList<TCase> cases = {
+      {"wrong password", pg.Dsn, QStringLiteral("wrong"), QString(), QStringLiteral("password authentication failed")},
+      {"unknown DSN", QStringLiteral("no_such_dsn_gravelin"), pg.Password, QString(),
+       QStringLiteral("Data source name not found")},
+      // TCPIP names the DB2 driver, which is not installed here: the driver manager says so.
+      {"TCPIP without DB2 driver", QStringLiteral("SAMPLE"), pg.Password, QStringLiteral("127.0.0.1"),
+       QStringLiteral("IBM DB2 ODBC DRIVER")},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUniConnection conn;
+    conn.ProviderName = QStringLiteral("DB2");
+    conn.Database = c.Database;
+    conn.Server = c.Server;
+    conn.Port = 50000;
+    conn.Username = pg.User;
+    conn.Password = c.Password;
+    try {
+      conn.Connect();
+      ADD_FAILURE() << "connect must fail";
+    } catch (const EDatabaseError &e) {
+      EXPECT_TRUE(e.Message().contains(c.Expected, Qt::CaseInsensitive)) << e.what();
+      EXPECT_FALSE(e.Message().contains(c.Password)) << "the password must not appear in the message";
+    }
+    EXPECT_FALSE(conn.Connected());
+  }
+}
+
+TEST(UniConnection, SQLiteFileThatCannotBeOpenedFails) {
+  TUniConnection conn;
+  conn.ProviderName = QStringLiteral("SQLite");
+  // A database file in a folder that does not exist cannot be opened.
+  conn.Database = QStringLiteral("/nonexistent-folder-gravelin/x.db");
+  EXPECT_THROW(conn.Connect(), EDatabaseError);
+  EXPECT_FALSE(conn.Connected());
+}

@@ -1,0 +1,71 @@
+#include "support/DatabaseSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <atomic>
+#include <unistd.h>
+
+QStringList ReadPgSettings(TPgSettings &settings) {
+  QStringList missing;
+  const auto read = [&missing](const char *name, QString &value) {
+    value = qEnvironmentVariable(name);
+    if (value.isEmpty())
+      missing << QString::fromLatin1(name);
+  };
+  read("GRAVELIN_PG_DSN", settings.Dsn);
+  read("GRAVELIN_PG_USER", settings.User);
+  read("GRAVELIN_PG_PASSWORD", settings.Password);
+  read("GRAVELIN_PG_HOST", settings.Host);
+  read("GRAVELIN_PG_PORT", settings.Port);
+  read("GRAVELIN_PG_DATABASE", settings.Database);
+  if (qEnvironmentVariable("ODBCINI").isEmpty())
+    missing << QStringLiteral("ODBCINI");
+  return missing;
+}
+
+void ConnectPg(TUniConnection &connection) {
+  TPgSettings pg;
+  const QStringList missing = ReadPgSettings(pg);
+  ASSERT_TRUE(missing.isEmpty()) << "The test PostgreSQL server is not set up (missing "
+                                 << missing.join(", ").toStdString()
+                                 << "): run `source scripts/start-services.sh` first.";
+  connection.ProviderName = QStringLiteral("DB2");
+  connection.SpecificOptions.insert(QStringLiteral("Protocol"), QStringLiteral("Standard"));
+  connection.Database = pg.Dsn;
+  connection.Username = pg.User;
+  connection.Password = pg.Password;
+  connection.Connect();
+  ASSERT_TRUE(connection.Connected());
+}
+
+void ConnectSQLite(TUniConnection &connection, const QTemporaryDir &dir) {
+  connection.ProviderName = QStringLiteral("SQLite");
+  connection.Database = dir.filePath(QStringLiteral("test.db"));
+  connection.Connect();
+  ASSERT_TRUE(connection.Connected());
+}
+
+QString UniqueName(const QString &stem) {
+  static std::atomic<int> counter{0};
+  return stem + QStringLiteral("_") + QString::number(::getpid()) + QStringLiteral("_") +
+         QString::number(++counter);
+}
+
+qint64 PeakRss() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
+}
+
+void ResetPeakRss() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly))
+    clear.write("5");
+}
