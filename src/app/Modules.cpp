@@ -5,12 +5,14 @@
 #include "log/Logger.h"
 #include "settings/AppSettings.h"
 #include "settings/GravelinSettings.h"
+#include "tablecreate/TableCreateModule.h"
 
 void InitializeModules() {
   TDebugHelper::Initialize();
   TAppSettings::Load();
   TGravelinSettings::Load();
   InitializeDBModule();
+  InitializeTableCreateModule();
 }
 
 void FinalizeModules() {
