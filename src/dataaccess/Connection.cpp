@@ -56,8 +56,8 @@ void TUniConnection::Connect() {
   FDbc = dbc;
   SQLUSMALLINT extensions = 0;
   SQLUINTEGER getDataExtensions = 0;
-  if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &getDataExtensions, sizeof(getDataExtensions),
-                                nullptr)))
+  if (SQL_SUCCEEDED(
+          SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &getDataExtensions, sizeof(getDataExtensions), nullptr)))
     FAnyOrder = (getDataExtensions & SQL_GD_ANY_ORDER) != 0;
   (void)extensions;
   FNeedLongDataLen = GetInfoText(SQL_NEED_LONG_DATA_LEN).startsWith(QLatin1Char('Y'));

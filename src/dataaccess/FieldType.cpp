@@ -26,15 +26,17 @@ bool IsTextLobFieldType(TFieldType type) {
 
 QString FieldTypeName(TFieldType type) {
   static const std::array<const char *, ftSingle + 1> names = {
-      "ftUnknown",     "ftString",      "ftSmallint",    "ftInteger",   "ftWord",       "ftBoolean",
-      "ftFloat",       "ftCurrency",    "ftBCD",         "ftDate",      "ftTime",       "ftDateTime",
-      "ftBytes",       "ftVarBytes",    "ftAutoInc",     "ftBlob",      "ftMemo",       "ftGraphic",
-      "ftFmtMemo",     "ftParadoxOle",  "ftDBaseOle",    "ftTypedBinary", "ftCursor",   "ftFixedChar",
-      "ftWideString",  "ftLargeint",    "ftADT",         "ftArray",     "ftReference",  "ftDataSet",
-      "ftOraBlob",     "ftOraClob",     "ftVariant",     "ftInterface", "ftIDispatch",  "ftGuid",
-      "ftTimeStamp",   "ftFMTBcd",      "ftFixedWideChar", "ftWideMemo", "ftOraTimeStamp", "ftOraInterval",
-      "ftLongWord",    "ftShortint",    "ftByte",        "ftExtended",  "ftConnection", "ftParams",
-      "ftStream",      "ftTimeStampOffset", "ftObject",  "ftSingle"};
+      "ftUnknown",      "ftString",      "ftSmallint", "ftInteger",       "ftWord",
+      "ftBoolean",      "ftFloat",       "ftCurrency", "ftBCD",           "ftDate",
+      "ftTime",         "ftDateTime",    "ftBytes",    "ftVarBytes",      "ftAutoInc",
+      "ftBlob",         "ftMemo",        "ftGraphic",  "ftFmtMemo",       "ftParadoxOle",
+      "ftDBaseOle",     "ftTypedBinary", "ftCursor",   "ftFixedChar",     "ftWideString",
+      "ftLargeint",     "ftADT",         "ftArray",    "ftReference",     "ftDataSet",
+      "ftOraBlob",      "ftOraClob",     "ftVariant",  "ftInterface",     "ftIDispatch",
+      "ftGuid",         "ftTimeStamp",   "ftFMTBcd",   "ftFixedWideChar", "ftWideMemo",
+      "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint",      "ftByte",
+      "ftExtended",     "ftConnection",  "ftParams",   "ftStream",        "ftTimeStampOffset",
+      "ftObject",       "ftSingle"};
   if (type < 0 || type > ftSingle)
     return QStringLiteral("ftUnknown");
   return QString::fromLatin1(names[type]);

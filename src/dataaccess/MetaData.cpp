@@ -98,18 +98,21 @@ void TUniMetaData::Open() {
                *c = Arg(column.isEmpty() ? QStringLiteral("%") : column, lc);
       return SQLColumnsW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt, c, lc);
     });
-    FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
-                QStringLiteral("COLUMN_NAME"),   QStringLiteral("POSITION"),     QStringLiteral("DATA_TYPE"),
-                QStringLiteral("DATA_LENGTH"),   QStringLiteral("DATA_PRECISION"), QStringLiteral("DATA_SCALE"),
-                QStringLiteral("NULLABLE"),      QStringLiteral("DEFAULT_VALUE")};
+    FColumns = {
+        QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"),   QStringLiteral("TABLE_NAME"),
+        QStringLiteral("COLUMN_NAME"),   QStringLiteral("POSITION"),       QStringLiteral("DATA_TYPE"),
+        QStringLiteral("DATA_LENGTH"),   QStringLiteral("DATA_PRECISION"), QStringLiteral("DATA_SCALE"),
+        QStringLiteral("NULLABLE"),      QStringLiteral("DEFAULT_VALUE")};
     // SQLColumns: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 6 TYPE_NAME,
     // 7 COLUMN_SIZE, 9 DECIMAL_DIGITS, 11 NULLABLE, 13 COLUMN_DEF, 17 ORDINAL_POSITION.
     for (const QStringList &row : ReadAll(query))
-      FRows << QStringList{row.value(0),  row.value(1), row.value(2), row.value(3),
-                           row.value(16), row.value(5), row.value(6), row.value(6),
-                           row.value(8),  row.value(10) == QLatin1String("0") ? QStringLiteral("0")
-                                                                              : QStringLiteral("1"),
-                           row.value(12)};
+      FRows << QStringList{
+          row.value(0),  row.value(1),
+          row.value(2),  row.value(3),
+          row.value(16), row.value(5),
+          row.value(6),  row.value(6),
+          row.value(8),  row.value(10) == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1"),
+          row.value(12)};
   } else if (kind == QLatin1String("indexes") || kind == QLatin1String("indexcolumns")) {
     const QString schema = PlainArgument(Restriction(QStringLiteral("TABLE_SCHEMA")));
     const QString table = PlainArgument(Restriction(QStringLiteral("TABLE_NAME")));
@@ -135,8 +138,12 @@ void TUniMetaData::Open() {
         if (index.isEmpty() || row.value(6) == QString::number(SQL_TABLE_STAT) || seen.contains(index))
           continue;
         seen << index;
-        FRows << QStringList{row.value(0), row.value(1), row.value(2), row.value(0),
-                             row.value(4).isEmpty() ? row.value(1) : row.value(4), index,
+        FRows << QStringList{row.value(0),
+                             row.value(1),
+                             row.value(2),
+                             row.value(0),
+                             row.value(4).isEmpty() ? row.value(1) : row.value(4),
+                             index,
                              row.value(3) == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0")};
       }
     } else {
@@ -147,8 +154,14 @@ void TUniMetaData::Open() {
       for (const QStringList &row : rows) {
         if (row.value(5).isEmpty() || row.value(6) == QString::number(SQL_TABLE_STAT))
           continue;
-        FRows << QStringList{row.value(0), row.value(1), row.value(2), row.value(5), row.value(8), row.value(7),
-                             row.value(9) == QLatin1String("D") ? QStringLiteral("DESC") : QStringLiteral("ASC")};
+        FRows << QStringList{row.value(0),
+                             row.value(1),
+                             row.value(2),
+                             row.value(5),
+                             row.value(8),
+                             row.value(7),
+                             row.value(9) == QLatin1String("D") ? QStringLiteral("DESC")
+                                                                : QStringLiteral("ASC")};
       }
     }
   } else {

@@ -21,7 +21,8 @@ QString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, QString *sqlState 
 // fallback is the message when the driver left no diagnostic.
 void Check(SQLRETURN ret, SQLSMALLINT handleType, SQLHANDLE handle, const QString &fallback);
 inline SQLWCHAR *W(const QString &text) {
-  return reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(reinterpret_cast<const char16_t *>(text.utf16())));
+  return reinterpret_cast<SQLWCHAR *>(
+      const_cast<char16_t *>(reinterpret_cast<const char16_t *>(text.utf16())));
 }
 inline QString FromW(const SQLWCHAR *text, qsizetype length) {
   return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);

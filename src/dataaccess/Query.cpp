@@ -229,7 +229,8 @@ void TUniQuery::AllocStatement() {
     throw EDatabaseError(QStringLiteral("Connection is not set."));
   FConnection->CheckConnected();
   SQLHSTMT stmt = SQL_NULL_HSTMT;
-  const SQLRETURN ret = SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(FConnection->DbcHandle()), &stmt);
+  const SQLRETURN ret =
+      SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(FConnection->DbcHandle()), &stmt);
   Odbc::Check(ret, SQL_HANDLE_DBC, FConnection->DbcHandle(), QStringLiteral("Can not allocate a statement."));
   FStmt = stmt;
 }
@@ -357,8 +358,9 @@ void TUniQuery::BindParams() {
       break;
     }
     }
-    const SQLRETURN ret = SQLBindParameter(Stmt(FStmt), SQLUSMALLINT(m + 1), SQL_PARAM_INPUT, cType, sqlType,
-                                           columnSize, 0, value, bufferLength, reinterpret_cast<SQLLEN *>(&b.Indicator));
+    const SQLRETURN ret =
+        SQLBindParameter(Stmt(FStmt), SQLUSMALLINT(m + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize, 0,
+                         value, bufferLength, reinterpret_cast<SQLLEN *>(&b.Indicator));
     Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not bind parameter ") + param.Name);
   }
 }
@@ -452,8 +454,8 @@ void TUniQuery::DescribeColumns() {
     SQLWCHAR name[512];
     SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    Odbc::Check(SQLDescribeColW(Stmt(FStmt), SQLUSMALLINT(i), name, 512, &nameLength, &sqlType, &size, &digits,
-                                &nullable),
+    Odbc::Check(SQLDescribeColW(Stmt(FStmt), SQLUSMALLINT(i), name, 512, &nameLength, &sqlType, &size,
+                                &digits, &nullable),
                 SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not describe the result."));
     TUniField field;
     field.Description.Name = Odbc::FromW(name, std::min<SQLSMALLINT>(nameLength, 511));
@@ -548,12 +550,13 @@ qint64 TUniQuery::GetPiece(int index, bool &null, bool &last) {
   // Wide text pieces end in a terminator the driver adds to every piece.
   const qint64 terminator = cType == SQL_C_WCHAR ? qint64(sizeof(SQLWCHAR)) : 0;
   // Wide pieces hold whole code units only.
-  const qint64 chunk = cType == SQL_C_WCHAR ? std::max<qint64>(2, ChunkSize & ~qint64(1)) : std::max<qint64>(1, ChunkSize);
+  const qint64 chunk =
+      cType == SQL_C_WCHAR ? std::max<qint64>(2, ChunkSize & ~qint64(1)) : std::max<qint64>(1, ChunkSize);
   if (FBuffer.size() != chunk + terminator)
     FBuffer.resize(qsizetype(chunk + terminator));
   SQLLEN indicator = 0;
-  const SQLRETURN ret =
-      SQLGetData(Stmt(FStmt), SQLUSMALLINT(index + 1), cType, FBuffer.data(), SQLLEN(FBuffer.size()), &indicator);
+  const SQLRETURN ret = SQLGetData(Stmt(FStmt), SQLUSMALLINT(index + 1), cType, FBuffer.data(),
+                                   SQLLEN(FBuffer.size()), &indicator);
   null = false;
   last = true;
   if (ret == SQL_NO_DATA)
@@ -677,7 +680,8 @@ QString TUniQuery::AsString(int index) {
     return QString();
   if (FFields[size_t(index)].IsBinary())
     return QString::fromUtf8(value.Data);
-  return QString::fromUtf16(reinterpret_cast<const char16_t *>(value.Data.constData()), value.Data.size() / 2);
+  return QString::fromUtf16(reinterpret_cast<const char16_t *>(value.Data.constData()),
+                            value.Data.size() / 2);
 }
 
 QByteArray TUniQuery::AsBytes(int index) {

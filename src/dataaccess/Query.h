@@ -134,7 +134,7 @@ private:
   struct TColumnValue {
     TColumnState State = csUnread;
     bool Null = false;
-    QByteArray Data;    // bytes, or UTF-16 code units of text
+    QByteArray Data; // bytes, or UTF-16 code units of text
     bool PendingLast = false;
   };
   struct TBinding {

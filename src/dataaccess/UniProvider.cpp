@@ -144,7 +144,8 @@ QString OdbcConnectValue(const QString &value) {
 
 QString TDB2UniProvider::DriverName() {
   const QString folder =
-      RegReadString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder")).trimmed();
+      RegReadString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder"))
+          .trimmed();
   if (!folder.isEmpty()) {
     const QString library = folder + QStringLiteral("/lib/libdb2o.so");
     if (QFileInfo::exists(library))

@@ -13,10 +13,10 @@ class TUniConnection;
 // How the driver describes one result column.
 struct TColumnDescription {
   QString Name;
-  int SqlType = 0;      // ODBC (or DB2 CLI) SQL type code
-  QString TypeName;     // the driver's or the declared type name
-  qint64 Size = 0;      // column size
-  int Scale = 0;        // decimal digits
+  int SqlType = 0;  // ODBC (or DB2 CLI) SQL type code
+  QString TypeName; // the driver's or the declared type name
+  qint64 Size = 0;  // column size
+  int Scale = 0;    // decimal digits
   bool Nullable = true;
   // The connection's provider option "UseUnicode": character columns are wide kinds
   // (ftWideString, ftWideMemo) when set, the plain kinds otherwise.

@@ -14,7 +14,8 @@ QString TDB2DBDictionary::ObjectNamesSql(const QString &schema, const QString &t
 }
 
 QString TDB2DBDictionary::FieldsSql(const QString &schema, const QString &table) const {
-  return QStringLiteral("SELECT COLNAME,TYPENAME,LENGTH,SCALE,NULLS,DEFAULT from syscat.columns where TABSCHEMA='") +
+  return QStringLiteral(
+             "SELECT COLNAME,TYPENAME,LENGTH,SCALE,NULLS,\"DEFAULT\" from syscat.columns where TABSCHEMA='") +
          Text(schema) + QStringLiteral("' and TABNAME='") + Text(table) + QStringLiteral("' order by COLNO");
 }
 
@@ -24,8 +25,8 @@ QString TDB2DBDictionary::FieldTypesSql(const QString &schema, const QString &ta
 }
 
 QString TDB2DBDictionary::IndexesSql(const QString &schema, const QString &table) const {
-  return QStringLiteral("select INDNAME,UNIQUERULE,COLNAMES from SYSCAT.INDEXES where TABSCHEMA='") + Text(schema) +
-         QStringLiteral("' and TABNAME='") + Text(table) + QStringLiteral("' order by IID");
+  return QStringLiteral("select INDNAME,UNIQUERULE,COLNAMES from SYSCAT.INDEXES where TABSCHEMA='") +
+         Text(schema) + QStringLiteral("' and TABNAME='") + Text(table) + QStringLiteral("' order by IID");
 }
 
 QString TDB2DBDictionary::ConstraintsSql(const QString &schema, const QString &table) const {
@@ -134,7 +135,8 @@ void TDB2DBDictionary::GetIndexesFromCatalog(const QString &schema, const QStrin
 }
 
 void TDB2DBDictionary::GetConstraints(const QString &schema, const QString &table, TTableInfo &info) {
-  TLog::Global()->Info(QStringLiteral("TDB2DBDictionary.GetConstraints: ") + schema + QLatin1Char('.') + table);
+  TLog::Global()->Info(QStringLiteral("TDB2DBDictionary.GetConstraints: ") + schema + QLatin1Char('.') +
+                       table);
   std::unique_ptr<TUniQuery> query = CreateQuery();
   query->SetSQL(ConstraintsSql(schema, table));
   query->Open();
@@ -142,9 +144,10 @@ void TDB2DBDictionary::GetConstraints(const QString &schema, const QString &tabl
     const QString name = TrimControl(query->AsString(QStringLiteral("COLNAME")));
     const int keyseq = StrToIntDef(query->AsString(QStringLiteral("KEYSEQ")), 0);
     info.PrimaryKeys.SetValue(name, keyseq > 0 ? QStringLiteral("-1") : QStringLiteral("0"));
-    info.AutoIncrements.SetValue(name, query->AsString(QStringLiteral("GENERATED")).trimmed() == QLatin1String("D")
-                                           ? QStringLiteral("-1")
-                                           : QStringLiteral("0"));
+    info.AutoIncrements.SetValue(name,
+                                 query->AsString(QStringLiteral("GENERATED")).trimmed() == QLatin1String("D")
+                                     ? QStringLiteral("-1")
+                                     : QStringLiteral("0"));
   }
 }
 

@@ -53,17 +53,19 @@ qint64 TDBDictionary::GetRecordCount(const QString &sql) const {
   }
 }
 
-QString TDBDictionary::ColumnTypeText(const QString &typeName, const QString &length, const QString &precision,
-                                      const QString &scale, bool metadataForm) {
+QString TDBDictionary::ColumnTypeText(const QString &typeName, const QString &length,
+                                      const QString &precision, const QString &scale, bool metadataForm) {
   const QString t = typeName.trimmed().toLower();
   if (t == QLatin1String("decimal") || t == QLatin1String("numeric"))
-    return t + QLatin1Char('(') + (metadataForm ? precision : length) + QLatin1Char(',') + scale + QLatin1Char(')');
-  static const QStringList metadataVar = {"varchar", "nvarchar", "varchar2", "nvarchar2", "vargraphic", "varbinary"};
+    return t + QLatin1Char('(') + (metadataForm ? precision : length) + QLatin1Char(',') + scale +
+           QLatin1Char(')');
+  static const QStringList metadataVar = {"varchar",   "nvarchar",   "varchar2",
+                                          "nvarchar2", "vargraphic", "varbinary"};
   static const QStringList catalogSized = {"varchar", "nvarchar", "char", "nchar", "vargraphic", "varbinary"};
   if (metadataForm) {
     if (metadataVar.contains(t))
-      return t + QLatin1Char('(') + (length.trimmed() == QLatin1String("-1") ? QStringLiteral("MAX") : length) +
-             QLatin1Char(')');
+      return t + QLatin1Char('(') +
+             (length.trimmed() == QLatin1String("-1") ? QStringLiteral("MAX") : length) + QLatin1Char(')');
     if (t == QLatin1String("char") || t == QLatin1String("nchar"))
       return t + QLatin1Char('(') + length + QLatin1Char(')');
     return t;
@@ -109,7 +111,9 @@ QStringList TDBDictionary::GetUniqueKeyColumns(const QString &schema, const QStr
 
 // ---------------------------------------------------------------- TUniDBDictionary
 
-std::unique_ptr<TUniQuery> TUniDBDictionary::CreateQuery() const { return std::make_unique<TUniQuery>(FConnection); }
+std::unique_ptr<TUniQuery> TUniDBDictionary::CreateQuery() const {
+  return std::make_unique<TUniQuery>(FConnection);
+}
 
 void TUniDBDictionary::OpenMetaData(TUniMetaData &meta) { meta.Open(); }
 

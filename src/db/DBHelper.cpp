@@ -62,8 +62,8 @@ QString TDB2DBHelper::GetMergeSql(const QString &schema, const QString &table, c
   return QStringLiteral("MERGE INTO ") + GetQualifiedName(schema, table) + QStringLiteral(" AS tab") + crlf +
          QStringLiteral("USING (VALUES") + crlf + tab + QLatin1Char('(') + items.join(QLatin1Char(',')) +
          QLatin1Char(')') + crlf + QStringLiteral(") AS merge (") + columns.join(QLatin1Char(',')) +
-         QLatin1Char(')') + crlf + QStringLiteral("ON tab.") + key + QStringLiteral(" = merge.") + key + crlf +
-         QStringLiteral("WHEN MATCHED THEN") + crlf + tab + QStringLiteral("UPDATE SET ") +
+         QLatin1Char(')') + crlf + QStringLiteral("ON tab.") + key + QStringLiteral(" = merge.") + key +
+         crlf + QStringLiteral("WHEN MATCHED THEN") + crlf + tab + QStringLiteral("UPDATE SET ") +
          sets.join(QLatin1Char(',')) + crlf + QStringLiteral("WHEN NOT MATCHED THEN") + crlf + tab +
          QStringLiteral("INSERT (") + columns.join(QLatin1Char(',')) + QLatin1Char(')') + crlf + tab +
          QStringLiteral("VALUES (") + sources.join(QLatin1Char(',')) + QLatin1Char(')');

@@ -41,7 +41,9 @@ public:
                       const QStringList &fields, const QStringList &values) const override;
   bool UsesStringToDateFunction() const override { return true; }
   QString GetStringToDateFunction() const override { return QStringLiteral("TIMESTAMP_FORMAT"); }
-  QString GetServerTimeSql() const override { return QStringLiteral("select current time from (values 1) as test"); }
+  QString GetServerTimeSql() const override {
+    return QStringLiteral("select current time from (values 1) as test");
+  }
   QString LimitRows(const QString &sql, int count) const override;
   // False for a version 6 server.
   bool CheckServerVersion(TUniConnection *connection) const override;

@@ -13,5 +13,6 @@ void TDBImportSettings::Load() {
   if (!QFileInfo::exists(path))
     return;
   TIniFile ini(path);
-  DefaultFieldType = ini.ReadString(QStringLiteral("DBImport"), QStringLiteral("DefaultFieldType"), QString());
+  DefaultFieldType =
+      ini.ReadString(QStringLiteral("DBImport"), QStringLiteral("DefaultFieldType"), QString());
 }

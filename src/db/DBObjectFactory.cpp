@@ -31,7 +31,8 @@ std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const QString
 
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDBDictionary(TUniConnection *connection) {
   auto dictionary = TRttiUtil::CreateObjectAs<TDBDictionary>(
-      GetDBClassName(connection->ProviderName, QStringLiteral("DBDictionary")), QStringLiteral("TDBDictionary"));
+      GetDBClassName(connection->ProviderName, QStringLiteral("DBDictionary")),
+      QStringLiteral("TDBDictionary"));
   dictionary->SetConnection(connection);
   return dictionary;
 }
@@ -52,5 +53,6 @@ QString TDBObjectFactory::ProviderClassName(const QString &kind) {
 }
 
 std::unique_ptr<TUniProvider> TDBObjectFactory::CreateProvider(const QString &kind) {
-  return TRttiUtil::CreateComponentAs<TUniProvider>(ProviderClassName(kind), nullptr, QStringLiteral("TUniProvider"));
+  return TRttiUtil::CreateComponentAs<TUniProvider>(ProviderClassName(kind), nullptr,
+                                                    QStringLiteral("TUniProvider"));
 }

@@ -45,7 +45,9 @@ void TRttiUtil::RegisterComponentClass(const QString &qualifiedName, TComponentM
   Record(qualifiedName, TEntry{nullptr, std::move(maker)});
 }
 
-bool TRttiUtil::IsRegistered(const QString &qualifiedName) { return Registry().Entries.contains(qualifiedName); }
+bool TRttiUtil::IsRegistered(const QString &qualifiedName) {
+  return Registry().Entries.contains(qualifiedName);
+}
 
 QStringList TRttiUtil::RegisteredNames() { return Registry().Order; }
 

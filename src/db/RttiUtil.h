@@ -40,7 +40,8 @@ public:
 
   // Typed forms: the created object must be a T (named baseName in messages), else
   // "Cast Error: TObject to <baseName>, Real type: <class>" (TComponent for components).
-  template <class T> static std::unique_ptr<T> CreateObjectAs(const QString &qualifiedName, const QString &baseName) {
+  template <class T>
+  static std::unique_ptr<T> CreateObjectAs(const QString &qualifiedName, const QString &baseName) {
     std::unique_ptr<TObject> object = CreateObject(qualifiedName);
     return Cast<T>(std::move(object), QStringLiteral("TObject"), baseName);
   }
@@ -53,7 +54,8 @@ public:
 
 private:
   template <class T>
-  static std::unique_ptr<T> Cast(std::unique_ptr<TObject> object, const QString &declared, const QString &baseName) {
+  static std::unique_ptr<T> Cast(std::unique_ptr<TObject> object, const QString &declared,
+                                 const QString &baseName) {
     if (auto *typed = dynamic_cast<T *>(object.get())) {
       object.release();
       return std::unique_ptr<T>(typed);

@@ -12,8 +12,9 @@ QStringList TSQLiteDBDictionary::GetObjectNames(const QString &schema, const QSt
     return TUniDBDictionary::GetObjectNames(QString(), type);
   } catch (const std::exception &) {
     QStringList names;
-    const QString kind = type.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0 ? QStringLiteral("view")
-                                                                                       : QStringLiteral("table");
+    const QString kind = type.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0
+                             ? QStringLiteral("view")
+                             : QStringLiteral("table");
     CollectColumn(QStringLiteral("select name from sqlite_master where type='") + kind +
                       QStringLiteral("' and name not like 'sqlite\\_%' escape '\\' order by name"),
                   names);
@@ -64,13 +65,15 @@ void TSQLiteDBDictionary::GetIndexes(const QString &schema, const QString &table
   }
   try {
     std::unique_ptr<TUniQuery> query = CreateQuery();
-    query->SetSQL(QStringLiteral("select il.name, il.\"unique\", ii.name from pragma_index_list('") + Text(table) +
+    query->SetSQL(QStringLiteral("select il.name, il.\"unique\", ii.name from pragma_index_list('") +
+                  Text(table) +
                   QStringLiteral("') il join pragma_index_info(il.name) ii order by il.seq, ii.seqno"));
     query->Open();
     for (; !query->Eof(); query->Next()) {
       const QString index = query->AsString(0);
-      info.IndexKinds.SetValue(index, query->AsString(1) == QLatin1String("1") ? QStringLiteral("UNIQUE")
-                                                                               : QStringLiteral("NON_UNIQUE"));
+      info.IndexKinds.SetValue(index, query->AsString(1) == QLatin1String("1")
+                                          ? QStringLiteral("UNIQUE")
+                                          : QStringLiteral("NON_UNIQUE"));
       const QString columns = info.IndexColumns.Value(index);
       info.IndexColumns.SetValue(index, columns.isEmpty() ? query->AsString(2)
                                                           : columns + QLatin1Char(',') + query->AsString(2));
@@ -82,8 +85,8 @@ void TSQLiteDBDictionary::GetIndexes(const QString &schema, const QString &table
 void TSQLiteDBDictionary::GetConstraints(const QString &schema, const QString &table, TTableInfo &info) {
   TLog::Global()->Info(QStringLiteral("TSQLiteDBDictionary.GetConstraints: ") + table);
   std::unique_ptr<TUniQuery> query = CreateQuery();
-  query->SetSQL(QStringLiteral("select name, type, pk, (select count(*) from pragma_table_info('") + Text(table) +
-                QStringLiteral("') where pk > 0) from pragma_table_info('") + Text(table) +
+  query->SetSQL(QStringLiteral("select name, type, pk, (select count(*) from pragma_table_info('") +
+                Text(table) + QStringLiteral("') where pk > 0) from pragma_table_info('") + Text(table) +
                 QStringLiteral("') order by cid"));
   query->Open();
   for (; !query->Eof(); query->Next()) {
@@ -91,8 +94,9 @@ void TSQLiteDBDictionary::GetConstraints(const QString &schema, const QString &t
     const bool key = StrToIntDef(query->AsString(2), 0) > 0;
     info.PrimaryKeys.SetValue(name, key ? QStringLiteral("-1") : QStringLiteral("0"));
     // A lone INTEGER primary key is the row id, which SQLite fills itself.
-    const bool rowId = key && query->AsString(1).trimmed().compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0 &&
-                       StrToIntDef(query->AsString(3), 0) == 1;
+    const bool rowId =
+        key && query->AsString(1).trimmed().compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0 &&
+        StrToIntDef(query->AsString(3), 0) == 1;
     info.AutoIncrements.SetValue(name, rowId ? QStringLiteral("-1") : QStringLiteral("0"));
   }
 }

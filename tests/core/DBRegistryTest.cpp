@@ -1,8 +1,8 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
-#include "db/DB2RecordCounter.h"
 #include "dataaccess/UniProvider.h"
 #include "db/DB2DBDictionary.h"
+#include "db/DB2RecordCounter.h"
 #include "db/DBFacade.h"
 #include "db/DBHelper.h"
 #include "db/DBImportSettings.h"
@@ -40,7 +40,8 @@ TEST(RttiUtil, KindClassesAreRegisteredUnderTheirQualifiedNames) {
     EXPECT_GT(at, last) << name.toStdString() << " missing or out of order";
     last = at;
   }
-  EXPECT_EQ(TRttiUtil::CreateObject("UDB2DBHelper.TDB2DBHelper")->ClassName(), QStringLiteral("TDB2DBHelper"));
+  EXPECT_EQ(TRttiUtil::CreateObject("UDB2DBHelper.TDB2DBHelper")->ClassName(),
+            QStringLiteral("TDB2DBHelper"));
   EXPECT_EQ(TRttiUtil::CreateComponent("DB2UniProvider.TDB2UniProvider", nullptr)->ClassName(),
             QStringLiteral("TDB2UniProvider"));
   EXPECT_EQ(TRttiUtil::CreateObject("USQLiteDBDictionary.TSQLiteDBDictionary")->ClassName(),
@@ -64,7 +65,8 @@ TEST(RttiUtil, WrongBaseClassGivesTheCastError) {
   TMemoryLogAppender log;
   TLog::Global()->AddAppender(&log);
   EXPECT_EQ(MessageOf([] {
-              TRttiUtil::CreateObjectAs<TDBDictionary>("UWrongDBDictionary.TWrongDBDictionary", "TDBDictionary");
+              TRttiUtil::CreateObjectAs<TDBDictionary>("UWrongDBDictionary.TWrongDBDictionary",
+                                                       "TDBDictionary");
             }),
             QStringLiteral("Cast Error: TObject to TDBDictionary, Real type: TDB2DBHelper"));
   TRttiUtil::RegisterClass<TSQLiteUniProvider>("UWrongDBHelper.TWrongDBHelper");
@@ -82,7 +84,8 @@ TEST(DBObjectFactory, UnknownKindFailsAtTheProviderLookup) {
   EXPECT_EQ(MessageOf([] { TDBObjectFactory factory("X"); }),
             QStringLiteral("Can not find class type: XUniProvider.TXUniProvider"));
   ASSERT_EQ(log.Lines.size(), 1);
-  EXPECT_TRUE(log.Lines[0].contains(QLatin1String("[error]\tCan not find class type: XUniProvider.TXUniProvider")));
+  EXPECT_TRUE(
+      log.Lines[0].contains(QLatin1String("[error]\tCan not find class type: XUniProvider.TXUniProvider")));
 }
 
 TEST(DBObjectFactory, BuildsTheSessionObjectsOfTheKind) {
@@ -96,8 +99,10 @@ TEST(DBObjectFactory, BuildsTheSessionObjectsOfTheKind) {
     EXPECT_FALSE(factory.GetConnection()->LoginPrompt);
     EXPECT_FALSE(factory.GetConnection()->Connected());
     EXPECT_EQ(factory.GetProvider()->ClassName(), QStringLiteral("T") + kind + QStringLiteral("UniProvider"));
-    EXPECT_EQ(factory.GetDBDictionary()->ClassName(), QStringLiteral("T") + kind + QStringLiteral("DBDictionary"));
-    EXPECT_EQ(factory.GetDBDictionary()->Helper()->ClassName(), QStringLiteral("T") + kind + QStringLiteral("DBHelper"));
+    EXPECT_EQ(factory.GetDBDictionary()->ClassName(),
+              QStringLiteral("T") + kind + QStringLiteral("DBDictionary"));
+    EXPECT_EQ(factory.GetDBDictionary()->Helper()->ClassName(),
+              QStringLiteral("T") + kind + QStringLiteral("DBHelper"));
     EXPECT_EQ(factory.GetDBDictionary()->Connection(), factory.GetConnection());
     auto *executor = dynamic_cast<TUniSqlExecutor *>(factory.GetSqlExecutor());
     ASSERT_NE(executor, nullptr);
@@ -141,10 +146,11 @@ TEST(DBUtil, NamesDescriptionsAndNumericKinds) {
     EXPECT_EQ(GetConnectionDescription(connection), c.Expected);
   }
 
-  const QList<TFieldType> numeric = {ftSmallint, ftInteger, ftWord, ftFloat, ftCurrency,
+  const QList<TFieldType> numeric = {ftSmallint, ftInteger, ftWord,     ftFloat,   ftCurrency,
                                      ftBCD,      ftAutoInc, ftLargeint, ftShortint};
   for (int t = ftUnknown; t <= ftSingle; ++t)
-    EXPECT_EQ(IsNumericFieldType(TFieldType(t)), numeric.contains(TFieldType(t))) << FieldTypeName(TFieldType(t)).toStdString();
+    EXPECT_EQ(IsNumericFieldType(TFieldType(t)), numeric.contains(TFieldType(t)))
+        << FieldTypeName(TFieldType(t)).toStdString();
   EXPECT_FALSE(IsNumericFieldType(ftFMTBcd));
 }
 
@@ -161,15 +167,18 @@ TEST(DBHelper, DB2Dialect) {
   EXPECT_EQ(db2.GetParamMarker("a"), QStringLiteral(":a"));
   EXPECT_EQ(db2.GetWideClobTypeName(), QStringLiteral("CLOB"));
   EXPECT_EQ(db2.GetBlobTypeName(), QStringLiteral("BLOB"));
-  EXPECT_EQ(db2.GetMergeSql("S", "T", "ID", {"ID"}, {"1"}),
-            QStringLiteral("MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(1)\r\n) AS merge (\"ID\")\r\n"
-                           "ON tab.\"ID\" = merge.\"ID\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET tab.\"ID\"=merge.\"ID\"\r\n"
-                           "WHEN NOT MATCHED THEN\r\n\tINSERT (\"ID\")\r\n\tVALUES (merge.\"ID\")"));
+  EXPECT_EQ(
+      db2.GetMergeSql("S", "T", "ID", {"ID"}, {"1"}),
+      QStringLiteral(
+          "MERGE INTO \"S\".\"T\" AS tab\r\nUSING (VALUES\r\n\t(1)\r\n) AS merge (\"ID\")\r\n"
+          "ON tab.\"ID\" = merge.\"ID\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET tab.\"ID\"=merge.\"ID\"\r\n"
+          "WHEN NOT MATCHED THEN\r\n\tINSERT (\"ID\")\r\n\tVALUES (merge.\"ID\")"));
   EXPECT_EQ(db2.GetMergeSql("", "T", "K", {"K", "V"}, {"'a'", "?"}),
-            QStringLiteral("MERGE INTO \"T\" AS tab\r\nUSING (VALUES\r\n\t('a',?)\r\n) AS merge (\"K\",\"V\")\r\n"
-                           "ON tab.\"K\" = merge.\"K\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET "
-                           "tab.\"K\"=merge.\"K\",tab.\"V\"=merge.\"V\"\r\n"
-                           "WHEN NOT MATCHED THEN\r\n\tINSERT (\"K\",\"V\")\r\n\tVALUES (merge.\"K\",merge.\"V\")"));
+            QStringLiteral(
+                "MERGE INTO \"T\" AS tab\r\nUSING (VALUES\r\n\t('a',?)\r\n) AS merge (\"K\",\"V\")\r\n"
+                "ON tab.\"K\" = merge.\"K\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET "
+                "tab.\"K\"=merge.\"K\",tab.\"V\"=merge.\"V\"\r\n"
+                "WHEN NOT MATCHED THEN\r\n\tINSERT (\"K\",\"V\")\r\n\tVALUES (merge.\"K\",merge.\"V\")"));
 
   TDBHelper base;
   EXPECT_EQ(base.QuoteName("T"), QStringLiteral("T"));
@@ -185,7 +194,9 @@ TEST(DBHelper, HelperWithoutItsDateFunctionSaysSo) {
   struct TNoFunction : TDBHelper {
     bool UsesStringToDateFunction() const override { return true; }
   } helper;
-  EXPECT_TRUE(MessageOf([&] { helper.GetStringToDateFunction(); }).endsWith(" Should implement GetStringToDateFunction"));
+  EXPECT_TRUE(MessageOf([&] {
+                helper.GetStringToDateFunction();
+              }).endsWith(" Should implement GetStringToDateFunction"));
   EXPECT_TRUE(MessageOf([&] { helper.GetStringToDateFunction(); }).startsWith("Class: "));
 }
 
@@ -204,8 +215,9 @@ TEST(SqlExecutor, SecondStatementFailureRaisesAfterTheFirstRan) {
     EXPECT_TRUE(executor.Execute(QStringLiteral("create table ") + table + QStringLiteral(" (id integer);")));
     QString message;
     try {
-      executor.Execute(QStringLiteral("insert into ") + table + QStringLiteral(" values (1);\nselec broken;\ninsert into ") +
-                       table + QStringLiteral(" values (3)"));
+      executor.Execute(QStringLiteral("insert into ") + table +
+                       QStringLiteral(" values (1);\nselec broken;\ninsert into ") + table +
+                       QStringLiteral(" values (3)"));
       ADD_FAILURE() << "must raise";
     } catch (const EGravelin &e) {
       message = e.Message();
@@ -239,7 +251,8 @@ TEST(DB2RecordCounter, ServerVersionDecidesTheCheck) {
   TUniConnection sqlite;
   ASSERT_NO_FATAL_FAILURE(ConnectSQLite(sqlite, dir));
   EXPECT_TRUE(helper.CheckServerVersion(&sqlite)) << "a failing version query answers true";
-  sqlite.ExecSQL(QStringLiteral("attach database '") + dir.filePath("sysibm.db") + QStringLiteral("' as sysibm"));
+  sqlite.ExecSQL(QStringLiteral("attach database '") + dir.filePath("sysibm.db") +
+                 QStringLiteral("' as sysibm"));
   sqlite.ExecSQL(QStringLiteral("create table sysibm.sysversions (VERSIONNUMBER integer)"));
   sqlite.ExecSQL(QStringLiteral("insert into sysibm.sysversions values (6010500)"));
   EXPECT_FALSE(helper.CheckServerVersion(&sqlite));

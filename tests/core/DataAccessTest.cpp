@@ -73,7 +73,8 @@ TEST_P(DataAccess, LobValuesRoundTripThroughFilesByteExact) {
       const QString file = WriteBytes(Dir.filePath(QStringLiteral("in_%1").arg(c.Name)), c.Bytes);
       TUniQuery insert(&Conn);
       insert.ChunkSize = chunk;
-      insert.SetSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name, data, txt) values (:id, :name, :data, :txt)"));
+      insert.SetSQL(QStringLiteral("insert into ") + Table +
+                    QStringLiteral(" (id, name, data, txt) values (:id, :name, :data, :txt)"));
       insert.ParamByName(QStringLiteral("id")).SetAsInteger(++id);
       insert.ParamByName(QStringLiteral("name")).SetAsString(QString::fromLatin1(c.Name));
       if (c.Null) {
@@ -88,7 +89,8 @@ TEST_P(DataAccess, LobValuesRoundTripThroughFilesByteExact) {
     }
     TUniQuery select(&Conn);
     select.ChunkSize = chunk;
-    select.SetSQL(QStringLiteral("select id, name, data, txt from ") + Table + QStringLiteral(" order by id"));
+    select.SetSQL(QStringLiteral("select id, name, data, txt from ") + Table +
+                  QStringLiteral(" order by id"));
     select.Open();
     EXPECT_EQ(select.Field(2).DataType, ftBlob) << select.Field(2).Description.TypeName.toStdString();
     EXPECT_EQ(select.Field(3).DataType, ftMemo) << select.Field(3).Description.TypeName.toStdString();
@@ -141,12 +143,14 @@ TEST_P(DataAccess, NamedParametersTranslateOutsideQuotesAndComments) {
   EXPECT_EQ(names, (QStringList{"a", "b", "a"}));
 
   TUniQuery insert(&Conn);
-  insert.SetSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (:id, ':not_a_param')"));
+  insert.SetSQL(QStringLiteral("insert into ") + Table +
+                QStringLiteral(" (id, name) values (:id, ':not_a_param')"));
   ASSERT_EQ(insert.Params().size(), 1);
   insert.ParamByName(QStringLiteral("ID")).SetAsInteger(7);
   insert.Execute();
   TUniQuery select(&Conn);
-  select.SetSQL(QStringLiteral("select name from ") + Table + QStringLiteral(" where id = :id or id = :id + 0"));
+  select.SetSQL(QStringLiteral("select name from ") + Table +
+                QStringLiteral(" where id = :id or id = :id + 0"));
   select.ParamByName(QStringLiteral("id")).SetAsInteger(7);
   select.Open();
   ASSERT_FALSE(select.Eof());
@@ -159,7 +163,8 @@ TEST_P(DataAccess, RecordCountAndForwardReading) {
   Conn.ExecSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (2, 'b')"));
   Conn.ExecSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (3, 'c')"));
   TUniQuery query(&Conn);
-  query.SetSQL(QStringLiteral("select id, name from ") + Table + QStringLiteral(" where id >= :low order by id"));
+  query.SetSQL(QStringLiteral("select id, name from ") + Table +
+               QStringLiteral(" where id >= :low order by id"));
   query.ParamByName(QStringLiteral("low")).SetAsInteger(2);
   EXPECT_EQ(query.RecordCount(), 2);
   query.Open();
@@ -186,9 +191,10 @@ TEST_P(DataAccess, DriverErrorsCarryTheDriverTextAndLeaveTheConnectionUsable) {
 
 TEST_P(DataAccess, ScriptRunsInOrderAndStopsAtTheFailingStatement) {
   TUniScript script(&Conn);
-  script.SQL = QStringLiteral("insert into ") + Table + QStringLiteral(" (id, name) values (1, 'a;b'); -- comment; here\n") +
-               QStringLiteral("insert into no_such_table_x values (2);\n") + QStringLiteral("insert into ") + Table +
-               QStringLiteral(" (id) values (3)");
+  script.SQL = QStringLiteral("insert into ") + Table +
+               QStringLiteral(" (id, name) values (1, 'a;b'); -- comment; here\n") +
+               QStringLiteral("insert into no_such_table_x values (2);\n") + QStringLiteral("insert into ") +
+               Table + QStringLiteral(" (id) values (3)");
   QString failed;
   script.OnError = [&failed](const EDatabaseError &, const QString &statement, TErrorAction &) {
     failed = statement;
@@ -270,7 +276,8 @@ TEST(UniConnection, LogonFailuresRaiseTheDriverText) {
     QString Database, Password, Server, Expected;
   };
   const QList<TCase> cases = {
-      {"wrong password", pg.Dsn, QStringLiteral("wrong"), QString(), QStringLiteral("password authentication failed")},
+      {"wrong password", pg.Dsn, QStringLiteral("wrong"), QString(),
+       QStringLiteral("password authentication failed")},
       {"unknown DSN", QStringLiteral("no_such_dsn_gravelin"), pg.Password, QString(),
        QStringLiteral("Data source name not found")},
       // TCPIP names the DB2 driver, which is not installed here: the driver manager says so.

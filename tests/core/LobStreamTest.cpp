@@ -54,7 +54,8 @@ qint64 BareReadPeak(TUniConnection &conn, const QString &sql) {
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     SQLLEN indicator = 0;
     SQLRETURN ret;
-    while ((ret = SQLGetData(stmt, 1, SQL_C_BINARY, buffer.data(), buffer.size(), &indicator)) != SQL_NO_DATA) {
+    while ((ret = SQLGetData(stmt, 1, SQL_C_BINARY, buffer.data(), buffer.size(), &indicator)) !=
+           SQL_NO_DATA) {
       if (!SQL_SUCCEEDED(ret) || indicator == SQL_NULL_DATA)
         break;
       total += (indicator == SQL_NO_TOTAL || indicator > buffer.size()) ? buffer.size() : indicator;
