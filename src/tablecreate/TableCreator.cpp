@@ -14,8 +14,6 @@ const QString CRLF = QStringLiteral("\r\n");
 
 bool ReadsTrue(const QString &text) { return StrToBoolDef(text, false); }
 
-QString ValueOf(const TNameValueList &list, const QString &name) { return list.Value(name); }
-
 } // namespace
 
 TTableCreator::TTableCreator()
@@ -70,6 +68,8 @@ QString TTableCreator::GetTableFullName() const {
 }
 
 void TTableCreator::GenerateSql(TTableInfo *info) {
+  if (!info)
+    throw EGravelin(QStringLiteral("No table description to generate the SQL from."));
   FTableInfo = info;
   DeriveNotNulls();
   BuildCreateSql();
@@ -100,12 +100,12 @@ bool TTableCreator::Execute(const QString &sql) {
 void TTableCreator::DeriveNotNulls() {
   FNotNulls.clear();
   for (const QString &name : FTableInfo->FieldNames)
-    if (ReadsTrue(ValueOf(FTableInfo->NotNulls, name)) || ReadsTrue(ValueOf(FTableInfo->PrimaryKeys, name)))
+    if (ReadsTrue(FTableInfo->NotNulls.Value(name)) || ReadsTrue(FTableInfo->PrimaryKeys.Value(name)))
       FNotNulls << name;
   for (const QString &index : FTableInfo->IndexKinds.Names()) {
-    if (ValueOf(FTableInfo->IndexKinds, index) != QLatin1String("UNIQUE"))
+    if (FTableInfo->IndexKinds.Value(index) != QLatin1String("UNIQUE"))
       continue;
-    const QString columns = ValueOf(FTableInfo->IndexColumns, index).trimmed();
+    const QString columns = FTableInfo->IndexColumns.Value(index).trimmed();
     if (!columns.isEmpty() && !columns.contains(QLatin1Char(',')))
       FNotNulls << columns;
   }
@@ -129,13 +129,13 @@ void TTableCreator::BuildUniqueFieldNames() {
 // column renamed to stay unique keeps its type, flags and default.
 void TTableCreator::LoadField(const QString &sourceName, const QString &uniqueName) {
   FField->Name = uniqueName;
-  FField->FieldType = ValueOf(FTableInfo->FieldTypes, sourceName).trimmed();
+  FField->FieldType = FTableInfo->FieldTypes.Value(sourceName).trimmed();
   if (FField->FieldType.isEmpty())
     FField->FieldType = FDefaultFieldType;
   FField->NotNull = FNotNulls.contains(sourceName, Qt::CaseInsensitive);
-  FField->PrimaryKey = ReadsTrue(ValueOf(FTableInfo->PrimaryKeys, sourceName));
-  FField->AutoIncrement = ReadsTrue(ValueOf(FTableInfo->AutoIncrements, sourceName));
-  FField->DefaultValue = ValueOf(FTableInfo->DefaultValues, sourceName).trimmed();
+  FField->PrimaryKey = ReadsTrue(FTableInfo->PrimaryKeys.Value(sourceName));
+  FField->AutoIncrement = ReadsTrue(FTableInfo->AutoIncrements.Value(sourceName));
+  FField->DefaultValue = FTableInfo->DefaultValues.Value(sourceName).trimmed();
 }
 
 void TTableCreator::BuildCreateSql() {
@@ -207,11 +207,11 @@ void TTableCreator::BuildIndexSqls() {
   FIndexSqls.clear();
   QStringList used;
   for (const QString &index : FTableInfo->IndexColumns.Names()) {
-    QStringList columns = ValueOf(FTableInfo->IndexColumns, index).split(QLatin1Char(','));
+    QStringList columns = FTableInfo->IndexColumns.Value(index).split(QLatin1Char(','));
     bool hasKeyColumn = false;
     for (QString &column : columns) {
       column = column.trimmed();
-      if (ReadsTrue(ValueOf(FTableInfo->PrimaryKeys, column)))
+      if (ReadsTrue(FTableInfo->PrimaryKeys.Value(column)))
         hasKeyColumn = true;
     }
     if (hasKeyColumn)
@@ -221,7 +221,7 @@ void TTableCreator::BuildIndexSqls() {
     QStringList quoted;
     for (const QString &column : columns)
       quoted << FDBHelper->QuoteName(column);
-    const bool unique = ValueOf(FTableInfo->IndexKinds, index) == QLatin1String("UNIQUE");
+    const bool unique = FTableInfo->IndexKinds.Value(index) == QLatin1String("UNIQUE");
     FIndexSqls << QStringLiteral("create ") + (unique ? QStringLiteral("unique ") : QString()) +
                       QStringLiteral("index ") + name + QStringLiteral(" on ") + GetTableFullName() +
                       QStringLiteral(" (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');

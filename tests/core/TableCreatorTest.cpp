@@ -325,6 +325,7 @@ TEST(DB2TableCreator, DefaultFieldTypeFromConfigIni) {
 TEST(DB2TableCreator, ExecuteWithoutExecutorRaises) {
   TDB2TableCreator creator;
   EXPECT_THROW(creator.Execute("select 1"), EGravelin);
+  EXPECT_THROW(creator.GenerateSql(nullptr), EGravelin);
 }
 
 TEST(SQLiteTableCreator, KindRules) {
