@@ -19,7 +19,10 @@ FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
 WHERE c.relkind IN ('r', 'p', 'v', 'm')
   AND n.nspname NOT IN ('pg_catalog', 'information_schema', 'pg_toast');
 
-CREATE OR REPLACE VIEW syscat.columns AS
+-- DEFAULT is a reserved word here: the column is named in capitals so that DB2's
+-- own spelling, "DEFAULT" in quotation marks, finds it.
+DROP VIEW IF EXISTS syscat.columns;
+CREATE VIEW syscat.columns AS
 SELECT n.nspname::varchar(128) AS tabschema,
        c.relname::varchar(128) AS tabname,
        a.attname::varchar(128) AS colname,
@@ -46,7 +49,7 @@ SELECT n.nspname::varchar(128) AS tabschema,
          ELSE 0 END)::integer AS length,
        (CASE WHEN t.typname = 'numeric' AND a.atttypmod > 4 THEN (a.atttypmod - 4) & 65535 ELSE 0 END)::smallint AS scale,
        (CASE WHEN a.attnotnull THEN 'N' ELSE 'Y' END)::char(1) AS nulls,
-       (CASE WHEN a.attidentity <> '' THEN NULL ELSE pg_get_expr(d.adbin, d.adrelid) END)::varchar(254) AS "default",
+       (CASE WHEN a.attidentity <> '' THEN NULL ELSE pg_get_expr(d.adbin, d.adrelid) END)::varchar(254) AS "DEFAULT",
        (SELECT k.pos::smallint
           FROM pg_constraint pk, unnest(pk.conkey) WITH ORDINALITY AS k(attnum, pos)
          WHERE pk.conrelid = c.oid AND pk.contype = 'p' AND k.attnum = a.attnum) AS keyseq,

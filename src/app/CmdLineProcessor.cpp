@@ -1,6 +1,7 @@
 #include "app/CmdLineProcessor.h"
 
 #include "app/App.h"
+#include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
 #include "db/SqlExecutor.h"
 #include "log/Logger.h"
@@ -103,8 +104,10 @@ bool TLobCmdLineProcessor::TaskHasSection(const QString &section) const {
 
 bool TLobCmdLineProcessor::LogonSourceDB() {
   try {
-    if (HasConnectionParams() || TaskHasSection(QStringLiteral("SourceDB")))
-      throw EGravelin(QStringLiteral("Logging on is not available in this build."));
+    if (HasConnectionParams())
+      return DBObjectFactory->GetDBLogon()->LogonFromCmd(Params);
+    if (TaskHasSection(QStringLiteral("SourceDB")))
+      return DBObjectFactory->GetDBLogon()->LogonFromIni(TaskFile, QStringLiteral("SourceDB"));
     LogError(QStringLiteral("Can not logon Source DB, no cmd params, no ini values."));
     return false;
   } catch (const std::exception &e) {

@@ -3,6 +3,7 @@
 #include "app/CmdLineProcessor.h"
 #include "app/CoreApplication.h"
 #include "dataaccess/Connection.h"
+#include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
 #include "log/ErrorPresenter.h"
 #include "tasks/LogonBatchFileCreator.h"
@@ -17,14 +18,9 @@ TGravelin::TGuiRunner &GuiRunner() {
   static TGravelin::TGuiRunner runner;
   return runner;
 }
-TGravelin::TLogonRunner &LogonRunner() {
-  static TGravelin::TLogonRunner runner;
-  return runner;
-}
 } // namespace
 
 void TGravelin::SetGuiRunner(TGuiRunner runner) { GuiRunner() = std::move(runner); }
-void TGravelin::SetLogonRunner(TLogonRunner runner) { LogonRunner() = std::move(runner); }
 
 TGravelin::TGravelin() {
   if (FInstance)
@@ -47,6 +43,8 @@ void TGravelin::CreateCollaborators() {
     LobObjectFactory = CreateLobObjectFactory();
     BatchFileCreator = std::make_unique<TLogonBatchFileCreator>();
     BatchFileCreator->SessionParamKey = QStringLiteral("task");
+    BatchFileCreator->SourceLogonOption = DBObjectFactory->GetDBLogon()->GetDBLogonOption();
+    BatchFileCreator->TargetLogonOption = DBObjectFactory->GetDBLogon()->GetDBLogonOption();
     SessionManager = std::make_unique<TSessionManager>(BatchFileCreator.get());
   } catch (const EAbort &) {
     throw;
@@ -110,9 +108,10 @@ std::unique_ptr<TCmdLineProcessor> TGravelin::CreateCmdLineProcessor() {
 }
 
 bool TGravelin::Logon() {
-  if (!LogonRunner())
-    return false;
-  return LogonRunner()(*this);
+  TDBLogon *logon = DBObjectFactory->GetDBLogon();
+  DBObjectFactory->GetConnection()->Close();
+  logon->LogonByForm();
+  return logon->IsConnected();
 }
 
 TGravelin *TDB2Gravelin::GetInstance() {

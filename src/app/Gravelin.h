@@ -37,9 +37,6 @@ public:
   // user-interface application and the main window and runs the message loop.
   using TGuiRunner = std::function<void(TGravelin &app)>;
   static void SetGuiRunner(TGuiRunner runner);
-  // The logon dialog, also supplied by the widget library.
-  using TLogonRunner = std::function<bool(TGravelin &app)>;
-  static void SetLogonRunner(TLogonRunner runner);
 
   std::unique_ptr<TDBObjectFactory> DBObjectFactory;
   std::unique_ptr<TLobObjectFactory> LobObjectFactory;

@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "settings/GravelinSettings.h"
 #include "settings/UserPath.h"
+#include "tablecreate/TableCreateModule.h"
 
 void InitializeModules() {
   TDebugHelper::Initialize();
@@ -13,6 +14,7 @@ void InitializeModules() {
   TGravelinSettings::Load();
   ApplyUserPath();
   InitializeDBModule();
+  InitializeTableCreateModule();
 }
 
 void FinalizeModules() {

@@ -6,7 +6,12 @@
 
 TUniConnection::TUniConnection() = default;
 
-TUniConnection::~TUniConnection() { Disconnect(); }
+TUniConnection::~TUniConnection() {
+  Disconnect();
+  const auto clients = FClients;
+  for (TConnectionClient *client : clients)
+    client->ConnectionDestroyed();
+}
 
 TUniProvider &TUniConnection::Provider() const {
   if (!FProvider || FProviderFor != ProviderName) {

@@ -14,6 +14,8 @@ class TConnectionClient {
 public:
   virtual ~TConnectionClient() = default;
   virtual void ConnectionClosing() = 0;
+  // The connection is being destroyed: forget it.
+  virtual void ConnectionDestroyed() = 0;
 };
 
 // The one database connection: the settings the logon puts on it, turned into an

@@ -164,6 +164,20 @@ void TUniMetaData::Open() {
                                                                 : QStringLiteral("ASC")};
       }
     }
+  } else if (kind == QLatin1String("primarykeys")) {
+    const QString schema = PlainArgument(Restriction(QStringLiteral("TABLE_SCHEMA")));
+    const QString table = PlainArgument(Restriction(QStringLiteral("TABLE_NAME")));
+    query.OpenCatalog([&](void *stmt) {
+      SQLSMALLINT ls, lt;
+      SQLWCHAR *s = Arg(schema, ls), *t = Arg(table, lt);
+      return SQLPrimaryKeysW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt);
+    });
+    // SQLPrimaryKeys: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 5 KEY_SEQ, 6 PK_NAME.
+    FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
+                QStringLiteral("COLUMN_NAME"),   QStringLiteral("KEY_SEQ"),      QStringLiteral("PK_NAME")};
+    for (const QStringList &row : ReadAll(query))
+      FRows << QStringList{row.value(0), row.value(1), row.value(2),
+                           row.value(3), row.value(4), row.value(5)};
   } else {
     throw EDatabaseError(QStringLiteral("Unknown metadata kind: ") + MetaDataKind);
   }

@@ -14,6 +14,7 @@ class TUniConnection;
 // "Indexes"      TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_CATALOG, INDEX_SCHEMA, INDEX_NAME, UNIQUE
 // (1/0) "IndexColumns" TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, COLUMN_NAME, COLUMN_POSITION,
 //                SORT_ORDER (ASC/DESC)
+// "PrimaryKeys"  TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, KEY_SEQ, PK_NAME
 // Restrictions are the result column names (TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE). A
 // value in double quotation marks matches exactly that name; any other value is
 // passed to the driver as it is. The catalog restriction is not used: a

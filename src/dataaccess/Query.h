@@ -128,6 +128,7 @@ public:
   void OpenCatalog(const std::function<short(void *stmt)> &call);
 
   void ConnectionClosing() override { Close(); }
+  void ConnectionDestroyed() override { FConnection = nullptr; }
 
 private:
   enum TColumnState { csUnread, csPending, csCached, csConsumed };

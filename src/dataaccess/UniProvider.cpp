@@ -164,7 +164,10 @@ QString TDB2UniProvider::BuildConnectString(const TUniConnection &connection) co
   if (protocol.compare(QLatin1String("Standard"), Qt::CaseInsensitive) == 0) {
     parts << QStringLiteral("DSN=") + OdbcConnectValue(connection.Database);
   } else {
-    parts << QStringLiteral("DRIVER=") + OdbcConnectValue(DriverName())
+    // The driver manager reads a braced driver name itself, spaces and all.
+    QString driver = DriverName();
+    driver.replace(QLatin1Char('}'), QLatin1String("}}"));
+    parts << QStringLiteral("DRIVER={") + driver + QLatin1Char('}')
           << QStringLiteral("DATABASE=") + OdbcConnectValue(connection.Database)
           << QStringLiteral("HOSTNAME=") + OdbcConnectValue(connection.Server)
           << QStringLiteral("PORT=") + QString::number(connection.Port) << QStringLiteral("PROTOCOL=TCPIP");

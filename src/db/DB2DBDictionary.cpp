@@ -15,7 +15,7 @@ QString TDB2DBDictionary::ObjectNamesSql(const QString &schema, const QString &t
 
 QString TDB2DBDictionary::FieldsSql(const QString &schema, const QString &table) const {
   return QStringLiteral(
-             "SELECT COLNAME,TYPENAME,LENGTH,SCALE,NULLS,DEFAULT from syscat.columns where TABSCHEMA='") +
+             "SELECT COLNAME,TYPENAME,LENGTH,SCALE,NULLS,\"DEFAULT\" from syscat.columns where TABSCHEMA='") +
          Text(schema) + QStringLiteral("' and TABNAME='") + Text(table) + QStringLiteral("' order by COLNO");
 }
 

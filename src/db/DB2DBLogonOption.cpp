@@ -121,4 +121,7 @@ void TDB2DBLogonOption::AssignToConnection(IConnectionParams &connection) {
   connection.SetUsername(Username);
   connection.SetPassword(Password);
   connection.SetProviderOption(QStringLiteral("UseUnicode"), UseUnicode);
+  // The driver is reached through a catalogued alias (DSN) with "Standard" and by
+  // host and port otherwise, so the connection must know which.
+  connection.SetProviderOption(QStringLiteral("Protocol"), Protocol);
 }

@@ -4,6 +4,7 @@
 #include "dataaccess/UniProvider.h"
 #include "db/DBDictionary.h"
 #include "db/DBHelper.h"
+#include "db/DBLogon.h"
 #include "db/DBUtil.h"
 #include "db/RttiUtil.h"
 #include "db/SqlExecutor.h"
@@ -11,6 +12,7 @@
 TDBObjectFactory::TDBObjectFactory(const QString &dbType) : FDBType(dbType) {
   FProvider = CreateProvider(FDBType);
   FConnection = CreateConnection(FDBType);
+  FLogon = std::make_unique<TDBLogon>(FDBType, FConnection.get());
   FDictionary = CreateDBDictionary(FConnection.get());
   FSqlExecutor = CreateSqlExecutor(FConnection.get());
 }
@@ -18,6 +20,7 @@ TDBObjectFactory::TDBObjectFactory(const QString &dbType) : FDBType(dbType) {
 TDBObjectFactory::~TDBObjectFactory() {
   FSqlExecutor.reset();
   FDictionary.reset();
+  FLogon.reset();
   FConnection.reset();
   FProvider.reset();
 }

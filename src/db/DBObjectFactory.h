@@ -9,6 +9,7 @@ class TUniProvider;
 class TDBDictionary;
 class TDBHelper;
 class TSqlExecutor;
+class TDBLogon;
 
 // The per-process holder of the database session for one kind of database: the
 // kind's provider, the one connection, the dictionary and the SQL executor.
@@ -27,6 +28,8 @@ public:
   // The one connection every part of the program works on.
   TUniConnection *GetConnection() const { return FConnection.get(); }
   TUniProvider *GetProvider() const { return FProvider.get(); }
+  // The logon object: tunnel and logon option over the connection.
+  TDBLogon *GetDBLogon() const { return FLogon.get(); }
 
   // New objects owned by the caller.
   static std::unique_ptr<TUniConnection> CreateConnection(const QString &kind);
@@ -39,10 +42,11 @@ public:
 
 private:
   QString FDBType;
-  // Declared in creation order; freed in reverse: executor, dictionary, connection,
-  // provider.
+  // Declared in creation order; freed in reverse: executor, dictionary, logon,
+  // connection, provider.
   std::unique_ptr<TUniProvider> FProvider;
   std::unique_ptr<TUniConnection> FConnection;
+  std::unique_ptr<TDBLogon> FLogon;
   std::unique_ptr<TDBDictionary> FDictionary;
   std::unique_ptr<TSqlExecutor> FSqlExecutor;
 };

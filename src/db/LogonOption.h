@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/RttiObject.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@ class TRegistryStore;
 // The settings of one logon with their three external forms: the per-user store of
 // recent logons, a section of an INI task file, and name=value command-line
 // parameters. Each class's load and save handles its own values after its parent's.
-class TLogonOption {
+class TLogonOption : public TObject {
 public:
   virtual ~TLogonOption() = default;
 

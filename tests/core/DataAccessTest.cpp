@@ -1,7 +1,10 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/MetaData.h"
+#include "dataaccess/Odbc.h"
 #include "dataaccess/Query.h"
 #include "dataaccess/Script.h"
+#include "dataaccess/UniProvider.h"
+#include "settings/RegistryStore.h"
 #include "support/DatabaseSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -112,6 +115,22 @@ TEST_P(DataAccess, LobValuesRoundTripThroughFilesByteExact) {
     }
     EXPECT_TRUE(select.Eof());
   }
+}
+
+TEST(UniQuery, OutlivingItsConnectionIsHarmless) {
+  auto query = std::make_unique<TUniQuery>();
+  {
+    QTemporaryDir dir;
+    TUniConnection conn;
+    ASSERT_NO_FATAL_FAILURE(ConnectSQLite(conn, dir));
+    query->SetConnection(&conn);
+    query->SetSQL(QStringLiteral("select 1"));
+    query->Open();
+    EXPECT_TRUE(query->Active());
+  }
+  EXPECT_FALSE(query->Active());
+  EXPECT_EQ(query->Connection(), nullptr);
+  EXPECT_THROW(query->Open(), EDatabaseError);
 }
 
 TEST_P(DataAccess, StreamedValueCannotBeReadTwiceButCachedOneCan) {
@@ -262,6 +281,12 @@ TEST_P(DataAccess, MetadataKindsDescribeTheTable) {
       indexColumns << meta.FieldByName(QStringLiteral("COLUMN_NAME"));
   EXPECT_EQ(indexColumns, (QStringList{"name", "id"}));
 
+  meta.MetaDataKind = QStringLiteral("PrimaryKeys");
+  meta.Open();
+  ASSERT_EQ(meta.RecordCount(), 1);
+  EXPECT_EQ(meta.FieldByName(QStringLiteral("COLUMN_NAME")), QStringLiteral("id"));
+  EXPECT_EQ(meta.FieldByName(QStringLiteral("KEY_SEQ")), QStringLiteral("1"));
+
   meta.MetaDataKind = QStringLiteral("Nonsense");
   EXPECT_THROW(meta.Open(), EDatabaseError);
 }
@@ -311,4 +336,97 @@ TEST(UniConnection, SQLiteFileThatCannotBeOpenedFails) {
   conn.Database = QStringLiteral("/nonexistent-folder-gravelin/x.db");
   EXPECT_THROW(conn.Connect(), EDatabaseError);
   EXPECT_FALSE(conn.Connected());
+}
+
+TEST(FieldTypeMap, OdbcAndDb2CodesMapToFieldKinds) {
+  struct TCase {
+    int SqlType;
+    TFieldType Expected;
+  };
+  const QList<TCase> cases = {{SQL_CHAR, ftFixedChar},
+                              {SQL_VARCHAR, ftString},
+                              {SQL_LONGVARCHAR, ftMemo},
+                              {SQL_WVARCHAR, ftWideString},
+                              {SQL_WLONGVARCHAR, ftWideMemo},
+                              {SQL_SMALLINT, ftSmallint},
+                              {SQL_INTEGER, ftInteger},
+                              {SQL_BIGINT, ftLargeint},
+                              {SQL_DOUBLE, ftFloat},
+                              {SQL_DECIMAL, ftFMTBcd},
+                              {SQL_TYPE_DATE, ftDate},
+                              {SQL_TYPE_TIMESTAMP, ftDateTime},
+                              {SQL_BINARY, ftBytes},
+                              {SQL_VARBINARY, ftVarBytes},
+                              {SQL_LONGVARBINARY, ftBlob},
+                              {-98 /* BLOB */, ftBlob},
+                              {-99 /* CLOB */, ftMemo},
+                              {-350 /* DBCLOB */, ftWideMemo},
+                              {-95 /* GRAPHIC */, ftFixedWideChar},
+                              {-96 /* VARGRAPHIC */, ftWideString},
+                              {-97 /* LONG VARGRAPHIC */, ftWideMemo},
+                              {-370 /* XML */, ftWideMemo},
+                              {12345, ftUnknown}};
+  for (const TCase &c : cases)
+    EXPECT_EQ(MapOdbcFieldType(c.SqlType), c.Expected) << c.SqlType;
+
+  TColumnDescription column;
+  column.SqlType = SQL_WLONGVARCHAR;
+  TDB2UniProvider db2;
+  EXPECT_EQ(db2.MapFieldType(column), ftMemo) << "without UseUnicode a wide description is a plain memo";
+  column.UseUnicode = true;
+  EXPECT_EQ(db2.MapFieldType(column), ftWideMemo);
+  column.TypeName = QStringLiteral("dbclob");
+  column.UseUnicode = false;
+  EXPECT_EQ(db2.MapFieldType(column), ftWideMemo);
+
+  // sqliteodbc describes a BLOB as a 255-byte binary and a CLOB as a short varchar.
+  TSQLiteUniProvider sqlite;
+  column = TColumnDescription();
+  column.SqlType = SQL_BINARY;
+  column.Size = 255;
+  column.TypeName = QStringLiteral("BLOB");
+  EXPECT_EQ(sqlite.MapFieldType(column), ftBlob);
+  column.SqlType = SQL_VARCHAR;
+  column.TypeName = QStringLiteral("clob");
+  EXPECT_EQ(sqlite.MapFieldType(column), ftMemo);
+  column.TypeName = QStringLiteral("varchar(20)");
+  EXPECT_EQ(sqlite.MapFieldType(column), ftString);
+  for (int t = ftUnknown; t <= ftSingle; ++t)
+    EXPECT_EQ(IsLobFieldType(TFieldType(t)),
+              QList<TFieldType>({ftBlob, ftMemo, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle,
+                                 ftTypedBinary, ftOraBlob, ftOraClob, ftWideMemo})
+                  .contains(TFieldType(t)));
+  EXPECT_EQ(FieldTypeName(ftSingle), QStringLiteral("ftSingle"));
+  EXPECT_EQ(int(ftSingle), 51);
+}
+
+TEST(UniProvider, ConnectStringsKeepValuesInsideTheirKeywords) {
+  TTempHome home;
+  TUniConnection conn;
+  conn.ProviderName = QStringLiteral("DB2");
+  conn.Database = QStringLiteral("SAMPLE");
+  conn.Username = QStringLiteral("db2inst1");
+  conn.Password = QStringLiteral("p;w}d");
+  TDB2UniProvider db2;
+  EXPECT_EQ(db2.BuildConnectString(conn), QStringLiteral("DSN=SAMPLE;UID=db2inst1;PWD={p;w}}d};"));
+
+  conn.Server = QStringLiteral("db.example");
+  conn.Port = 50000;
+  EXPECT_EQ(db2.BuildConnectString(conn),
+            QStringLiteral("DRIVER={IBM DB2 ODBC DRIVER};DATABASE=SAMPLE;HOSTNAME=db.example;PORT=50000;"
+                           "PROTOCOL=TCPIP;UID=db2inst1;PWD={p;w}}d};"));
+  // A stored client folder that holds the driver library is used instead.
+  const QString folder = home.File(QStringLiteral("clidriver"));
+  WriteBytes(folder + QStringLiteral("/lib/libdb2o.so"), "x");
+  RegWriteString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder"), folder);
+  EXPECT_TRUE(
+      db2.BuildConnectString(conn).startsWith(QStringLiteral("DRIVER={") + folder + "/lib/libdb2o.so};"));
+  conn.SpecificOptions.insert(QStringLiteral("Protocol"), QStringLiteral("Standard"));
+  EXPECT_TRUE(db2.BuildConnectString(conn).startsWith(QStringLiteral("DSN=SAMPLE;")));
+
+  TUniConnection file;
+  file.Database = QStringLiteral("/tmp/a;b.db");
+  EXPECT_EQ(TSQLiteUniProvider().BuildConnectString(file),
+            QStringLiteral("DRIVER={SQLite3};Database={/tmp/a;b.db};Timeout=5000;"));
+  EXPECT_THROW(TUniProviders::Create(QStringLiteral("Nope")), EDatabaseError);
 }

@@ -1,0 +1,102 @@
+#include "db/DBLogon.h"
+
+#include "dataaccess/Connection.h"
+#include "db/DBLogonOption.h"
+#include "db/DBUtil.h"
+#include "db/RttiUtil.h"
+#include "db/SSHConnection.h"
+#include "db/UniConnectionParams.h"
+#include "util/Exception.h"
+
+namespace {
+TDBLogon::TFormRunner &FormRunner() {
+  static TDBLogon::TFormRunner runner;
+  return runner;
+}
+} // namespace
+
+void TDBLogon::SetFormRunner(TFormRunner runner) { FormRunner() = std::move(runner); }
+
+TDBLogon::TDBLogon(const QString &kind, TUniConnection *connection)
+    : FKind(kind), FConnection(connection), FTunnel(std::make_unique<TSSHConnection>()) {
+  FOption = TRttiUtil::CreateObjectAs<TDBLogonOption>(GetDBClassName(kind, QStringLiteral("DBLogonOption")),
+                                                      QStringLiteral("TDBLogonOption"));
+}
+
+TDBLogon::~TDBLogon() {
+  FOption.reset();
+  FTunnel->Disconnect();
+}
+
+bool TDBLogon::LogonByForm() {
+  if (!FormRunner())
+    return IsConnected();
+  return FormRunner()(*this);
+}
+
+void TDBLogon::AssignOption() {
+  TUniConnectionParams params(*FConnection);
+  FOption->AssignTo(params, *FTunnel);
+}
+
+void TDBLogon::OpenTunnel() {
+  FTunnel->DestPort = FConnection->Port;
+  FTunnel->Connect();
+  FConnection->Server = QStringLiteral("127.0.0.1");
+  FConnection->Port = FTunnel->LocalPort;
+}
+
+void TDBLogon::ConnectDatabase() {
+  if (FOption->UseSSH)
+    OpenTunnel();
+  FConnection->Connect();
+}
+
+void TDBLogon::ConnectAndSave() {
+  AssignOption();
+  ConnectDatabase();
+  if (FConnection->Connected()) {
+    const QString name = FOption->GetDescription();
+    FOption->SaveToRegistry(name);
+    FOption->SetLastServer(name);
+  }
+}
+
+bool TDBLogon::LogonFromIni(const QString &fileName, const QString &section) {
+  const QString prefix = QStringLiteral("Can not via ini login database ");
+  FOption->LoadFromIni(fileName, section);
+  AssignOption();
+  if (FOption->UseSSH) {
+    try {
+      OpenTunnel();
+    } catch (const std::exception &e) {
+      throw EGravelin(prefix + FConnection->Database + QStringLiteral(". At SSH connect: ") +
+                      ExceptionMessage(e));
+    }
+  }
+  try {
+    FConnection->Connect();
+  } catch (const std::exception &e) {
+    throw EGravelin(prefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e));
+  }
+  return FConnection->Connected();
+}
+
+bool TDBLogon::LogonFromCmd(const QStringList &parameters) {
+  FOption->LoadFromCmdLine(parameters);
+  AssignOption();
+  try {
+    FConnection->Connect();
+  } catch (const std::exception &e) {
+    throw EGravelin(QStringLiteral("Can not via cmd login database ") + FConnection->Database +
+                    QStringLiteral(". ") + ExceptionMessage(e));
+  }
+  return FConnection->Connected();
+}
+
+void TDBLogon::Logoff() {
+  FConnection->Disconnect();
+  FTunnel->Disconnect();
+}
+
+bool TDBLogon::IsConnected() const { return FConnection->Connected(); }

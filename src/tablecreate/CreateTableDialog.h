@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TDBDictionary;
+class TNameValueList;
+class TTableCreator;
+
+// What the create-table command needs of the create-table dialog. The widget
+// library supplies the dialog at start-up through SetCreateTableDialogFactory; the
+// core never depends on widgets.
+class TCreateTableDialog {
+public:
+  virtual ~TCreateTableDialog() = default;
+  // Takes the creator's type list, feature flags and type-mode choices.
+  virtual void SetTableCreator(TTableCreator *creator) = 0;
+  // Fills the schema list from the dictionary.
+  virtual void SetDictionary(TDBDictionary *dictionary) = 0;
+  virtual void SetTableName(const QString &name) = 0;
+  // The proposed columns as name=type entries (not owned; kept until LoadFields).
+  virtual void SetFields(const TNameValueList *fields) = 0;
+  virtual void LoadFields() = 0;
+  // Shows the dialog modally; true when it created the table.
+  virtual bool ShowModal() = 0;
+  virtual QString GetTableName() const = 0;
+};
+
+using TCreateTableDialogFactory = std::function<std::unique_ptr<TCreateTableDialog>()>;
+// Installed by the widget library; tests install scripted dialogs.
+void SetCreateTableDialogFactory(TCreateTableDialogFactory factory);
+// A new dialog from the installed factory; raises when there is none (command-line
+// mode has no windows).
+std::unique_ptr<TCreateTableDialog> CreateCreateTableDialog();

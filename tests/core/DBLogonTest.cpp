@@ -1,0 +1,178 @@
+#include "db/DBLogon.h"
+#include "dataaccess/Connection.h"
+#include "dataaccess/Query.h"
+#include "db/DB2DBLogonOption.h"
+#include "db/DBModule.h"
+#include "db/DBObjectFactory.h"
+#include "db/SSHConnection.h"
+#include "support/DatabaseSupport.h"
+#include "support/ProgramRunner.h"
+#include "support/TestEnvironment.h"
+#include "util/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+namespace {
+class DBLogonTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const QStringList missing = ReadPgSettings(FPg);
+    ASSERT_TRUE(missing.isEmpty()) << "missing " << missing.join(", ").toStdString()
+                                   << ": run 'source scripts/start-services.sh' first";
+    InitializeDBModule();
+    FFactory = std::make_unique<TDBObjectFactory>(QStringLiteral("DB2"));
+  }
+  TDBLogon &Logon() { return *FFactory->GetDBLogon(); }
+  QStringList CmdParams(const QString &password) const {
+    return {"db2_server=" + FPg.Dsn, "db2_protocol=Standard", "db2_username=" + FPg.User,
+            "db2_password=" + password};
+  }
+  // A logon saved in a task file's section, as the batch-file writer stores it.
+  QString TaskWithSourceDB(TDB2DBLogonOption &option) {
+    const QString task = FDir.filePath("job.elt");
+    WriteBytes(task, "[Export]\nTable=DOCS\n");
+    option.SaveToIni(task, "SourceDB");
+    return task;
+  }
+  void FillPgOption(TDB2DBLogonOption &option) const {
+    option.Database = FPg.Dsn;
+    option.Protocol = "Standard";
+    option.Username = FPg.User;
+    option.Password = FPg.Password;
+    option.UseUnicode = "True";
+  }
+  static int QueryOne(TUniConnection &connection) {
+    TUniQuery query(&connection);
+    query.SetSQL("select 1");
+    query.Open();
+    return int(query.AsLargeInt(0));
+  }
+
+  TTempHome FHome;
+  QTemporaryDir FDir;
+  TPgSettings FPg;
+  std::unique_ptr<TDBObjectFactory> FFactory;
+};
+} // namespace
+
+TEST_F(DBLogonTest, FromCommandLineAndBackOff) {
+  ASSERT_TRUE(Logon().LogonFromCmd(CmdParams(FPg.Password)));
+  EXPECT_TRUE(Logon().IsConnected());
+  EXPECT_EQ(QueryOne(*FFactory->GetConnection()), 1);
+  Logon().Logoff();
+  EXPECT_FALSE(Logon().IsConnected());
+  Logon().Logoff(); // harmless when already off
+}
+
+TEST_F(DBLogonTest, FailuresCarryTheWrappedDriverMessage) {
+  try {
+    Logon().LogonFromCmd(CmdParams("wrong password"));
+    FAIL() << "no exception";
+  } catch (const EGravelin &e) {
+    EXPECT_TRUE(e.Message().startsWith("Can not via cmd login database " + FPg.Dsn + ". ")) << e.what();
+    EXPECT_TRUE(e.Message().contains("password", Qt::CaseInsensitive)) << e.what();
+  }
+  EXPECT_FALSE(Logon().IsConnected());
+
+  TDB2DBLogonOption option;
+  FillPgOption(option);
+  option.Database = "no_such_dsn";
+  const QString task = TaskWithSourceDB(option);
+  try {
+    Logon().LogonFromIni(task, "SourceDB");
+    FAIL() << "no exception";
+  } catch (const EGravelin &e) {
+    EXPECT_TRUE(e.Message().startsWith("Can not via ini login database no_such_dsn. ")) << e.what();
+  }
+  // A failed logon leaves the object usable for the next one.
+  EXPECT_TRUE(Logon().LogonFromCmd(CmdParams(FPg.Password)));
+}
+
+TEST_F(DBLogonTest, FromTaskFileSection) {
+  TDB2DBLogonOption option;
+  FillPgOption(option);
+  const QString task = TaskWithSourceDB(option);
+  EXPECT_FALSE(ReadBytes(task).contains(FPg.Password.toUtf8()));
+  ASSERT_TRUE(Logon().LogonFromIni(task, "SourceDB"));
+  EXPECT_EQ(QueryOne(*FFactory->GetConnection()), 1);
+}
+
+TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
+  const QString sshHost = qEnvironmentVariable("GRAVELIN_SSH_HOST");
+  ASSERT_FALSE(sshHost.isEmpty())
+      << "GRAVELIN_SSH_* are not set: run 'source scripts/start-services.sh' first";
+  TSSHConnection::SetDefaultHostKeyHandler([](const TSSHHostKeyInfo &) { return true; });
+
+  // The tunnel's local end: a free port, named by a DSN of this test's own.
+  int localPort = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    localPort = probe.serverPort();
+  }
+  const QByteArray oldIni = qgetenv("ODBCINI");
+  const QString ini = FDir.filePath("odbc.ini");
+  QByteArray dsns = ReadBytes(QString::fromLocal8Bit(oldIni));
+  dsns += "\n[gravelin_tunnel]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
+          QByteArray::number(localPort) + "\nDatabase=" + FPg.Database.toUtf8() + "\nUseDeclareFetch=1\n";
+  WriteBytes(ini, dsns);
+  qputenv("ODBCINI", ini.toLocal8Bit());
+
+  TDB2DBLogonOption option;
+  FillPgOption(option);
+  option.Database = "gravelin_tunnel";
+  option.Port = FPg.Port; // the server's port at the SSH host: where the tunnel leads
+  option.UseSSH = true;
+  option.SSHConnectionOption.SSHHost = sshHost;
+  option.SSHConnectionOption.SSHPort = qEnvironmentVariableIntValue("GRAVELIN_SSH_PORT");
+  option.SSHConnectionOption.SSHUserName = qEnvironmentVariable("GRAVELIN_SSH_USER");
+  option.SSHConnectionOption.SSHPassword = qEnvironmentVariable("GRAVELIN_SSH_PASSWORD");
+  const QString task = TaskWithSourceDB(option);
+
+  Logon().GetTunnel()->LocalPort = localPort;
+  const bool connected = Logon().LogonFromIni(task, "SourceDB");
+  EXPECT_TRUE(connected);
+  if (connected) {
+    EXPECT_TRUE(Logon().GetTunnel()->IsConnected());
+    EXPECT_EQ(FFactory->GetConnection()->Server, "127.0.0.1");
+    EXPECT_EQ(FFactory->GetConnection()->Port, localPort);
+    EXPECT_EQ(QueryOne(*FFactory->GetConnection()), 1);
+    EXPECT_GE(Logon().GetTunnel()->OpenChannelCount(), 1);
+  }
+  Logon().Logoff();
+  EXPECT_FALSE(Logon().GetTunnel()->IsConnected());
+
+  // A refused SSH logon names the step.
+  option.SSHConnectionOption.SSHPassword = "not the password";
+  option.SaveToIni(task, "SourceDB");
+  try {
+    Logon().LogonFromIni(task, "SourceDB");
+    ADD_FAILURE() << "no exception";
+  } catch (const EGravelin &e) {
+    EXPECT_TRUE(e.Message().startsWith("Can not via ini login database gravelin_tunnel. At SSH connect: "))
+        << e.what();
+  }
+  qputenv("ODBCINI", oldIni);
+  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
+}
+
+TEST_F(DBLogonTest, CommandLineRunLogsOnAndEndsWithStatusZero) {
+  const QString log = FDir.filePath("run.log");
+  QStringList args = CmdParams(FPg.Password);
+  args << "logfile=" + log;
+  const TProgramResult result = RunProgram(args, ProgramEnvironment(FHome.Path()));
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString() << ReadBytes(log).toStdString();
+
+  args[3] = "db2_password=wrong";
+  const TProgramResult failed = RunProgram(args, ProgramEnvironment(FHome.Path()));
+  EXPECT_EQ(failed.exitCode, 1);
+  const QString text = QString::fromUtf8(ReadBytes(log));
+  EXPECT_TRUE(text.contains("[error]\tException on logon.\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("[error]\tCan not via cmd login database " + FPg.Dsn + ". "))
+      << text.toStdString();
+}
