@@ -1,0 +1,215 @@
+// The real executable run from the command line against PostgreSQL through the DB2
+// kind: task files on disk, "task=", "sql=", "logfile=", the log lines and the exit
+// status, and byte-exact round trips of BLOB and CLOB values.
+#include "app/RunStatus.h"
+#include "dataaccess/Connection.h"
+#include "dataaccess/Query.h"
+#include "db/DB2DBLogonOption.h"
+#include "support/DatabaseSupport.h"
+#include "support/ProgramRunner.h"
+#include "support/TestEnvironment.h"
+#include "transfer/LobExportSession.h"
+#include "transfer/LobImportSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray PseudoRandom(qint64 size) {
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  quint64 state = 0x2545F4914F6CDD1Dull;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    bytes[i] = char(state >> 24);
+  }
+  return bytes;
+}
+
+class CommandLineRunTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(ReadPgSettings(Pg).isEmpty()) << "run `source scripts/start-services.sh` first";
+    ASSERT_NO_FATAL_FAILURE(ConnectPg(Conn));
+    Table = UniqueName(QStringLiteral("cmdlobs")).toLower();
+    Conn.ExecSQL(QStringLiteral("create table ") + Table +
+                 QStringLiteral(" (id integer, name varchar(100), data blob, txt clob)"));
+    Log = Home.File(QStringLiteral("run.log"));
+  }
+  void TearDown() override {
+    if (Conn.Connected())
+      Conn.ExecSQL(QStringLiteral("drop table ") + Table);
+  }
+
+  QStringList Logon(const QString &password) const {
+    return {QStringLiteral("db2_server=") + Pg.Dsn, QStringLiteral("db2_protocol=Standard"),
+            QStringLiteral("db2_username=") + Pg.User, QStringLiteral("db2_password=") + password};
+  }
+  // The logon as the batch-file writer stores it in a task file.
+  void AddSourceDB(const QString &taskFile, const QString &password) const {
+    TDB2DBLogonOption option;
+    option.Database = Pg.Dsn;
+    option.Protocol = QStringLiteral("Standard");
+    option.Username = Pg.User;
+    option.Password = password;
+    option.SavePassword = true;
+    option.SaveToIni(taskFile, QStringLiteral("SourceDB"));
+  }
+  QString ImportTask(const QString &file, const QString &folder, const QString &lob, const QString &key,
+                     int type = 0) const {
+    TLobImportSession task;
+    task.Table = Table;
+    task.LobField = lob;
+    task.NameField = key;
+    task.LoadFolder = folder;
+    task.ImportType = type;
+    task.SaveToFile(Home.File(file));
+    return Home.File(file);
+  }
+  QString ExportTask(const QString &file, const QString &lob, const QString &ext) const {
+    TLobExportSession task;
+    task.Table = Table;
+    task.LobField = lob;
+    task.NameField = QStringLiteral("name");
+    task.ExtType = 1;
+    task.Ext = ext;
+    task.UnloadFolder = Home.File(QStringLiteral("out"));
+    QDir().mkpath(task.UnloadFolder);
+    task.SaveToFile(Home.File(file));
+    return Home.File(file);
+  }
+  TProgramResult Run(const QStringList &arguments) const {
+    return RunProgram(arguments, ProgramEnvironment(Home.Path()), 120000, Home.Path());
+  }
+  QString LogText() const { return QString::fromUtf8(ReadBytes(Log)); }
+
+  TTempHome Home;
+  TPgSettings Pg;
+  TUniConnection Conn;
+  QString Table;
+  QString Log;
+};
+
+TEST_F(CommandLineRunTest, BlobAndClobValuesRoundTripThroughTaskFiles) {
+  const QByteArray blob = PseudoRandom((2 << 20) + 5);
+  QByteArray clob;
+  while (clob.size() < (1 << 20) + 100)
+    clob += QStringLiteral("Zeile mit Umlauten äöü, 中文, 🙂\r\n").toUtf8();
+  WriteBytes(Home.File(QStringLiteral("in/doc.bin")), blob);
+  WriteBytes(Home.File(QStringLiteral("in/empty.bin")), QByteArray());
+  WriteBytes(Home.File(QStringLiteral("texts/doc.txt")), clob);
+
+  // Insert the files, logged on from the task file's section.
+  const QString load = ImportTask(QStringLiteral("load.ilt"), Home.File(QStringLiteral("in")),
+                                  QStringLiteral("data"), QStringLiteral("name"));
+  AddSourceDB(load, Pg.Password);
+  TProgramResult r = Run({QStringLiteral("task=") + load, QStringLiteral("logfile=") + Log});
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, rsDone) << LogText().toStdString() << r.err.toStdString();
+  EXPECT_TRUE(LogText().contains(QStringLiteral("[info]\t") + load + QLatin1Char('\n')))
+      << LogText().toStdString();
+  EXPECT_TRUE(LogText().contains(QStringLiteral("] 2 records    Elapsed: ")));
+
+  // Update the text column; the connection arguments win over a section whose
+  // password is wrong.
+  const QString texts = ImportTask(QStringLiteral("texts.ilt"), Home.File(QStringLiteral("texts")),
+                                   QStringLiteral("txt"), QStringLiteral("name"), 1);
+  AddSourceDB(texts, QStringLiteral("wrong password"));
+  r = Run(Logon(Pg.Password) << QStringLiteral("task=") + texts << QStringLiteral("logfile=") + Log);
+  EXPECT_EQ(r.exitCode, rsDone) << LogText().toStdString();
+
+  for (const auto &[task, lob, ext] :
+       {std::tuple{QStringLiteral("blobs.elt"), QStringLiteral("data"), "bin"},
+        std::tuple{QStringLiteral("texts.elt"), QStringLiteral("txt"), "txt"}}) {
+    const QString file = ExportTask(task, lob, QString::fromLatin1(ext));
+    r = Run(Logon(Pg.Password) << QStringLiteral("task=") + file << QStringLiteral("logfile=") + Log);
+    EXPECT_EQ(r.exitCode, rsDone) << LogText().toStdString();
+  }
+  EXPECT_EQ(ReadBytes(Home.File(QStringLiteral("out/doc.bin"))), blob);
+  EXPECT_EQ(QFileInfo(Home.File(QStringLiteral("out/empty.bin"))).size(), 0);
+  EXPECT_TRUE(QFileInfo::exists(Home.File(QStringLiteral("out/empty.bin"))));
+  EXPECT_EQ(ReadBytes(Home.File(QStringLiteral("out/doc.txt"))), clob);
+}
+
+TEST_F(CommandLineRunTest, ExitStatusTellsFailedRecordsFromFailedRuns) {
+  WriteBytes(Home.File(QStringLiteral("in/7.bin")), "seven");
+  WriteBytes(Home.File(QStringLiteral("in/seven.bin")), "not a number");
+  const QString load = ImportTask(QStringLiteral("load.ilt"), Home.File(QStringLiteral("in")),
+                                  QStringLiteral("data"), QStringLiteral("id"));
+  TProgramResult r =
+      Run(Logon(Pg.Password) << QStringLiteral("task=") + load << QStringLiteral("logfile=") + Log);
+  EXPECT_EQ(r.exitCode, rsRecordsFailed) << LogText().toStdString();
+  EXPECT_TRUE(LogText().contains(QStringLiteral("\"seven\" can not insert to field \"id\"")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("1 rows can not convert.")));
+
+  // A task file with an upper-case extension is no task file.
+  QFile::copy(load, Home.File(QStringLiteral("LOAD.ILT")));
+  r = Run(Logon(Pg.Password) << QStringLiteral("task=") + Home.File(QStringLiteral("LOAD.ILT"))
+                             << QStringLiteral("logfile=") + Log);
+  EXPECT_EQ(r.exitCode, rsFailed);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("[error]\tinvalid task file.")));
+
+  // A condition with a syntax error fails the run; its message is in the log.
+  TLobExportSession broken;
+  broken.Table = Table;
+  broken.LobField = QStringLiteral("data");
+  broken.NameType = 1;
+  broken.ExtType = 1;
+  broken.Ext = QStringLiteral("bin");
+  broken.Where = QStringLiteral("id = = 1");
+  broken.UnloadFolder = Home.File(QStringLiteral("out"));
+  broken.SaveToFile(Home.File(QStringLiteral("broken.elt")));
+  QFile::remove(Log);
+  r = Run(Logon(Pg.Password) << QStringLiteral("task=") + Home.File(QStringLiteral("broken.elt"))
+                             << QStringLiteral("logfile=") + Log);
+  EXPECT_EQ(r.exitCode, rsFailed);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("syntax error"), Qt::CaseInsensitive))
+      << LogText().toStdString();
+
+  // No logon at all.
+  r = Run({QStringLiteral("task=") + load, QStringLiteral("logfile=") + Log});
+  EXPECT_EQ(r.exitCode, rsFailed);
+  EXPECT_TRUE(
+      LogText().contains(QStringLiteral("[error]\tCan not logon Source DB, no cmd params, no ini values.")));
+
+  // A log file in a folder that does not exist: nothing can be logged, the status
+  // still says the run did not go well, and no folder is made.
+  const QString lost = Home.File(QStringLiteral("no/such/folder/run.log"));
+  r = Run(Logon(Pg.Password) << QStringLiteral("task=") + load << QStringLiteral("logfile=") + lost);
+  EXPECT_TRUE(r.finished);
+  EXPECT_NE(r.exitCode, rsDone);
+  EXPECT_FALSE(QFileInfo::exists(Home.File(QStringLiteral("no"))));
+}
+
+TEST_F(CommandLineRunTest, SqlFilesRunAsOneScript) {
+  const QString other = Table + QStringLiteral("_x");
+  const QString sql =
+      WriteBytes(Home.File(QStringLiteral("setup.sql")),
+                 (QStringLiteral("create table ") + other + QStringLiteral(" (id integer);\n") +
+                  QStringLiteral("insert into ") + other + QStringLiteral(" values (1);\n"))
+                     .toUtf8());
+  TProgramResult r =
+      Run(Logon(Pg.Password) << QStringLiteral("sql=") + sql << QStringLiteral("logfile=") + Log);
+  EXPECT_EQ(r.exitCode, rsDone) << LogText().toStdString();
+  EXPECT_TRUE(LogText().contains(QStringLiteral("[info]\tstart execute sql.")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("[info]\tend execute sql.")));
+  TUniQuery q(&Conn);
+  q.SetSQL(QStringLiteral("select count(*) from ") + other);
+  q.Open();
+  EXPECT_EQ(q.AsLargeInt(0), 1);
+  q.Close();
+  Conn.ExecSQL(QStringLiteral("drop table ") + other);
+
+  const QString bad = WriteBytes(Home.File(QStringLiteral("bad.sql")), "values 1;\n");
+  r = Run(Logon(Pg.Password) << QStringLiteral("sql=") + bad << QStringLiteral("logfile=") + Log);
+  EXPECT_EQ(r.exitCode, rsFailed);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("[error]\tException on execute sql: ")))
+      << LogText().toStdString();
+}
+
+} // namespace
