@@ -26,7 +26,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -285,16 +288,16 @@ TEST_P(LobTransferTest, ImportBadInputsAreLoggedAndTheRunGoesOn) {
                                  Path(QStringLiteral("nowhere")) +
                                  QStringLiteral("\" does not exist; no file was imported.")));
 
-  // A file that cannot be read fails alone.
+  // A file that cannot be read fails alone; odd characters in a name are just a key.
   const QString in = Path(QStringLiteral("in"));
-  WriteBytes(in + QStringLiteral("/good.bin"), "good");
+  WriteBytes(in + QStringLiteral("/good*|\nname.bin"), "good");
   ASSERT_TRUE(QFile::link(in + QStringLiteral("/gone.bin"), in + QStringLiteral("/broken.bin")));
   auto task = ImportTask(in, QStringLiteral("data"), QStringLiteral("name"));
   EXPECT_TRUE(Run(*task, &status));
   EXPECT_EQ(status.SuccessCount, 1);
   EXPECT_EQ(status.ErrorCount, 1);
   EXPECT_TRUE(LogText().contains(in + QStringLiteral("/broken.bin\nCannot open file")));
-  EXPECT_EQ(Column(QStringLiteral("select name from ") + Table), QStringList{"good"});
+  EXPECT_EQ(Column(QStringLiteral("select name from ") + Table), QStringList{"good*|\nname"});
 
   // A table that does not exist ends the run before any file.
   auto bad = ImportTask(in, QStringLiteral("data"), QStringLiteral("name"));
@@ -385,6 +388,36 @@ TEST_P(LobTransferTest, FailedRowsLeaveNoFileBehind) {
   EXPECT_EQ(status.ErrorCount, 3);
   EXPECT_EQ(status.SuccessCount, 0);
   EXPECT_TRUE(LogText().contains(QStringLiteral(". On Save LOB to file."))) << LogText().toStdString();
+
+  // A full disk, as a file-size limit: the big value fails and leaves nothing, the
+  // small ones are written.
+  const QString full = Path(QStringLiteral("full"));
+  QDir().mkpath(full);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = old;
+  limited.rlim_cur = 1 << 20;
+  ::setrlimit(RLIMIT_FSIZE, &limited);
+  auto fullTask = ExportTask(full);
+  fullTask->Where = QStringLiteral("id <> 2"); // no sort: SQLite would sort in a temporary file
+  const bool fullResult = Run(*fullTask, &status);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(fullResult) << LogText().toStdString();
+  EXPECT_EQ(status.ErrorCount, 1);
+  EXPECT_EQ(FilesBelow(full), QStringList{"third.bin"});
+  if (::geteuid() != 0) {
+    // The owner's write permission only binds when not running as root.
+    const QString locked = Path(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    auto lockedTask = ExportTask(locked);
+    EXPECT_TRUE(Run(*lockedTask, &status));
+    EXPECT_EQ(status.ErrorCount, 3);
+    EXPECT_TRUE(FilesBelow(locked).isEmpty());
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
 }
 
 TEST_P(LobTransferTest, AnUncountableStatementExportsEveryRow) {
