@@ -194,15 +194,18 @@ void TLobImporter::ImportFile(const QString &path) {
   const QFileInfo info(path);
   const bool numeric = IsNumericFieldType(NameFieldKind);
   QString key = KeyOfFileName(info.fileName(), numeric, task.IncludeNameExt);
+  qint64 number = 0;
   if (numeric) {
     key.remove(QLatin1Char('_'));
     bool ok = false;
-    key.toLongLong(&ok);
+    number = key.toLongLong(&ok);
     if (!ok)
       throw EGravelin(NotNumericMessage(key, task.NameField));
   }
   TUniParam &keyParam = DbQuery->ParamByName(FNameParam);
-  if (IsDateKind(NameFieldKind)) {
+  if (numeric) {
+    keyParam.SetAsInteger(number);
+  } else if (IsDateKind(NameFieldKind)) {
     if (DateFormat.isEmpty())
       DateFormat = DateParser->DetectFormat(key);
     // A key in another layout than the run's first one fails instead of becoming 1900.
