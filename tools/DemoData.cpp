@@ -141,6 +141,7 @@ void WriteTasks(const QString &folder, const QString &database) {
   exportTask.NameField = QStringLiteral("NAME");
   exportTask.ExtField = QStringLiteral("EXT");
   exportTask.UnloadFolder = folder + QStringLiteral("/exported");
+  QDir().mkpath(exportTask.UnloadFolder); // the export writes into an existing folder
   const QString exportFile = folder + QStringLiteral("/export-documents.elt");
   exportTask.SaveToFile(exportFile);
   logon.SaveToIni(exportFile, QStringLiteral("SourceDB"));
