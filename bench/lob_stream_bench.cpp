@@ -10,6 +10,7 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Odbc.h"
 #include "dataaccess/Query.h"
+#include "util/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,22 +34,6 @@ protected:
     return n;
   }
 };
-
-qint64 PeakRss() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-  return -1;
-}
-
-void ResetPeakRss() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly))
-    clear.write("5");
-}
 
 void WritePattern(const QString &path, qint64 size) {
   QFile file(path);

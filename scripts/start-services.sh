@@ -5,7 +5,7 @@
 _gravelin_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export GRAVELIN_TEST_DIR=${GRAVELIN_TEST_DIR:-/tmp/gravelin-test-services}
 mkdir -p "$GRAVELIN_TEST_DIR"
-: > "$GRAVELIN_TEST_DIR/env.sh"
+echo "export GRAVELIN_TEST_DIR=\"$GRAVELIN_TEST_DIR\"" > "$GRAVELIN_TEST_DIR/env.sh"
 for _svc in "$_gravelin_root"/scripts/services/*.sh; do
   [ -e "$_svc" ] || continue
   echo "start-services: $(basename "$_svc")"

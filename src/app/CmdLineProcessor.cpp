@@ -102,9 +102,29 @@ bool TLobCmdLineProcessor::TaskHasSection(const QString &section) const {
   return TMyIniFile(TaskFile).ReadSections().contains(section, Qt::CaseInsensitive);
 }
 
+QString TLobCmdLineProcessor::LogonKind(bool fromCommandLine) const {
+  if (fromCommandLine) {
+    for (const QString &param : Params)
+      if (param.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        return QStringLiteral("SQLite");
+    return QStringLiteral("DB2");
+  }
+  const QString kind = TMyIniFile(TaskFile)
+                           .ReadString(QStringLiteral("SourceDB"), QStringLiteral("DBType"), QString())
+                           .trimmed();
+  return kind.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SQLite")
+                                                                         : QStringLiteral("DB2");
+}
+
 bool TLobCmdLineProcessor::LogonSourceDB() {
   try {
-    if (HasConnectionParams())
+    const bool fromCommandLine = HasConnectionParams();
+    if (fromCommandLine || TaskHasSection(QStringLiteral("SourceDB"))) {
+      const QString kind = LogonKind(fromCommandLine);
+      if (SelectDBKind && DBObjectFactory->GetDBType().compare(kind, Qt::CaseInsensitive) != 0)
+        DBObjectFactory = SelectDBKind(kind);
+    }
+    if (fromCommandLine)
       return DBObjectFactory->GetDBLogon()->LogonFromCmd(Params);
     if (TaskHasSection(QStringLiteral("SourceDB")))
       return DBObjectFactory->GetDBLogon()->LogonFromIni(TaskFile, QStringLiteral("SourceDB"));

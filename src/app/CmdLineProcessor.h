@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 
 class TFileLogAppender;
@@ -50,10 +52,17 @@ protected:
 class TLobCmdLineProcessor : public TCmdLineProcessor {
 public:
   void SetDBObjectFactory(TDBObjectFactory *factory) { DBObjectFactory = factory; }
+  // Gives the factory of another database kind when a logon names one.
+  using TDBKindSelector = std::function<TDBObjectFactory *(const QString &kind)>;
+  void SetDBKindSelector(TDBKindSelector selector) { SelectDBKind = std::move(selector); }
+  // The kind a logon asks for: "SQLite" for sqlite_ arguments or a "SourceDB"
+  // section with DBType=SQLite, otherwise "DB2".
+  QString LogonKind(bool fromCommandLine) const;
 
   QString TaskFile;
   QString SqlFile;
   TDBObjectFactory *DBObjectFactory = nullptr; // not owned
+  TDBKindSelector SelectDBKind;
 
 protected:
   bool DoExecute() override;

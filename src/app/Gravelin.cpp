@@ -4,6 +4,7 @@
 #include "app/CoreApplication.h"
 #include "dataaccess/Connection.h"
 #include "db/DBLogon.h"
+#include "db/DBLogonOption.h"
 #include "db/DBObjectFactory.h"
 #include "log/ErrorPresenter.h"
 #include "tasks/LogonBatchFileCreator.h"
@@ -74,8 +75,10 @@ bool TGravelin::RunCmdLine() {
   // never needs a display.
   TCoreApp coreApp(Argc(), Argv());
   std::unique_ptr<TCmdLineProcessor> processor = CreateCmdLineProcessor();
-  if (auto *lob = dynamic_cast<TLobCmdLineProcessor *>(processor.get()))
+  if (auto *lob = dynamic_cast<TLobCmdLineProcessor *>(processor.get())) {
     lob->SetDBObjectFactory(DBObjectFactory.get());
+    lob->SetDBKindSelector([this](const QString &kind) { return UseDBKind(kind); });
+  }
   auto factory = std::make_unique<TGravelinSessionObjectFactory>();
   processor->SetSessionObjectFactory(factory.get());
   const bool result = processor->Execute();
@@ -101,6 +104,17 @@ QString TGravelin::GetSystemInfo() const {
 
 std::unique_ptr<TDBObjectFactory> TGravelin::CreateDBObjectFactory() {
   return std::make_unique<TDBObjectFactory>(QStringLiteral("DB2"));
+}
+
+TDBObjectFactory *TGravelin::UseDBKind(const QString &kind) {
+  if (DBObjectFactory && DBObjectFactory->GetDBType().compare(kind, Qt::CaseInsensitive) == 0)
+    return DBObjectFactory.get();
+  DBObjectFactory.reset();
+  DBObjectFactory = std::make_unique<TDBObjectFactory>(kind);
+  TDBLogonOption *option = DBObjectFactory->GetDBLogon()->GetDBLogonOption();
+  BatchFileCreator->SourceLogonOption = option;
+  BatchFileCreator->TargetLogonOption = option;
+  return DBObjectFactory.get();
 }
 
 std::unique_ptr<TCmdLineProcessor> TGravelin::CreateCmdLineProcessor() {

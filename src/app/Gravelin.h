@@ -23,6 +23,9 @@ public:
   QString GetSystemInfo() const override;
 
   virtual std::unique_ptr<TDBObjectFactory> CreateDBObjectFactory();
+  // Replaces the database object factory by one for kind (when it is another) and
+  // answers it; the batch-file creator follows to its logon option.
+  TDBObjectFactory *UseDBKind(const QString &kind);
   virtual std::unique_ptr<TLobObjectFactory> CreateLobObjectFactory() = 0;
   virtual std::unique_ptr<TCmdLineProcessor> CreateCmdLineProcessor();
   // Closes the connection, shows the logon dialog, answers whether it is open after.

@@ -104,3 +104,17 @@ TEST(CommandLineHelp, OnlyALoneHelpOrVersionIsAnswered) {
   EXPECT_TRUE(CommandLineInfoRequest({"--HELP"}).isEmpty());
   EXPECT_TRUE(CommandLineInfoRequest({"x"}).isEmpty());
 }
+
+TEST_F(ApplicationTest, SqliteArgumentsLogOnToTheEmbeddedKind) {
+  const QString log = FHome.File("run.log");
+  const TProgramResult ok = Run({"sqlite_database=" + FHome.File("demo.sqlite"), "logfile=" + log});
+  ASSERT_TRUE(ok.finished);
+  EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString() << ReadBytes(log).toStdString();
+
+  const QString missing = FHome.File("no/such/folder/demo.sqlite");
+  const TProgramResult failed = Run({"sqlite_database=" + missing, "logfile=" + log});
+  EXPECT_EQ(failed.exitCode, 1);
+  const QString text = QString::fromUtf8(ReadBytes(log));
+  EXPECT_TRUE(text.contains("[error]\tCan not via cmd login database " + missing + ". "))
+      << text.toStdString();
+}

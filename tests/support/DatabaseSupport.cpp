@@ -1,4 +1,5 @@
 #include "support/DatabaseSupport.h"
+#include "util/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -52,20 +53,4 @@ QString UniqueName(const QString &stem) {
   static std::atomic<int> counter{0};
   return stem + QStringLiteral("_") + QString::number(::getpid()) + QStringLiteral("_") +
          QString::number(++counter);
-}
-
-qint64 PeakRss() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-  return -1;
-}
-
-void ResetPeakRss() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly))
-    clear.write("5");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataaccess/Connection.h"
+#include "util/ProcessMemory.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -21,7 +22,3 @@ void ConnectSQLite(TUniConnection &connection, const QTemporaryDir &dir);
 
 // A table name no other test process uses at the same time.
 QString UniqueName(const QString &stem);
-
-// Peak resident memory of this process in bytes, and its reset (Linux).
-qint64 PeakRss();
-void ResetPeakRss();
