@@ -15,6 +15,7 @@
 #include "transfer/LobExporter.h"
 #include "transfer/LobImportSession.h"
 #include "transfer/LobImporter.h"
+#include "transfer/LobObjectFactory.h"
 #include "transfer/LogConvertOutputer.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,13 @@ TEST(SessionObjectFactory, ChoosesByTheExactExtension) {
   const auto outputer = factory.CreateOutputer(QStringLiteral("whatever.txt"), QStringLiteral("/tmp/x.log"));
   ASSERT_NE(dynamic_cast<TLogConvertOutputer *>(outputer.get()), nullptr);
   EXPECT_EQ(outputer->LogFileName, QStringLiteral("/tmp/x.log"));
+}
+
+TEST(LobObjectFactory, BlobKindCodeMarksCharacterLobs) {
+  const TLobObjectFactory factory;
+  EXPECT_EQ(factory.GetBlobKindCode(ftMemo), QStringLiteral("5"));
+  for (TFieldType other : {ftBlob, ftGraphic, ftString, ftInteger, ftUnknown})
+    EXPECT_EQ(factory.GetBlobKindCode(other), QStringLiteral("1")) << FieldTypeName(other).toStdString();
 }
 
 TEST(SessionObjectFactory, LoadsTheTaskOfItsKind) {
