@@ -307,6 +307,7 @@ void TUniQuery::BindParams() {
       bufferLength = b.Indicator;
       break;
     case TUniParam::pkBytes:
+      CheckValueSize(param, param.Bytes.size());
       b.Bytes = param.Bytes;
       b.Indicator = b.Bytes.size();
       cType = SQL_C_BINARY;
@@ -344,6 +345,8 @@ void TUniQuery::BindParams() {
       } else if (param.Device && !param.Device->isSequential()) {
         length = param.Device->size() - param.Device->pos();
       }
+      // The source's bytes are what the database stores (text arrives as UTF-8).
+      CheckValueSize(param, length);
       if (text && FConnection->NeedLongDataLength()) {
         // The driver wants the length in UTF-16 bytes before the first piece.
         length = 0;
@@ -363,6 +366,16 @@ void TUniQuery::BindParams() {
                          value, bufferLength, reinterpret_cast<SQLLEN *>(&b.Indicator));
     Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not bind parameter ") + param.Name);
   }
+}
+
+void TUniQuery::CheckValueSize(const TUniParam &param, qint64 bytes) const {
+  const qint64 limit = FConnection->Provider().MaxValueBytes();
+  if (limit >= 0 && bytes > limit)
+    throw EDatabaseError(
+        QStringLiteral("The value of parameter '%1' has %2 bytes; the database stores at most %3.")
+            .arg(param.Name)
+            .arg(bytes)
+            .arg(limit));
 }
 
 void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {

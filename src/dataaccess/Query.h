@@ -155,6 +155,8 @@ private:
   // The parameter's file or device in pieces: bytes, or UTF-16 code units of its
   // UTF-8 text for the character kinds.
   void ReadParamSource(const TUniParam &param, const TSink &sink);
+  // Raises when the provider knows the database cannot store a value of that size.
+  void CheckValueSize(const TUniParam &param, qint64 bytes) const;
   void DescribeColumns();
   void Fetch();
   // Makes column index readable now, reading what the driver needs read before it.

@@ -33,6 +33,9 @@ public:
   virtual QString BuildConnectString(const TUniConnection &connection) const = 0;
   // The ODBC mapping; kinds override it where their driver needs more.
   virtual TFieldType MapFieldType(const TColumnDescription &column) const;
+  // The largest value in bytes the database stores; -1 when it sets no limit the
+  // driver would fail to report.
+  virtual qint64 MaxValueBytes() const { return -1; }
 };
 
 // The ODBC type codes to field types, DB2 CLI's own LOB, GRAPHIC and XML codes
@@ -65,6 +68,9 @@ public:
   // sqliteodbc describes a BLOB as a 255-byte binary and a CLOB as a short
   // varchar: the declared type name decides.
   TFieldType MapFieldType(const TColumnDescription &column) const override;
+  // SQLite's default length limit. sqliteodbc reports success for a longer value
+  // and stores null, so the layer refuses such a value before sending it.
+  qint64 MaxValueBytes() const override { return 1000000000; }
 };
 
 // Provider objects by provider name ("DB2", "SQLite" and any registered later).

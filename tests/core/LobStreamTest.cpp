@@ -114,3 +114,34 @@ INSTANTIATE_TEST_SUITE_P(Backends, BigLob, testing::Values(0, 1),
                          [](const testing::TestParamInfo<int> &info) {
                            return std::string(info.param == 0 ? "PostgreSQL" : "SQLite");
                          });
+
+// sqliteodbc answers success for a value over SQLite's length limit and stores
+// null; the layer refuses such a value before it sends a byte.
+TEST(SQLiteLimit, ValueOverTheLengthLimitIsRefusedNotStoredAsNull) {
+  QTemporaryDir dir;
+  TUniConnection conn;
+  ASSERT_NO_FATAL_FAILURE(ConnectSQLite(conn, dir));
+  TUniQuery create(&conn);
+  create.SetSQL("create table BIG (ID integer, V blob)");
+  create.Execute();
+  const QString path = dir.filePath("big.bin");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(1000000001)); // sparse: nothing is written
+  }
+  TUniQuery insert(&conn);
+  insert.SetSQL("insert into BIG (ID, V) values (1, :V)");
+  insert.ParamByName("V").LoadFromFile(path, ftBlob);
+  try {
+    insert.Execute();
+    FAIL() << "no exception";
+  } catch (const EDatabaseError &e) {
+    EXPECT_EQ(e.Message(),
+              "The value of parameter 'V' has 1000000001 bytes; the database stores at most 1000000000.");
+  }
+  TUniQuery count(&conn);
+  count.SetSQL("select count(*) from BIG");
+  count.Open();
+  EXPECT_EQ(count.AsLargeInt(0), 0);
+}
