@@ -1,4 +1,5 @@
 #include "db/DBLogon.h"
+#include "app/Gravelin.h"
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
 #include "db/DB2DBLogonOption.h"
@@ -175,4 +176,22 @@ TEST_F(DBLogonTest, CommandLineRunLogsOnAndEndsWithStatusZero) {
   EXPECT_TRUE(text.contains("[error]\tException on logon.\n")) << text.toStdString();
   EXPECT_TRUE(text.contains("[error]\tCan not via cmd login database " + FPg.Dsn + ". "))
       << text.toStdString();
+}
+
+TEST_F(DBLogonTest, SystemInfoGainsTheServerVersionWhileConnected) {
+  TGravelin *app = TDB2Gravelin::GetInstance();
+  ASSERT_EQ(TGravelin::Instance(), app);
+  EXPECT_EQ(app->GetSystemInfo().split('\n').size(), 3);
+  ASSERT_TRUE(app->DBObjectFactory->GetDBLogon()->LogonFromCmd(CmdParams(FPg.Password)));
+  const QStringList info = app->GetSystemInfo().split('\n');
+  ASSERT_EQ(info.size(), 4);
+  EXPECT_TRUE(info[3].startsWith("DB Version: ")) << info[3].toStdString();
+  EXPECT_GT(info[3].size(), QString("DB Version: ").size());
+  delete app;
+  try {
+    TGravelin::Instance();
+    ADD_FAILURE() << "no exception";
+  } catch (const EGravelin &e) {
+    EXPECT_EQ(e.Message(), "TGravelin not create.");
+  }
 }
