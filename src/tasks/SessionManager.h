@@ -6,7 +6,6 @@ class TLogonBatchFileCreator;
 // with the windows; the manager already holds the batch-file creator it hands on.
 class TSessionManager {
 public:
-  explicit TSessionManager(TLogonBatchFileCreator *batchFileCreator)
-      : BatchFileCreator(batchFileCreator) {}
+  explicit TSessionManager(TLogonBatchFileCreator *batchFileCreator) : BatchFileCreator(batchFileCreator) {}
   TLogonBatchFileCreator *BatchFileCreator; // not owned
 };
