@@ -17,6 +17,7 @@
 #include "transfer/LobImportSession.h"
 #include "transfer/LobImporter.h"
 #include "transfer/LogConvertOutputer.h"
+#include "util/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,22 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-qint64 PeakRss() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return -1;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-  return -1;
-}
-
-void ResetPeakRss() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly))
-    clear.write("5");
-}
 
 void WriteFile(const QString &path, qint64 size, int seed) {
   QFile file(path);
