@@ -151,8 +151,8 @@ int main(int argc, char **argv) {
   TLobExportSession exportTask;
   exportTask.Table = table;
   exportTask.LobField = QStringLiteral("data");
-  exportTask.NameType = 1;
-  exportTask.ExtType = 1;
+  exportTask.NameType = ntSerialNumber;
+  exportTask.ExtType = eetFixed;
   exportTask.Ext = QStringLiteral("bin");
   exportTask.UnloadFolder = dir.filePath(QStringLiteral("out"));
   const auto runBareRead = [&] {

@@ -1,5 +1,7 @@
 #include "app/CmdLineProcessor.h"
 
+#include "settings/TaskKeys.h"
+
 #include "app/App.h"
 #include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
@@ -115,9 +117,8 @@ QString TLobCmdLineProcessor::LogonKind(bool fromCommandLine) const {
         return QStringLiteral("SQLite");
     return QStringLiteral("DB2");
   }
-  const QString kind = TMyIniFile(TaskFile)
-                           .ReadString(QStringLiteral("SourceDB"), QStringLiteral("DBType"), QString())
-                           .trimmed();
+  const QString kind =
+      TMyIniFile(TaskFile).ReadString(TaskKeys::kSourceDBSection, TaskKeys::kDBType, QString()).trimmed();
   return kind.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SQLite")
                                                                          : QStringLiteral("DB2");
 }
@@ -125,15 +126,15 @@ QString TLobCmdLineProcessor::LogonKind(bool fromCommandLine) const {
 bool TLobCmdLineProcessor::LogonSourceDB() {
   try {
     const bool fromCommandLine = HasConnectionParams();
-    if (fromCommandLine || TaskHasSection(QStringLiteral("SourceDB"))) {
+    if (fromCommandLine || TaskHasSection(TaskKeys::kSourceDBSection)) {
       const QString kind = LogonKind(fromCommandLine);
       if (SelectDBKind && DBObjectFactory->GetDBType().compare(kind, Qt::CaseInsensitive) != 0)
         DBObjectFactory = SelectDBKind(kind);
     }
     if (fromCommandLine)
       return DBObjectFactory->GetDBLogon()->LogonFromCmd(Params);
-    if (TaskHasSection(QStringLiteral("SourceDB")))
-      return DBObjectFactory->GetDBLogon()->LogonFromIni(TaskFile, QStringLiteral("SourceDB"));
+    if (TaskHasSection(TaskKeys::kSourceDBSection))
+      return DBObjectFactory->GetDBLogon()->LogonFromIni(TaskFile, TaskKeys::kSourceDBSection);
     LogError(QStringLiteral("Can not logon Source DB, no cmd params, no ini values."));
     return false;
   } catch (const std::exception &e) {

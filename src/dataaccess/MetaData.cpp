@@ -69,118 +69,133 @@ void TUniMetaData::Open() {
   if (!Connection)
     throw EDatabaseError(QStringLiteral("Connection is not set."));
   Connection->CheckConnected();
-  const QChar escape = Connection->SearchPatternEscape();
   TUniQuery query(Connection);
   const QString kind = MetaDataKind.trimmed().toLower();
-  if (kind == QLatin1String("tables")) {
-    const QString schema = PatternArgument(Restriction(QStringLiteral("TABLE_SCHEMA")), escape);
-    const QString table = PatternArgument(Restriction(QStringLiteral("TABLE_NAME")), escape);
-    const QString type = Restriction(QStringLiteral("TABLE_TYPE"));
-    query.OpenCatalog([&](void *stmt) {
-      SQLSMALLINT ls, lt, ly;
-      SQLWCHAR *s = Arg(schema, ls), *t = Arg(table.isEmpty() ? QStringLiteral("%") : table, lt),
-               *y = Arg(type, ly);
-      if (!t)
-        lt = 0;
-      return SQLTablesW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt, y, ly);
-    });
-    FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
-                QStringLiteral("TABLE_TYPE")};
-    for (const QStringList &row : ReadAll(query))
-      FRows << QStringList{row.value(0), row.value(1), row.value(2), row.value(3)};
-  } else if (kind == QLatin1String("columns")) {
-    const QString schema = PatternArgument(Restriction(QStringLiteral("TABLE_SCHEMA")), escape);
-    const QString table = PatternArgument(Restriction(QStringLiteral("TABLE_NAME")), escape);
-    const QString column = PatternArgument(Restriction(QStringLiteral("COLUMN_NAME")), escape);
-    query.OpenCatalog([&](void *stmt) {
-      SQLSMALLINT ls, lt, lc;
-      SQLWCHAR *s = Arg(schema, ls), *t = Arg(table, lt),
-               *c = Arg(column.isEmpty() ? QStringLiteral("%") : column, lc);
-      return SQLColumnsW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt, c, lc);
-    });
-    FColumns = {
-        QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"),   QStringLiteral("TABLE_NAME"),
-        QStringLiteral("COLUMN_NAME"),   QStringLiteral("POSITION"),       QStringLiteral("DATA_TYPE"),
-        QStringLiteral("DATA_LENGTH"),   QStringLiteral("DATA_PRECISION"), QStringLiteral("DATA_SCALE"),
-        QStringLiteral("NULLABLE"),      QStringLiteral("DEFAULT_VALUE")};
-    // SQLColumns: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 6 TYPE_NAME,
-    // 7 COLUMN_SIZE, 9 DECIMAL_DIGITS, 11 NULLABLE, 13 COLUMN_DEF, 17 ORDINAL_POSITION.
-    for (const QStringList &row : ReadAll(query))
-      FRows << QStringList{
-          row.value(0),  row.value(1),
-          row.value(2),  row.value(3),
-          row.value(16), row.value(5),
-          row.value(6),  row.value(6),
-          row.value(8),  row.value(10) == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1"),
-          row.value(12)};
-  } else if (kind == QLatin1String("indexes") || kind == QLatin1String("indexcolumns")) {
-    const QString schema = PlainArgument(Restriction(QStringLiteral("TABLE_SCHEMA")));
-    const QString table = PlainArgument(Restriction(QStringLiteral("TABLE_NAME")));
-    if (table.isEmpty())
-      throw EDatabaseError(QStringLiteral("The metadata kind ") + MetaDataKind +
-                           QStringLiteral(" needs the restriction TABLE_NAME."));
-    query.OpenCatalog([&](void *stmt) {
-      SQLSMALLINT ls, lt;
-      SQLWCHAR *s = Arg(schema, ls), *t = Arg(table, lt);
-      return SQLStatisticsW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt, SQL_INDEX_ALL, SQL_QUICK);
-    });
-    // SQLStatistics: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 NON_UNIQUE,
-    // 5 INDEX_QUALIFIER, 6 INDEX_NAME, 7 TYPE, 8 ORDINAL_POSITION, 9 COLUMN_NAME, 10 ASC_OR_DESC.
-    const QList<QStringList> rows = ReadAll(query);
-    if (kind == QLatin1String("indexes")) {
-      FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"),
-                  QStringLiteral("TABLE_NAME"),    QStringLiteral("INDEX_CATALOG"),
-                  QStringLiteral("INDEX_SCHEMA"),  QStringLiteral("INDEX_NAME"),
-                  QStringLiteral("UNIQUE")};
-      QStringList seen;
-      for (const QStringList &row : rows) {
-        const QString index = row.value(5);
-        if (index.isEmpty() || row.value(6) == QString::number(SQL_TABLE_STAT) || seen.contains(index))
-          continue;
-        seen << index;
-        FRows << QStringList{row.value(0),
-                             row.value(1),
-                             row.value(2),
-                             row.value(0),
-                             row.value(4).isEmpty() ? row.value(1) : row.value(4),
-                             index,
-                             row.value(3) == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0")};
-      }
-    } else {
-      FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"),
-                  QStringLiteral("TABLE_NAME"),    QStringLiteral("INDEX_NAME"),
-                  QStringLiteral("COLUMN_NAME"),   QStringLiteral("COLUMN_POSITION"),
-                  QStringLiteral("SORT_ORDER")};
-      for (const QStringList &row : rows) {
-        if (row.value(5).isEmpty() || row.value(6) == QString::number(SQL_TABLE_STAT))
-          continue;
-        FRows << QStringList{row.value(0),
-                             row.value(1),
-                             row.value(2),
-                             row.value(5),
-                             row.value(8),
-                             row.value(7),
-                             row.value(9) == QLatin1String("D") ? QStringLiteral("DESC")
-                                                                : QStringLiteral("ASC")};
-      }
-    }
-  } else if (kind == QLatin1String("primarykeys")) {
-    const QString schema = PlainArgument(Restriction(QStringLiteral("TABLE_SCHEMA")));
-    const QString table = PlainArgument(Restriction(QStringLiteral("TABLE_NAME")));
-    query.OpenCatalog([&](void *stmt) {
-      SQLSMALLINT ls, lt;
-      SQLWCHAR *s = Arg(schema, ls), *t = Arg(table, lt);
-      return SQLPrimaryKeysW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt);
-    });
-    // SQLPrimaryKeys: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 5 KEY_SEQ, 6 PK_NAME.
-    FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
-                QStringLiteral("COLUMN_NAME"),   QStringLiteral("KEY_SEQ"),      QStringLiteral("PK_NAME")};
-    for (const QStringList &row : ReadAll(query))
-      FRows << QStringList{row.value(0), row.value(1), row.value(2),
-                           row.value(3), row.value(4), row.value(5)};
-  } else {
+  if (kind == QLatin1String("tables"))
+    OpenTables(query);
+  else if (kind == QLatin1String("columns"))
+    OpenColumns(query);
+  else if (kind == QLatin1String("indexes"))
+    OpenIndexes(query, false);
+  else if (kind == QLatin1String("indexcolumns"))
+    OpenIndexes(query, true);
+  else if (kind == QLatin1String("primarykeys"))
+    OpenPrimaryKeys(query);
+  else
     throw EDatabaseError(QStringLiteral("Unknown metadata kind: ") + MetaDataKind);
+}
+
+void TUniMetaData::OpenTables(TUniQuery &query) {
+  const QChar escape = Connection->SearchPatternEscape();
+  const QString schema = PatternArgument(Restriction(QStringLiteral("TABLE_SCHEMA")), escape);
+  const QString table = PatternArgument(Restriction(QStringLiteral("TABLE_NAME")), escape);
+  const QString type = Restriction(QStringLiteral("TABLE_TYPE"));
+  query.OpenCatalog([&](void *stmt) {
+    SQLSMALLINT ls, lt, ly;
+    SQLWCHAR *s = Arg(schema, ls), *t = Arg(table.isEmpty() ? QStringLiteral("%") : table, lt),
+             *y = Arg(type, ly);
+    if (!t)
+      lt = 0;
+    return SQLTablesW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt, y, ly);
+  });
+  FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
+              QStringLiteral("TABLE_TYPE")};
+  for (const QStringList &row : ReadAll(query))
+    FRows << QStringList{row.value(0), row.value(1), row.value(2), row.value(3)};
+}
+
+void TUniMetaData::OpenColumns(TUniQuery &query) {
+  const QChar escape = Connection->SearchPatternEscape();
+  const QString schema = PatternArgument(Restriction(QStringLiteral("TABLE_SCHEMA")), escape);
+  const QString table = PatternArgument(Restriction(QStringLiteral("TABLE_NAME")), escape);
+  const QString column = PatternArgument(Restriction(QStringLiteral("COLUMN_NAME")), escape);
+  query.OpenCatalog([&](void *stmt) {
+    SQLSMALLINT ls, lt, lc;
+    SQLWCHAR *s = Arg(schema, ls), *t = Arg(table, lt),
+             *c = Arg(column.isEmpty() ? QStringLiteral("%") : column, lc);
+    return SQLColumnsW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt, c, lc);
+  });
+  FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"),   QStringLiteral("TABLE_NAME"),
+              QStringLiteral("COLUMN_NAME"),   QStringLiteral("POSITION"),       QStringLiteral("DATA_TYPE"),
+              QStringLiteral("DATA_LENGTH"),   QStringLiteral("DATA_PRECISION"), QStringLiteral("DATA_SCALE"),
+              QStringLiteral("NULLABLE"),      QStringLiteral("DEFAULT_VALUE")};
+  // SQLColumns: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 6 TYPE_NAME,
+  // 7 COLUMN_SIZE, 9 DECIMAL_DIGITS, 11 NULLABLE, 13 COLUMN_DEF, 17 ORDINAL_POSITION.
+  for (const QStringList &row : ReadAll(query))
+    FRows << QStringList{
+        row.value(0),  row.value(1),
+        row.value(2),  row.value(3),
+        row.value(16), row.value(5),
+        row.value(6),  row.value(6),
+        row.value(8),  row.value(10) == QLatin1String("0") ? QStringLiteral("0") : QStringLiteral("1"),
+        row.value(12)};
+}
+
+void TUniMetaData::OpenIndexes(TUniQuery &query, bool indexColumns) {
+  const QString schema = PlainArgument(Restriction(QStringLiteral("TABLE_SCHEMA")));
+  const QString table = PlainArgument(Restriction(QStringLiteral("TABLE_NAME")));
+  if (table.isEmpty())
+    throw EDatabaseError(QStringLiteral("The metadata kind ") + MetaDataKind +
+                         QStringLiteral(" needs the restriction TABLE_NAME."));
+  query.OpenCatalog([&](void *stmt) {
+    SQLSMALLINT ls, lt;
+    SQLWCHAR *s = Arg(schema, ls), *t = Arg(table, lt);
+    return SQLStatisticsW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt, SQL_INDEX_ALL, SQL_QUICK);
+  });
+  // SQLStatistics: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 NON_UNIQUE,
+  // 5 INDEX_QUALIFIER, 6 INDEX_NAME, 7 TYPE, 8 ORDINAL_POSITION, 9 COLUMN_NAME, 10 ASC_OR_DESC.
+  const QList<QStringList> rows = ReadAll(query);
+  if (!indexColumns) {
+    FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
+                QStringLiteral("INDEX_CATALOG"), QStringLiteral("INDEX_SCHEMA"), QStringLiteral("INDEX_NAME"),
+                QStringLiteral("UNIQUE")};
+    QStringList seen;
+    for (const QStringList &row : rows) {
+      const QString index = row.value(5);
+      if (index.isEmpty() || row.value(6) == QString::number(SQL_TABLE_STAT) || seen.contains(index))
+        continue;
+      seen << index;
+      FRows << QStringList{row.value(0),
+                           row.value(1),
+                           row.value(2),
+                           row.value(0),
+                           row.value(4).isEmpty() ? row.value(1) : row.value(4),
+                           index,
+                           row.value(3) == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0")};
+    }
+  } else {
+    FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"),
+                QStringLiteral("TABLE_NAME"),    QStringLiteral("INDEX_NAME"),
+                QStringLiteral("COLUMN_NAME"),   QStringLiteral("COLUMN_POSITION"),
+                QStringLiteral("SORT_ORDER")};
+    for (const QStringList &row : rows) {
+      if (row.value(5).isEmpty() || row.value(6) == QString::number(SQL_TABLE_STAT))
+        continue;
+      FRows << QStringList{row.value(0),
+                           row.value(1),
+                           row.value(2),
+                           row.value(5),
+                           row.value(8),
+                           row.value(7),
+                           row.value(9) == QLatin1String("D") ? QStringLiteral("DESC")
+                                                              : QStringLiteral("ASC")};
+    }
   }
+}
+
+void TUniMetaData::OpenPrimaryKeys(TUniQuery &query) {
+  const QString schema = PlainArgument(Restriction(QStringLiteral("TABLE_SCHEMA")));
+  const QString table = PlainArgument(Restriction(QStringLiteral("TABLE_NAME")));
+  query.OpenCatalog([&](void *stmt) {
+    SQLSMALLINT ls, lt;
+    SQLWCHAR *s = Arg(schema, ls), *t = Arg(table, lt);
+    return SQLPrimaryKeysW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt);
+  });
+  // SQLPrimaryKeys: 1 TABLE_CAT, 2 TABLE_SCHEM, 3 TABLE_NAME, 4 COLUMN_NAME, 5 KEY_SEQ, 6 PK_NAME.
+  FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
+              QStringLiteral("COLUMN_NAME"),   QStringLiteral("KEY_SEQ"),      QStringLiteral("PK_NAME")};
+  for (const QStringList &row : ReadAll(query))
+    FRows << QStringList{row.value(0), row.value(1), row.value(2), row.value(3), row.value(4), row.value(5)};
 }
 
 void TUniMetaData::Close() {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class TUniConnection;
+class TUniQuery;
 
 // Catalog reads over the ODBC catalog functions, by kind:
 // "Tables"       TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE
@@ -39,6 +40,12 @@ public:
   QString FieldByName(const QString &name) const;
 
 private:
+  // One per metadata kind: each runs its catalog function and keeps the rows.
+  void OpenTables(TUniQuery &query);
+  void OpenColumns(TUniQuery &query);
+  void OpenIndexes(TUniQuery &query, bool indexColumns);
+  void OpenPrimaryKeys(TUniQuery &query);
+
   QString Restriction(const QString &name) const;
   QStringList FColumns;
   QList<QStringList> FRows;

@@ -278,90 +278,107 @@ void TUniQuery::OpenCatalog(const std::function<short(void *stmt)> &call) {
   closeOnFailure.dismiss();
 }
 
+// How one parameter marker is bound: the C and SQL types, the column size and the
+// buffer the driver reads (or the data-at-execution token).
+struct TUniQuery::TBindSpec {
+  SQLSMALLINT CType = SQL_C_WCHAR;
+  SQLSMALLINT SqlType = SQL_WVARCHAR;
+  SQLULEN ColumnSize = 1;
+  SQLPOINTER Value = nullptr;
+  SQLLEN BufferLength = 0;
+};
+
 void TUniQuery::BindParams() {
   FBindings.assign(FMarkerNames.size(), TBinding());
   for (qsizetype m = 0; m < FMarkerNames.size(); ++m) {
     TBinding &b = FBindings[m];
     TUniParam &param = ParamByName(FMarkerNames[m]);
     b.Param = int(&param - FParams.data());
-    SQLSMALLINT cType = SQL_C_WCHAR, sqlType = SQL_WVARCHAR;
-    SQLULEN columnSize = 1;
-    SQLPOINTER value = nullptr;
-    SQLLEN bufferLength = 0;
-    switch (param.Kind) {
-    case TUniParam::pkNull:
-      b.Indicator = SQL_NULL_DATA;
-      sqlType = SQL_VARCHAR;
-      cType = SQL_C_CHAR;
-      break;
-    case TUniParam::pkText:
-      b.Text = param.Text;
-      b.Indicator = b.Text.size() * qsizetype(sizeof(SQLWCHAR));
-      columnSize = std::max<SQLULEN>(b.Text.size(), 1);
-      sqlType = b.Text.size() > 4000 || IsTextLobFieldType(param.DataType) ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-      value = Odbc::W(b.Text);
-      bufferLength = b.Indicator;
-      break;
-    case TUniParam::pkBytes:
-      CheckValueSize(param, param.Bytes.size());
-      b.Bytes = param.Bytes;
-      b.Indicator = b.Bytes.size();
-      cType = SQL_C_BINARY;
-      // Drivers convert long binary to every binary column type; PostgreSQL's
-      // refuses the short form for bytea.
-      sqlType = SQL_LONGVARBINARY;
-      columnSize = std::max<SQLULEN>(b.Bytes.size(), 1);
-      value = b.Bytes.data();
-      bufferLength = b.Indicator;
-      break;
-    case TUniParam::pkInteger:
-      b.Integer = param.Integer;
-      cType = SQL_C_SBIGINT;
-      sqlType = SQL_BIGINT;
-      columnSize = 19;
-      value = &b.Integer;
-      b.Indicator = 0;
-      break;
-    case TUniParam::pkFloat:
-      b.Float = param.Float;
-      cType = SQL_C_DOUBLE;
-      sqlType = SQL_DOUBLE;
-      columnSize = 15;
-      value = &b.Float;
-      b.Indicator = 0;
-      break;
-    case TUniParam::pkFile:
-    case TUniParam::pkDevice: {
-      const bool text = IsTextLobFieldType(param.DataType);
-      cType = text ? SQL_C_WCHAR : SQL_C_BINARY;
-      sqlType = text ? SQL_WLONGVARCHAR : SQL_LONGVARBINARY;
-      qint64 length = 0;
-      if (param.Kind == TUniParam::pkFile) {
-        length = QFile(param.FileName).size();
-      } else if (param.Device && !param.Device->isSequential()) {
-        length = param.Device->size() - param.Device->pos();
-      }
-      // The source's bytes are what the database stores (text arrives as UTF-8).
-      CheckValueSize(param, length);
-      if (text && FConnection->NeedLongDataLength()) {
-        // The driver wants the length in UTF-16 bytes before the first piece.
-        length = 0;
-        ReadParamSource(param, [&length](const char *, qint64 n) { length += n; });
-      } else if (text) {
-        length = 0;
-      }
-      columnSize = std::max<SQLULEN>(SQLULEN(length), 1);
-      // The token SQLParamData hands back: which marker wants its data.
-      value = reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(m + 1));
-      b.Indicator = SQL_LEN_DATA_AT_EXEC(SQLLEN(length));
-      break;
-    }
-    }
-    const SQLRETURN ret =
-        SQLBindParameter(FStmt.get(), SQLUSMALLINT(m + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize, 0,
-                         value, bufferLength, reinterpret_cast<SQLLEN *>(&b.Indicator));
+    TBindSpec spec;
+    if (param.Kind == TUniParam::pkFile || param.Kind == TUniParam::pkDevice)
+      DescribeStream(m, b, param, spec);
+    else
+      DescribeValue(b, param, spec);
+    const SQLRETURN ret = SQLBindParameter(FStmt.get(), SQLUSMALLINT(m + 1), SQL_PARAM_INPUT, spec.CType,
+                                           spec.SqlType, spec.ColumnSize, 0, spec.Value, spec.BufferLength,
+                                           reinterpret_cast<SQLLEN *>(&b.Indicator));
     Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not bind parameter ") + param.Name);
   }
+}
+
+void TUniQuery::DescribeValue(TBinding &b, const TUniParam &param, TBindSpec &spec) const {
+  switch (param.Kind) {
+  case TUniParam::pkNull:
+    b.Indicator = SQL_NULL_DATA;
+    spec.SqlType = SQL_VARCHAR;
+    spec.CType = SQL_C_CHAR;
+    break;
+  case TUniParam::pkText:
+    b.Text = param.Text;
+    b.Indicator = b.Text.size() * qsizetype(sizeof(SQLWCHAR));
+    spec.ColumnSize = std::max<SQLULEN>(b.Text.size(), 1);
+    spec.SqlType =
+        b.Text.size() > 4000 || IsTextLobFieldType(param.DataType) ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+    spec.Value = Odbc::W(b.Text);
+    spec.BufferLength = b.Indicator;
+    break;
+  case TUniParam::pkBytes:
+    CheckValueSize(param, param.Bytes.size());
+    b.Bytes = param.Bytes;
+    b.Indicator = b.Bytes.size();
+    spec.CType = SQL_C_BINARY;
+    // Drivers convert long binary to every binary column type; PostgreSQL's
+    // refuses the short form for bytea.
+    spec.SqlType = SQL_LONGVARBINARY;
+    spec.ColumnSize = std::max<SQLULEN>(b.Bytes.size(), 1);
+    spec.Value = b.Bytes.data();
+    spec.BufferLength = b.Indicator;
+    break;
+  case TUniParam::pkInteger:
+    b.Integer = param.Integer;
+    spec.CType = SQL_C_SBIGINT;
+    spec.SqlType = SQL_BIGINT;
+    spec.ColumnSize = 19;
+    spec.Value = &b.Integer;
+    b.Indicator = 0;
+    break;
+  case TUniParam::pkFloat:
+    b.Float = param.Float;
+    spec.CType = SQL_C_DOUBLE;
+    spec.SqlType = SQL_DOUBLE;
+    spec.ColumnSize = 15;
+    spec.Value = &b.Float;
+    b.Indicator = 0;
+    break;
+  case TUniParam::pkFile:
+  case TUniParam::pkDevice:
+    break; // streamed: DescribeStream
+  }
+}
+
+void TUniQuery::DescribeStream(qsizetype marker, TBinding &b, const TUniParam &param, TBindSpec &spec) {
+  const bool text = IsTextLobFieldType(param.DataType);
+  spec.CType = text ? SQL_C_WCHAR : SQL_C_BINARY;
+  spec.SqlType = text ? SQL_WLONGVARCHAR : SQL_LONGVARBINARY;
+  qint64 length = 0;
+  if (param.Kind == TUniParam::pkFile) {
+    length = QFile(param.FileName).size();
+  } else if (param.Device && !param.Device->isSequential()) {
+    length = param.Device->size() - param.Device->pos();
+  }
+  // The source's bytes are what the database stores (text arrives as UTF-8).
+  CheckValueSize(param, length);
+  if (text && FConnection->NeedLongDataLength()) {
+    // The driver wants the length in UTF-16 bytes before the first piece.
+    length = 0;
+    ReadParamSource(param, [&length](const char *, qint64 n) { length += n; });
+  } else if (text) {
+    length = 0;
+  }
+  spec.ColumnSize = std::max<SQLULEN>(SQLULEN(length), 1);
+  // The token SQLParamData hands back: which marker wants its data.
+  spec.Value = reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(marker + 1));
+  b.Indicator = SQL_LEN_DATA_AT_EXEC(SQLLEN(length));
 }
 
 void TUniQuery::CheckValueSize(const TUniParam &param, qint64 bytes) const {
@@ -735,8 +752,7 @@ qint64 TUniQuery::SaveToDevice(int index, QIODevice &device) {
 qint64 TUniQuery::SaveToFile(int index, const QString &fileName) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
-    throw EInOutError(QStringLiteral("Cannot create file \"") + fileName + QStringLiteral("\". ") +
-                      file.errorString());
+    throw CannotCreateFileError(fileName, file.errorString());
   const qint64 written = SaveToDevice(index, file);
   if (!file.commit())
     throw EInOutError(QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") +

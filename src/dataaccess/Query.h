@@ -150,7 +150,12 @@ private:
 
   void Run(bool needResult);
   void AllocStatement();
+  struct TBindSpec;
   void BindParams();
+  // Binds a value held in memory (null, text, bytes, numbers).
+  void DescribeValue(TBinding &b, const TUniParam &param, TBindSpec &spec) const;
+  // Binds a file or device sent in pieces at execution.
+  void DescribeStream(qsizetype marker, TBinding &b, const TUniParam &param, TBindSpec &spec);
   short PutDataAtExec(short ret);
   // The parameter's file or device in pieces: bytes, or UTF-16 code units of its
   // UTF-8 text for the character kinds.

@@ -1,5 +1,7 @@
 #include "db/DB2DBLogonOption.h"
 
+#include "settings/TaskKeys.h"
+
 #include "db/ConnectionParams.h"
 #include "settings/IniFile.h"
 #include "settings/RegistryStore.h"
@@ -43,13 +45,13 @@ void TDB2DBLogonOption::LoadFromRegistry(const QString &name) {
   const QString key = GetKeyPath(name);
   if (!OpenKey(store, key))
     return;
-  Hostname = LogonStore::ReadString(store, key, QStringLiteral("Hostname"));
-  Port = LogonStore::ReadString(store, key, QStringLiteral("Port"));
-  Username = LogonStore::ReadString(store, key, QStringLiteral("Username"));
-  Database = LogonStore::ReadString(store, key, QStringLiteral("Database"));
+  Hostname = LogonStore::ReadString(store, key, TaskKeys::kHostname);
+  Port = LogonStore::ReadString(store, key, TaskKeys::kPort);
+  Username = LogonStore::ReadString(store, key, TaskKeys::kUsername);
+  Database = LogonStore::ReadString(store, key, TaskKeys::kDatabase);
   if (Database.isEmpty())
-    Database = LogonStore::ReadString(store, key, QStringLiteral("Server"));
-  Protocol = LogonStore::ReadString(store, key, QStringLiteral("Protocol"));
+    Database = LogonStore::ReadString(store, key, TaskKeys::kServer);
+  Protocol = LogonStore::ReadString(store, key, TaskKeys::kProtocol);
 }
 
 void TDB2DBLogonOption::SaveToRegistry(const QString &name) {
@@ -58,31 +60,31 @@ void TDB2DBLogonOption::SaveToRegistry(const QString &name) {
   const QString key = GetKeyPath(name);
   if (!OpenKey(store, key))
     return;
-  store.WriteString(key, QStringLiteral("Hostname"), Hostname);
-  store.WriteString(key, QStringLiteral("Port"), Port);
-  store.WriteString(key, QStringLiteral("Username"), Username);
-  store.WriteString(key, QStringLiteral("Database"), Database);
-  store.WriteString(key, QStringLiteral("Protocol"), Protocol);
+  store.WriteString(key, TaskKeys::kHostname, Hostname);
+  store.WriteString(key, TaskKeys::kPort, Port);
+  store.WriteString(key, TaskKeys::kUsername, Username);
+  store.WriteString(key, TaskKeys::kDatabase, Database);
+  store.WriteString(key, TaskKeys::kProtocol, Protocol);
 }
 
 void TDB2DBLogonOption::LoadFromIni(const QString &fileName, const QString &section) {
   TDBLogonOption::LoadFromIni(fileName, section);
   const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
-  Hostname = ini.ReadString(section, QStringLiteral("Hostname"), QString());
-  Port = ini.ReadString(section, QStringLiteral("Port"), QStringLiteral("3306"));
-  Username = ini.ReadString(section, QStringLiteral("Username"), QString());
-  Database = ini.ReadString(section, QStringLiteral("Database"), QString());
-  Protocol = ini.ReadString(section, QStringLiteral("Protocol"), QString());
+  Hostname = ini.ReadString(section, TaskKeys::kHostname, QString());
+  Port = ini.ReadString(section, TaskKeys::kPort, QStringLiteral("3306"));
+  Username = ini.ReadString(section, TaskKeys::kUsername, QString());
+  Database = ini.ReadString(section, TaskKeys::kDatabase, QString());
+  Protocol = ini.ReadString(section, TaskKeys::kProtocol, QString());
 }
 
 void TDB2DBLogonOption::SaveToIni(const QString &fileName, const QString &section) {
   TDBLogonOption::SaveToIni(fileName, section);
   TIniFile ini(fileName);
-  ini.WriteString(section, QStringLiteral("Hostname"), Hostname);
-  ini.WriteString(section, QStringLiteral("Port"), Port);
-  ini.WriteString(section, QStringLiteral("Username"), Username);
-  ini.WriteString(section, QStringLiteral("Database"), Database);
-  ini.WriteString(section, QStringLiteral("Protocol"), Protocol);
+  ini.WriteString(section, TaskKeys::kHostname, Hostname);
+  ini.WriteString(section, TaskKeys::kPort, Port);
+  ini.WriteString(section, TaskKeys::kUsername, Username);
+  ini.WriteString(section, TaskKeys::kDatabase, Database);
+  ini.WriteString(section, TaskKeys::kProtocol, Protocol);
 }
 
 void TDB2DBLogonOption::LoadFromCmdLine(const QStringList &parameters) {

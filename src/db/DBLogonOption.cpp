@@ -1,5 +1,7 @@
 #include "db/DBLogonOption.h"
 
+#include "settings/TaskKeys.h"
+
 #include "db/CryptUtil.h"
 #include "settings/IniFile.h"
 #include "settings/RegistryStore.h"
@@ -21,16 +23,16 @@ void TDBLogonOption::LoadFromRegistry(const QString &name) {
   const QString key = GetKeyPath(name);
   if (!OpenKey(store, key))
     return;
-  UseSSH = LogonStore::ReadBool(store, key, QStringLiteral("UseSSH"), false);
+  UseSSH = LogonStore::ReadBool(store, key, TaskKeys::kUseSSH, false);
   if (!UseSSH)
     return;
   TSSHConnectionOption &ssh = SSHConnectionOption;
-  ssh.SSHHost = LogonStore::ReadString(store, key, QStringLiteral("SSHHost"));
-  ssh.SSHPort = LogonStore::ReadIntegerStrict(store, key, QStringLiteral("SSHPort"));
-  ssh.SSHUserName = LogonStore::ReadString(store, key, QStringLiteral("SSHUserName"));
-  ssh.SSHSavePassword = LogonStore::ReadBoolStrict(store, key, QStringLiteral("SSHSavePassword"));
-  ssh.SSHPasswordEncrypted = LogonStore::ReadBool(store, key, QStringLiteral("SSHPasswordEncrypted"), false);
-  const QString stored = LogonStore::ReadString(store, key, QStringLiteral("SSHPassword"));
+  ssh.SSHHost = LogonStore::ReadString(store, key, TaskKeys::kSSHHost);
+  ssh.SSHPort = LogonStore::ReadIntegerStrict(store, key, TaskKeys::kSSHPort);
+  ssh.SSHUserName = LogonStore::ReadString(store, key, TaskKeys::kSSHUserName);
+  ssh.SSHSavePassword = LogonStore::ReadBoolStrict(store, key, TaskKeys::kSSHSavePassword);
+  ssh.SSHPasswordEncrypted = LogonStore::ReadBool(store, key, TaskKeys::kSSHPasswordEncrypted, false);
+  const QString stored = LogonStore::ReadString(store, key, TaskKeys::kSSHPassword);
   ssh.SSHPassword = ssh.SSHPasswordEncrypted && !stored.isEmpty() ? DecryptPassword(stored) : stored;
 }
 
@@ -40,16 +42,16 @@ void TDBLogonOption::SaveToRegistry(const QString &name) {
   const QString key = GetKeyPath(name);
   if (!OpenKey(store, key))
     return;
-  LogonStore::WriteBool(store, key, QStringLiteral("UseSSH"), UseSSH);
+  LogonStore::WriteBool(store, key, TaskKeys::kUseSSH, UseSSH);
   if (!UseSSH)
     return;
   const TSSHConnectionOption &ssh = SSHConnectionOption;
-  store.WriteString(key, QStringLiteral("SSHHost"), ssh.SSHHost);
-  store.WriteString(key, QStringLiteral("SSHPort"), QString::number(ssh.SSHPort));
-  store.WriteString(key, QStringLiteral("SSHUserName"), ssh.SSHUserName);
-  LogonStore::WriteBool(store, key, QStringLiteral("SSHSavePassword"), ssh.SSHSavePassword);
-  LogonStore::WriteBool(store, key, QStringLiteral("SSHPasswordEncrypted"), true);
-  store.WriteString(key, QStringLiteral("SSHPassword"),
+  store.WriteString(key, TaskKeys::kSSHHost, ssh.SSHHost);
+  store.WriteString(key, TaskKeys::kSSHPort, QString::number(ssh.SSHPort));
+  store.WriteString(key, TaskKeys::kSSHUserName, ssh.SSHUserName);
+  LogonStore::WriteBool(store, key, TaskKeys::kSSHSavePassword, ssh.SSHSavePassword);
+  LogonStore::WriteBool(store, key, TaskKeys::kSSHPasswordEncrypted, true);
+  store.WriteString(key, TaskKeys::kSSHPassword,
                     ssh.SSHSavePassword && !ssh.SSHPassword.isEmpty() ? EncryptPassword(ssh.SSHPassword)
                                                                       : QString());
 }
@@ -57,16 +59,16 @@ void TDBLogonOption::SaveToRegistry(const QString &name) {
 void TDBLogonOption::LoadFromIni(const QString &fileName, const QString &section) {
   TLogonOption::LoadFromIni(fileName, section);
   const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
-  UseSSH = ini.ReadBool(section, QStringLiteral("UseSSH"), false);
+  UseSSH = ini.ReadBool(section, TaskKeys::kUseSSH, false);
   if (!UseSSH)
     return;
   TSSHConnectionOption &ssh = SSHConnectionOption;
-  ssh.SSHHost = ini.ReadString(section, QStringLiteral("SSHHost"), QString());
-  ssh.SSHPort = ini.ReadInteger(section, QStringLiteral("SSHPort"), TSSHConnectionOption::DefaultPort);
-  ssh.SSHUserName = ini.ReadString(section, QStringLiteral("SSHUserName"), QString());
-  ssh.SSHSavePassword = ini.ReadBool(section, QStringLiteral("SSHSavePassword"), false);
-  ssh.SSHPasswordEncrypted = ini.ReadBool(section, QStringLiteral("SSHPasswordEncrypted"), false);
-  const QString stored = ini.ReadString(section, QStringLiteral("SSHPassword"), QString());
+  ssh.SSHHost = ini.ReadString(section, TaskKeys::kSSHHost, QString());
+  ssh.SSHPort = ini.ReadInteger(section, TaskKeys::kSSHPort, TSSHConnectionOption::DefaultPort);
+  ssh.SSHUserName = ini.ReadString(section, TaskKeys::kSSHUserName, QString());
+  ssh.SSHSavePassword = ini.ReadBool(section, TaskKeys::kSSHSavePassword, false);
+  ssh.SSHPasswordEncrypted = ini.ReadBool(section, TaskKeys::kSSHPasswordEncrypted, false);
+  const QString stored = ini.ReadString(section, TaskKeys::kSSHPassword, QString());
   ssh.SSHPassword = ssh.SSHPasswordEncrypted && !stored.isEmpty() ? DecryptPassword(stored) : stored;
 }
 
@@ -76,15 +78,15 @@ void TDBLogonOption::SaveToIni(const QString &fileName, const QString &section) 
   const TSSHConnectionOption &ssh = SSHConnectionOption;
   if (UseSSH && !ssh.SSHPassword.isEmpty())
     ini.SetFilePermissions(0600);
-  ini.WriteBool(section, QStringLiteral("UseSSH"), UseSSH);
-  ini.WriteString(section, QStringLiteral("DBType"), GetDBType());
+  ini.WriteBool(section, TaskKeys::kUseSSH, UseSSH);
+  ini.WriteString(section, TaskKeys::kDBType, GetDBType());
   if (!UseSSH)
     return;
-  ini.WriteString(section, QStringLiteral("SSHHost"), ssh.SSHHost);
-  ini.WriteInteger(section, QStringLiteral("SSHPort"), ssh.SSHPort);
-  ini.WriteString(section, QStringLiteral("SSHUserName"), ssh.SSHUserName);
-  ini.WriteBool(section, QStringLiteral("SSHSavePassword"), ssh.SSHSavePassword);
-  ini.WriteBool(section, QStringLiteral("SSHPasswordEncrypted"), true);
-  ini.WriteString(section, QStringLiteral("SSHPassword"),
+  ini.WriteString(section, TaskKeys::kSSHHost, ssh.SSHHost);
+  ini.WriteInteger(section, TaskKeys::kSSHPort, ssh.SSHPort);
+  ini.WriteString(section, TaskKeys::kSSHUserName, ssh.SSHUserName);
+  ini.WriteBool(section, TaskKeys::kSSHSavePassword, ssh.SSHSavePassword);
+  ini.WriteBool(section, TaskKeys::kSSHPasswordEncrypted, true);
+  ini.WriteString(section, TaskKeys::kSSHPassword,
                   ssh.SSHPassword.isEmpty() ? QString() : EncryptPassword(ssh.SSHPassword));
 }

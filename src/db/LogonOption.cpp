@@ -1,5 +1,7 @@
 #include "db/LogonOption.h"
 
+#include "settings/TaskKeys.h"
+
 #include "db/CryptUtil.h"
 #include "settings/IniFile.h"
 #include "settings/RegistryStore.h"
@@ -118,12 +120,12 @@ void TLogonOption::LoadFromRegistry(const QString &name) {
   const QString key = GetKeyPath(name);
   if (!OpenKey(store, key))
     return;
-  SavePassword = LogonStore::ReadBool(store, key, QStringLiteral("Save Password"), false);
-  PasswordEncrypted = LogonStore::ReadBool(store, key, QStringLiteral("PasswordEncrypted"), false);
-  const QString stored = LogonStore::ReadString(store, key, QStringLiteral("Password"));
+  SavePassword = LogonStore::ReadBool(store, key, TaskKeys::kStoreSavePassword, false);
+  PasswordEncrypted = LogonStore::ReadBool(store, key, TaskKeys::kPasswordEncrypted, false);
+  const QString stored = LogonStore::ReadString(store, key, TaskKeys::kPassword);
   Password = PasswordEncrypted && !stored.isEmpty() ? DecryptPassword(stored) : stored;
   QString unicode;
-  if (store.ReadString(key, QStringLiteral("UseUnicode"), unicode))
+  if (store.ReadString(key, TaskKeys::kUseUnicode, unicode))
     UseUnicode = StrToBoolDef(unicode, false) ? QStringLiteral("True") : QStringLiteral("False");
   else
     UseUnicode = QStringLiteral("0");
@@ -134,21 +136,21 @@ void TLogonOption::SaveToRegistry(const QString &name) {
   const QString key = GetKeyPath(name);
   if (!OpenKey(store, key))
     return;
-  LogonStore::WriteBool(store, key, QStringLiteral("Save Password"), SavePassword);
-  LogonStore::WriteBool(store, key, QStringLiteral("PasswordEncrypted"), true);
-  store.WriteString(key, QStringLiteral("Password"),
+  LogonStore::WriteBool(store, key, TaskKeys::kStoreSavePassword, SavePassword);
+  LogonStore::WriteBool(store, key, TaskKeys::kPasswordEncrypted, true);
+  store.WriteString(key, TaskKeys::kPassword,
                     SavePassword && !Password.isEmpty() ? EncryptPassword(Password) : QString());
-  LogonStore::WriteBool(store, key, QStringLiteral("UseUnicode"), StrToBoolDef(UseUnicode, false));
+  LogonStore::WriteBool(store, key, TaskKeys::kUseUnicode, StrToBoolDef(UseUnicode, false));
 }
 
 void TLogonOption::LoadFromIni(const QString &fileName, const QString &section) {
   const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
-  SavePassword = ini.ReadBool(section, QStringLiteral("SavePassword"), false);
-  PasswordEncrypted = ini.ReadBool(section, QStringLiteral("PasswordEncrypted"), false);
-  const QString stored = ini.ReadString(section, QStringLiteral("Password"), QString());
+  SavePassword = ini.ReadBool(section, TaskKeys::kSavePassword, false);
+  PasswordEncrypted = ini.ReadBool(section, TaskKeys::kPasswordEncrypted, false);
+  const QString stored = ini.ReadString(section, TaskKeys::kPassword, QString());
   Password = PasswordEncrypted && !stored.isEmpty() ? DecryptPassword(stored) : stored;
-  UseUnicode = ini.ReadBool(section, QStringLiteral("UseUnicode"), false) ? QStringLiteral("True")
-                                                                          : QStringLiteral("False");
+  UseUnicode =
+      ini.ReadBool(section, TaskKeys::kUseUnicode, false) ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 void TLogonOption::SaveToIni(const QString &fileName, const QString &section) {
@@ -156,9 +158,8 @@ void TLogonOption::SaveToIni(const QString &fileName, const QString &section) {
   // The task file carries a password the program can decipher: keep it private.
   if (!Password.isEmpty())
     ini.SetFilePermissions(0600);
-  ini.WriteBool(section, QStringLiteral("SavePassword"), SavePassword);
-  ini.WriteBool(section, QStringLiteral("PasswordEncrypted"), true);
-  ini.WriteString(section, QStringLiteral("Password"),
-                  Password.isEmpty() ? QString() : EncryptPassword(Password));
-  ini.WriteBool(section, QStringLiteral("UseUnicode"), StrToBoolDef(UseUnicode, false));
+  ini.WriteBool(section, TaskKeys::kSavePassword, SavePassword);
+  ini.WriteBool(section, TaskKeys::kPasswordEncrypted, true);
+  ini.WriteString(section, TaskKeys::kPassword, Password.isEmpty() ? QString() : EncryptPassword(Password));
+  ini.WriteBool(section, TaskKeys::kUseUnicode, StrToBoolDef(UseUnicode, false));
 }

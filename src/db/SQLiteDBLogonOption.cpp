@@ -1,5 +1,7 @@
 #include "db/SQLiteDBLogonOption.h"
 
+#include "settings/TaskKeys.h"
+
 #include "db/ConnectionParams.h"
 #include "settings/IniFile.h"
 #include "settings/RegistryStore.h"
@@ -26,8 +28,8 @@ void TSQLiteDBLogonOption::LoadFromRegistry(const QString &name) {
   const QString key = GetKeyPath(name);
   if (!OpenKey(store, key))
     return;
-  Username = LogonStore::ReadString(store, key, QStringLiteral("Username"));
-  Database = LogonStore::ReadString(store, key, QStringLiteral("Database"));
+  Username = LogonStore::ReadString(store, key, TaskKeys::kUsername);
+  Database = LogonStore::ReadString(store, key, TaskKeys::kDatabase);
 }
 
 void TSQLiteDBLogonOption::SaveToRegistry(const QString &name) {
@@ -36,22 +38,22 @@ void TSQLiteDBLogonOption::SaveToRegistry(const QString &name) {
   const QString key = GetKeyPath(name);
   if (!OpenKey(store, key))
     return;
-  store.WriteString(key, QStringLiteral("Username"), Username);
-  store.WriteString(key, QStringLiteral("Database"), Database);
+  store.WriteString(key, TaskKeys::kUsername, Username);
+  store.WriteString(key, TaskKeys::kDatabase, Database);
 }
 
 void TSQLiteDBLogonOption::LoadFromIni(const QString &fileName, const QString &section) {
   TDBLogonOption::LoadFromIni(fileName, section);
   const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
-  Username = ini.ReadString(section, QStringLiteral("Username"), QString());
-  Database = ini.ReadString(section, QStringLiteral("Database"), QString());
+  Username = ini.ReadString(section, TaskKeys::kUsername, QString());
+  Database = ini.ReadString(section, TaskKeys::kDatabase, QString());
 }
 
 void TSQLiteDBLogonOption::SaveToIni(const QString &fileName, const QString &section) {
   TDBLogonOption::SaveToIni(fileName, section);
   TIniFile ini(fileName);
-  ini.WriteString(section, QStringLiteral("Username"), Username);
-  ini.WriteString(section, QStringLiteral("Database"), Database);
+  ini.WriteString(section, TaskKeys::kUsername, Username);
+  ini.WriteString(section, TaskKeys::kDatabase, Database);
 }
 
 void TSQLiteDBLogonOption::LoadFromCmdLine(const QStringList &parameters) {

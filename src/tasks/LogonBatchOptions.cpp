@@ -1,5 +1,7 @@
 #include "tasks/LogonBatchOptions.h"
 
+#include "settings/TaskKeys.h"
+
 #include "db/DBLogonOption.h"
 
 bool TLogonBatchOptions::Validate() {
@@ -14,9 +16,9 @@ bool TLogonBatchOptions::Validate() {
 
 void TLogonBatchOptions::WriteBatch() {
   if (SourceLogonOption)
-    SourceLogonOption->SaveToIni(SessionFile, QStringLiteral("SourceDB"));
+    SourceLogonOption->SaveToIni(SessionFile, TaskKeys::kSourceDBSection);
   if (TargetLogonOption)
-    TargetLogonOption->SaveToIni(SessionFile, QStringLiteral("TargetDB"));
+    TargetLogonOption->SaveToIni(SessionFile, TaskKeys::kTargetDBSection);
   TBatchOptions::WriteBatch();
 }
 

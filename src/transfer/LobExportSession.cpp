@@ -1,10 +1,12 @@
 #include "transfer/LobExportSession.h"
 
+#include "settings/TaskKeys.h"
+
 #include "settings/IniFile.h"
 #include "transfer/SqlNameFormatter.h"
 #include "util/TextCodec.h"
 
-const QString TLobExportSession::Section = QStringLiteral("Export");
+const QString TLobExportSession::Section = TaskKeys::kExportSection;
 const QString TLobExportSession::RecentKey =
     QStringLiteral("Software\\Tallowmark\\DB2Gravelin\\ExportLobTasks");
 
@@ -31,48 +33,48 @@ void TLobExportSession::LoadFromFile(const QString &fileName) {
 
 void TLobExportSession::ReadFromFile(const QString &fileName) {
   const TMyIniFile ini(fileName);
-  FromType = ini.ReadInteger(Section, QStringLiteral("FromType"), 0);
-  Schema = ini.ReadString(Section, QStringLiteral("Schema"), QString());
-  Table = ini.ReadString(Section, QStringLiteral("Table"), QString());
-  Where = ini.ReadString(Section, QStringLiteral("Where"), QString());
-  Query = ini.ReadString(Section, QStringLiteral("Query"), QString());
-  LobField = ini.ReadString(Section, QStringLiteral("LobField"), QString());
-  NameType = ini.ReadInteger(Section, QStringLiteral("NameType"), 0);
-  NameField = ini.ReadString(Section, QStringLiteral("NameField"), QString());
-  ExtType = ini.ReadInteger(Section, QStringLiteral("ExtType"), 0);
-  ExtField = ini.ReadString(Section, QStringLiteral("ExtField"), QString());
-  Ext = ini.ReadString(Section, QStringLiteral("Ext"), QString());
-  UnloadFolder = ini.ReadString(Section, QStringLiteral("UnloadFolder"), QString());
-  const int subFolderType = ini.ReadInteger(Section, QStringLiteral("SubFolderCreateType"), -1);
+  FromType = ini.ReadInteger(Section, TaskKeys::kFromType, 0);
+  Schema = ini.ReadString(Section, TaskKeys::kSchema, QString());
+  Table = ini.ReadString(Section, TaskKeys::kTable, QString());
+  Where = ini.ReadString(Section, TaskKeys::kWhere, QString());
+  Query = ini.ReadString(Section, TaskKeys::kQuery, QString());
+  LobField = ini.ReadString(Section, TaskKeys::kLobField, QString());
+  NameType = static_cast<TNameType>(ini.ReadInteger(Section, TaskKeys::kNameType, 0));
+  NameField = ini.ReadString(Section, TaskKeys::kNameField, QString());
+  ExtType = static_cast<TExportExtType>(ini.ReadInteger(Section, TaskKeys::kExtType, 0));
+  ExtField = ini.ReadString(Section, TaskKeys::kExtField, QString());
+  Ext = ini.ReadString(Section, TaskKeys::kExt, QString());
+  UnloadFolder = ini.ReadString(Section, TaskKeys::kUnloadFolder, QString());
+  const int subFolderType = ini.ReadInteger(Section, TaskKeys::kSubFolderCreateType, -1);
   if (subFolderType == -1) // files of the earlier format only say whether to make sub folders
     SubFolderCreateType =
-        ini.ReadBool(Section, QStringLiteral("CreateSubFolder"), false) ? sfcCreatePer : sfcDoNotCreate;
+        ini.ReadBool(Section, TaskKeys::kCreateSubFolder, false) ? sfcCreatePer : sfcDoNotCreate;
   else
     SetSubFolderCreateType(subFolderType);
-  SubCount = ini.ReadInteger(Section, QStringLiteral("SubCount"), 0);
-  SubField = ini.ReadString(Section, QStringLiteral("SubField"), QString());
+  SubCount = ini.ReadInteger(Section, TaskKeys::kSubCount, 0);
+  SubField = ini.ReadString(Section, TaskKeys::kSubField, QString());
 }
 
 void TLobExportSession::WriteToFile(const QString &fileName) const {
   TIniFile ini(fileName);
-  ini.WriteInteger(Section, QStringLiteral("FromType"), FromType);
-  ini.WriteString(Section, QStringLiteral("Schema"), ProfileValue(Schema));
-  ini.WriteString(Section, QStringLiteral("Table"), ProfileValue(Table));
-  ini.WriteString(Section, QStringLiteral("Where"), ProfileValue(Where));
-  ini.WriteString(Section, QStringLiteral("Query"), ProfileValue(Query));
-  ini.WriteString(Section, QStringLiteral("LobField"), ProfileValue(LobField));
-  ini.WriteInteger(Section, QStringLiteral("NameType"), NameType);
-  ini.WriteString(Section, QStringLiteral("NameField"), ProfileValue(NameField));
-  ini.WriteInteger(Section, QStringLiteral("ExtType"), ExtType);
-  ini.WriteString(Section, QStringLiteral("ExtField"), ProfileValue(ExtField));
-  ini.WriteString(Section, QStringLiteral("Ext"), ProfileValue(Ext));
-  ini.WriteString(Section, QStringLiteral("UnloadFolder"), ProfileValue(UnloadFolder));
-  ini.WriteInteger(Section, QStringLiteral("SubFolderCreateType"), SubFolderCreateType);
-  ini.WriteInteger(Section, QStringLiteral("SubCount"), SubCount);
-  ini.WriteString(Section, QStringLiteral("SubField"), ProfileValue(SubField));
+  ini.WriteInteger(Section, TaskKeys::kFromType, FromType);
+  ini.WriteString(Section, TaskKeys::kSchema, ProfileValue(Schema));
+  ini.WriteString(Section, TaskKeys::kTable, ProfileValue(Table));
+  ini.WriteString(Section, TaskKeys::kWhere, ProfileValue(Where));
+  ini.WriteString(Section, TaskKeys::kQuery, ProfileValue(Query));
+  ini.WriteString(Section, TaskKeys::kLobField, ProfileValue(LobField));
+  ini.WriteInteger(Section, TaskKeys::kNameType, NameType);
+  ini.WriteString(Section, TaskKeys::kNameField, ProfileValue(NameField));
+  ini.WriteInteger(Section, TaskKeys::kExtType, ExtType);
+  ini.WriteString(Section, TaskKeys::kExtField, ProfileValue(ExtField));
+  ini.WriteString(Section, TaskKeys::kExt, ProfileValue(Ext));
+  ini.WriteString(Section, TaskKeys::kUnloadFolder, ProfileValue(UnloadFolder));
+  ini.WriteInteger(Section, TaskKeys::kSubFolderCreateType, SubFolderCreateType);
+  ini.WriteInteger(Section, TaskKeys::kSubCount, SubCount);
+  ini.WriteString(Section, TaskKeys::kSubField, ProfileValue(SubField));
   // The earlier format's switch would only repeat SubFolderCreateType, so it goes.
-  if (ini.ValueExists(Section, QStringLiteral("CreateSubFolder")))
-    ini.DeleteKey(Section, QStringLiteral("CreateSubFolder"));
+  if (ini.ValueExists(Section, TaskKeys::kCreateSubFolder))
+    ini.DeleteKey(Section, TaskKeys::kCreateSubFolder);
 }
 
 bool TLobExportSession::SameAs(const TTaskSession &other) const {

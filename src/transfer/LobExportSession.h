@@ -11,6 +11,18 @@ enum TSubFolderCreateType : unsigned char {
   sfcCreateByField = 2, // the sub folder named by the column SubField
 };
 
+// Where an exported file's name comes from.
+enum TNameType : int {
+  ntFromField = 0,    // the column NameField
+  ntSerialNumber = 1, // the row's serial number
+};
+
+// Where an exported file's extension comes from.
+enum TExportExtType : int {
+  eetFromField = 0, // the column ExtField
+  eetFixed = 1,     // the fixed extension Ext
+};
+
 // An export task: the rows to read (a table with an optional condition, or a free
 // query), the LOB column, how each file is named and where it goes. Saved as an
 // ".elt" file with one section, "Export"; builds the SELECT the exporter runs.
@@ -42,9 +54,9 @@ public:
   QString Where; // condition for the table, one line
   QString Query; // free SELECT, one line; receives the built statement
   QString LobField;
-  int NameType = 0; // 0: file name from NameField; 1: from the serial number
+  TNameType NameType = ntFromField;
   QString NameField;
-  int ExtType = 0; // 0: extension from ExtField; 1: the fixed extension Ext
+  TExportExtType ExtType = eetFromField;
   QString ExtField;
   QString Ext;
   QString UnloadFolder;

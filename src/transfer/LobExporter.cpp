@@ -89,8 +89,8 @@ void TLobExporter::OpenQuery() {
 
 void TLobExporter::BindColumns() {
   const TLobExportSession &task = *ExportSession;
-  NameColumn = task.NameType == 0 ? DbQuery->IndexOfField(task.NameField) : -1;
-  ExtColumn = task.ExtType == 0 ? DbQuery->IndexOfField(task.ExtField) : -1;
+  NameColumn = task.NameType == ntFromField ? DbQuery->IndexOfField(task.NameField) : -1;
+  ExtColumn = task.ExtType == eetFromField ? DbQuery->IndexOfField(task.ExtField) : -1;
   SubFolderColumn = task.SubFolderCreateType == sfcCreateByField ? DbQuery->IndexOfField(task.SubField) : -1;
   LobColumn = DbQuery->IndexOfField(task.LobField);
   if (!DbQuery->Field(LobColumn).IsLob())
@@ -154,8 +154,9 @@ QString TLobExporter::ColumnText(int index) {
 
 QString TLobExporter::TargetPath() {
   const TLobExportSession &task = *ExportSession;
-  const QString name = task.NameType != 0 ? QString::number(CurrentSerial()) : ColumnText(NameColumn);
-  const QString ext = task.ExtType != 0 ? task.Ext : ColumnText(ExtColumn);
+  const QString name =
+      task.NameType != ntFromField ? QString::number(CurrentSerial()) : ColumnText(NameColumn);
+  const QString ext = task.ExtType != eetFromField ? task.Ext : ColumnText(ExtColumn);
   QString subFolder;
   if (task.SubFolderCreateType == sfcCreatePer)
     subFolder = TExportFileNamer::BlockFolderName(CurrentSerial(), task.SubCount);
@@ -204,8 +205,7 @@ void TLobExporter::WriteThenName() {
     temp.setPermissions(NewFilePermissions());
     // rename() replaces an existing file in one step.
     if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-      throw EInOutError(QStringLiteral("Cannot create file \"") + path + QStringLiteral("\". ") +
-                        QString::fromLocal8Bit(std::strerror(errno)));
+      throw CannotCreateFileError(path, QString::fromLocal8Bit(std::strerror(errno)));
     temp.setAutoRemove(false);
   } catch (const std::exception &e) {
     throw EInOutError(SaveError(e));

@@ -1,9 +1,11 @@
 #include "transfer/LobImportSession.h"
 
+#include "settings/TaskKeys.h"
+
 #include "settings/IniFile.h"
 #include "util/TextCodec.h"
 
-const QString TLobImportSession::Section = QStringLiteral("Import");
+const QString TLobImportSession::Section = TaskKeys::kImportSection;
 const QString TLobImportSession::RecentKey =
     QStringLiteral("Software\\Tallowmark\\DB2Gravelin\\ImportLobTasks");
 
@@ -26,34 +28,34 @@ void TLobImportSession::LoadFromFile(const QString &fileName) {
 
 void TLobImportSession::ReadFromFile(const QString &fileName) {
   const TMyIniFile ini(fileName);
-  Schema = ini.ReadString(Section, QStringLiteral("Schema"), QString());
-  Table = ini.ReadString(Section, QStringLiteral("Table"), QString());
-  LobField = ini.ReadString(Section, QStringLiteral("LobField"), QString());
-  LoadFolder = ini.ReadString(Section, QStringLiteral("LoadFolder"), QString());
-  IncludeSubFolder = ini.ReadBool(Section, QStringLiteral("IncludeSubFolder"), false);
-  NameField = ini.ReadString(Section, QStringLiteral("NameField"), QString());
-  HasFolderField = ini.ReadBool(Section, QStringLiteral("HasFolderField"), false);
-  FolderField = ini.ReadString(Section, QStringLiteral("FolderField"), QString());
-  IncludeNameExt = ini.ReadBool(Section, QStringLiteral("IncludeNameExt"), false);
-  ImportType = ini.ReadInteger(Section, QStringLiteral("ImportType"), 0);
-  ExtType = ini.ReadInteger(Section, QStringLiteral("ExtType"), 0);
-  Ext = ini.ReadString(Section, QStringLiteral("Ext"), QString());
+  Schema = ini.ReadString(Section, TaskKeys::kSchema, QString());
+  Table = ini.ReadString(Section, TaskKeys::kTable, QString());
+  LobField = ini.ReadString(Section, TaskKeys::kLobField, QString());
+  LoadFolder = ini.ReadString(Section, TaskKeys::kLoadFolder, QString());
+  IncludeSubFolder = ini.ReadBool(Section, TaskKeys::kIncludeSubFolder, false);
+  NameField = ini.ReadString(Section, TaskKeys::kNameField, QString());
+  HasFolderField = ini.ReadBool(Section, TaskKeys::kHasFolderField, false);
+  FolderField = ini.ReadString(Section, TaskKeys::kFolderField, QString());
+  IncludeNameExt = ini.ReadBool(Section, TaskKeys::kIncludeNameExt, false);
+  ImportType = static_cast<TImportType>(ini.ReadInteger(Section, TaskKeys::kImportType, 0));
+  ExtType = static_cast<TImportExtType>(ini.ReadInteger(Section, TaskKeys::kExtType, 0));
+  Ext = ini.ReadString(Section, TaskKeys::kExt, QString());
 }
 
 void TLobImportSession::WriteToFile(const QString &fileName) const {
   TIniFile ini(fileName);
-  ini.WriteString(Section, QStringLiteral("Schema"), ProfileValue(Schema));
-  ini.WriteString(Section, QStringLiteral("Table"), ProfileValue(Table));
-  ini.WriteString(Section, QStringLiteral("LobField"), ProfileValue(LobField));
-  ini.WriteString(Section, QStringLiteral("LoadFolder"), ProfileValue(LoadFolder));
-  ini.WriteBool(Section, QStringLiteral("IncludeSubFolder"), IncludeSubFolder);
-  ini.WriteString(Section, QStringLiteral("NameField"), ProfileValue(NameField));
-  ini.WriteBool(Section, QStringLiteral("HasFolderField"), HasFolderField);
-  ini.WriteString(Section, QStringLiteral("FolderField"), ProfileValue(FolderField));
-  ini.WriteBool(Section, QStringLiteral("IncludeNameExt"), IncludeNameExt);
-  ini.WriteInteger(Section, QStringLiteral("ImportType"), ImportType);
-  ini.WriteInteger(Section, QStringLiteral("ExtType"), ExtType);
-  ini.WriteString(Section, QStringLiteral("Ext"), ProfileValue(Ext));
+  ini.WriteString(Section, TaskKeys::kSchema, ProfileValue(Schema));
+  ini.WriteString(Section, TaskKeys::kTable, ProfileValue(Table));
+  ini.WriteString(Section, TaskKeys::kLobField, ProfileValue(LobField));
+  ini.WriteString(Section, TaskKeys::kLoadFolder, ProfileValue(LoadFolder));
+  ini.WriteBool(Section, TaskKeys::kIncludeSubFolder, IncludeSubFolder);
+  ini.WriteString(Section, TaskKeys::kNameField, ProfileValue(NameField));
+  ini.WriteBool(Section, TaskKeys::kHasFolderField, HasFolderField);
+  ini.WriteString(Section, TaskKeys::kFolderField, ProfileValue(FolderField));
+  ini.WriteBool(Section, TaskKeys::kIncludeNameExt, IncludeNameExt);
+  ini.WriteInteger(Section, TaskKeys::kImportType, ImportType);
+  ini.WriteInteger(Section, TaskKeys::kExtType, ExtType);
+  ini.WriteString(Section, TaskKeys::kExt, ProfileValue(Ext));
 }
 
 bool TLobImportSession::SameAs(const TTaskSession &other) const {

@@ -2,6 +2,18 @@
 
 #include "transfer/TaskSession.h"
 
+// How a file reaches the table.
+enum TImportType : int {
+  itInsert = 0, // a new row per file
+  itUpdate = 1, // the row whose key matches the file's name
+};
+
+// Which files of the load folder are loaded.
+enum TImportExtType : int {
+  ietAllFiles = 0, // every file
+  ietOnlyExt = 1,  // only files with the extension Ext
+};
+
 // An import task: the folder whose files are loaded, the table and columns that
 // receive them, how the key is formed and whether rows are inserted or updated.
 // Saved as an ".ilt" file with one section, "Import".
@@ -29,9 +41,9 @@ public:
   bool HasFolderField = false;
   QString FolderField; // empty when HasFolderField is false
   bool IncludeNameExt = false;
-  int ImportType = 0; // 0: insert a row per file; 1: update the row whose key matches
-  int ExtType = 0;    // 0: all files; 1: only files with the extension Ext
-  QString Ext;        // without a leading dot; empty when ExtType is 0
+  TImportType ImportType = itInsert;
+  TImportExtType ExtType = ietAllFiles;
+  QString Ext; // without a leading dot; empty when ExtType is ietAllFiles
 
 private:
   void ReadFromFile(const QString &fileName);

@@ -112,7 +112,7 @@ void TLobImporter::PrepareSql() {
   FFolderParam = ParamName(task.FolderField, QStringLiteral("FolderValue"));
   const QString table = Dictionary->GetQualifiedTableName(task.Schema, task.Table);
   QString sql;
-  if (task.ImportType == 0) {
+  if (task.ImportType == itInsert) {
     sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") + Q(task.NameField) +
           QLatin1Char(',') + Q(task.LobField);
     if (WithFolder())
@@ -227,7 +227,7 @@ void TLobImporter::ImportFile(const QString &path) {
   }
   DbQuery->ParamByName(FLobParam).LoadFromFile(path, SendKind(LobFieldKind));
   DbQuery->Execute();
-  if (task.ImportType != 0 && DbQuery->RowsAffected() == 0) {
+  if (task.ImportType != itInsert && DbQuery->RowsAffected() == 0) {
     ++UnmatchedCount;
     Status().Warn(QStringLiteral("Warning: no row has the key \"") + key + QStringLiteral("\"; the file ") +
                   path + QStringLiteral(" was not stored."));

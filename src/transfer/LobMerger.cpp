@@ -40,8 +40,7 @@ void TLobMerger::OpenSource() {
   DbQuery->Open();
   OutputStream = std::make_unique<QSaveFile>(OutputFile);
   if (!OutputStream->open(QIODevice::WriteOnly))
-    throw EInOutError(QStringLiteral("Cannot create file \"") + OutputFile + QStringLiteral("\". ") +
-                      OutputStream->errorString());
+    throw CannotCreateFileError(OutputFile, OutputStream->errorString());
 }
 
 void TLobMerger::CalculateTotal() {

@@ -1,5 +1,9 @@
 #include "util/Exception.h"
 
+EInOutError CannotCreateFileError(const QString &fileName, const QString &reason) {
+  return EInOutError(QStringLiteral("Cannot create file \"") + fileName + QStringLiteral("\". ") + reason);
+}
+
 QString ExceptionMessage(const std::exception &e) {
   if (auto *own = dynamic_cast<const EGravelin *>(&e))
     return own->Message();

@@ -32,6 +32,9 @@ public:
   using EGravelin::EGravelin;
 };
 
+// The error of a file that cannot be created, with the system's reason.
+EInOutError CannotCreateFileError(const QString &fileName, const QString &reason);
+
 // The message of any exception: ours, the standard library's or unknown.
 QString ExceptionMessage(const std::exception &e);
 // The messages of the errors e wraps (raised with std::throw_with_nested), the

@@ -67,7 +67,7 @@ protected:
     task.LobField = lob;
     task.NameField = key;
     task.LoadFolder = folder;
-    task.ImportType = type;
+    task.ImportType = static_cast<TImportType>(type);
     task.SaveToFile(Home.File(file));
     return Home.File(file);
   }
@@ -76,7 +76,7 @@ protected:
     task.Table = Table;
     task.LobField = lob;
     task.NameField = QStringLiteral("name");
-    task.ExtType = 1;
+    task.ExtType = eetFixed;
     task.Ext = ext;
     task.UnloadFolder = Home.File(QStringLiteral("out"));
     QDir().mkpath(task.UnloadFolder);
@@ -158,8 +158,8 @@ TEST_F(CommandLineRunTest, ExitStatusTellsFailedRecordsFromFailedRuns) {
   TLobExportSession broken;
   broken.Table = Table;
   broken.LobField = QStringLiteral("data");
-  broken.NameType = 1;
-  broken.ExtType = 1;
+  broken.NameType = ntSerialNumber;
+  broken.ExtType = eetFixed;
   broken.Ext = QStringLiteral("bin");
   broken.Where = QStringLiteral("id = = 1");
   broken.UnloadFolder = Home.File(QStringLiteral("out"));

@@ -201,7 +201,7 @@ TEST_P(LobTransferTest, BlobAndClobRoundTripsAreByteExact) {
   WriteBytes(texts + QStringLiteral("/empty.txt"), QByteArray());
   WriteBytes(texts + QStringLiteral("/zzz.txt"), QByteArray("nobody"));
   auto update = ImportTask(texts, QStringLiteral("txt"), QStringLiteral("name"));
-  update->ImportType = 1;
+  update->ImportType = itUpdate;
   update->FolderField = QStringLiteral("folder");
   ASSERT_TRUE(Run(*update, &status)) << LogText().toStdString();
   EXPECT_EQ(status.SuccessCount, 4);
@@ -216,7 +216,7 @@ TEST_P(LobTransferTest, BlobAndClobRoundTripsAreByteExact) {
   const QString out = Path(QStringLiteral("out"));
   QDir().mkpath(out);
   auto exportBlobs = ExportTask(out);
-  exportBlobs->ExtType = 1;
+  exportBlobs->ExtType = eetFixed;
   exportBlobs->Ext = QStringLiteral("bin");
   ASSERT_TRUE(Run(*exportBlobs, &status)) << LogText().toStdString();
   EXPECT_EQ(status.SuccessCount, 3);
@@ -227,7 +227,7 @@ TEST_P(LobTransferTest, BlobAndClobRoundTripsAreByteExact) {
 
   auto exportTexts = ExportTask(out);
   exportTexts->LobField = QStringLiteral("txt");
-  exportTexts->ExtType = 1;
+  exportTexts->ExtType = eetFixed;
   exportTexts->Ext = QStringLiteral(".txt");
   ASSERT_TRUE(Run(*exportTexts, &status)) << LogText().toStdString();
   EXPECT_EQ(ReadBytes(out + QStringLiteral("/a.txt")), text);

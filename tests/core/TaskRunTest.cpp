@@ -91,7 +91,7 @@ protected:
     task.Table = table;
     task.LobField = QStringLiteral("body");
     task.NameField = QStringLiteral("name");
-    task.ExtType = 1;
+    task.ExtType = eetFixed;
     task.Ext = QStringLiteral("bin");
     task.UnloadFolder = Home.File(QStringLiteral("out"));
     QDir().mkpath(task.UnloadFolder);
@@ -242,8 +242,8 @@ TEST_F(TaskRunTest, ExecutorsRunTwiceWithFreshCountersAndRefuseTheWrongTask) {
   TLobExportSession task;
   task.Table = QStringLiteral("docs");
   task.LobField = QStringLiteral("body");
-  task.NameType = 1;
-  task.ExtType = 1;
+  task.NameType = ntSerialNumber;
+  task.ExtType = eetFixed;
   task.Ext = QStringLiteral("bin");
   task.UnloadFolder = Home.File(QStringLiteral("out"));
   QDir().mkpath(task.UnloadFolder);

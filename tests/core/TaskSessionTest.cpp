@@ -29,7 +29,7 @@ void FillImport(TLobImportSession &task) {
   task.LoadFolder = "D:\\scans";
   task.IncludeSubFolder = true;
   task.NameField = "DOC_ID";
-  task.ExtType = 1;
+  task.ExtType = ietOnlyExt;
   task.Ext = "pdf";
 }
 
@@ -39,9 +39,9 @@ void FillExport(TLobExportSession &task) {
   task.Table = "DOCS";
   task.Where = "ID > 100";
   task.LobField = "DATA";
-  task.NameType = 0;
+  task.NameType = ntFromField;
   task.NameField = "NAME";
-  task.ExtType = 1;
+  task.ExtType = eetFixed;
   task.Ext = "pdf";
   task.UnloadFolder = "/srv/out";
   task.SubFolderCreateType = sfcCreateByField;
@@ -88,7 +88,7 @@ TEST_F(TaskSessionTest, TasksRoundTripAndKnowWhetherTheyChanged) {
   import.HasFolderField = true;
   import.FolderField = "SRC";
   import.IncludeNameExt = true;
-  import.ImportType = 1;
+  import.ImportType = itUpdate;
   import.SaveToFile(Path("a.ilt"));
   TLobImportSession importBack;
   importBack.LoadFromFile(Path("a.ilt"));
@@ -128,9 +128,9 @@ TEST_F(TaskSessionTest, EveryExportSettingTakesPartInTheComparison) {
       [](auto &t) { t.Where = "ID > 101"; },
       [](auto &t) { t.Query = "q"; },
       [](auto &t) { t.LobField = "D"; },
-      [](auto &t) { t.NameType = 1; },
+      [](auto &t) { t.NameType = ntSerialNumber; },
       [](auto &t) { t.NameField = "N"; },
-      [](auto &t) { t.ExtType = 0; },
+      [](auto &t) { t.ExtType = eetFromField; },
       [](auto &t) { t.ExtField = "E"; },
       [](auto &t) { t.Ext = "PDF"; },
       [](auto &t) { t.UnloadFolder = "/srv"; },
@@ -474,8 +474,8 @@ TEST_F(TaskSessionTest, BuildSqlFromTheTableSettings) {
     task.NameField = "NAME";
     task.ExtField = "EXT";
     task.SubField = "YEAR";
-    task.NameType = c.nameType;
-    task.ExtType = c.extType;
+    task.NameType = static_cast<TNameType>(c.nameType);
+    task.ExtType = static_cast<TExportExtType>(c.extType);
     task.SetSubFolderCreateType(c.subType);
     task.Where = c.where;
     task.Query = c.query;
