@@ -6,12 +6,15 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <nettle/des.h>
 #include <nettle/md5.h>
 
 const QString DefaultCipherPassPhrase = QStringLiteral("53127");
 
 namespace {
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 const QString kNullCharError = QStringLiteral("Error: the last char is NULL char.");
 const QString kNotHexError = QStringLiteral("Error: not a Hex String");
 
@@ -71,8 +74,16 @@ QString EncryptPassword(const QString &text, const QString &passPhrase) {
     throw EGravelin(kNullCharError);
   QByteArray plain;
   plain.reserve(text.size() + DES_BLOCK_SIZE);
-  for (QChar c : text)
-    plain.append(static_cast<char>(c.unicode() & 0xff));
+  const bool singleBytes = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
+  if (singleBytes) {
+    // The format of every existing file: one byte per character.
+    for (QChar c : text)
+      plain.append(static_cast<char>(c.unicode()));
+  } else {
+    // Characters beyond one byte would be cut to their low byte: such a password
+    // is kept as UTF-8 behind a byte-order mark, which no one-byte password starts with.
+    plain = kUtf8Mark + text.toUtf8();
+  }
   while (plain.size() % DES_BLOCK_SIZE != 0)
     plain.append('\0');
   const TDesKey key(passPhrase);
@@ -101,8 +112,9 @@ QString DecryptPassword(const QString &hex, const QString &passPhrase) {
   for (qsizetype i = 0; i < cipher.size(); i += DES_BLOCK_SIZE)
     des_decrypt(&key.ctx, DES_BLOCK_SIZE, reinterpret_cast<uint8_t *>(plain.data() + i),
                 reinterpret_cast<const uint8_t *>(cipher.constData() + i));
-  QString text = QString::fromLatin1(plain);
-  while (!text.isEmpty() && text.back() == QChar(0))
-    text.chop(1);
-  return text;
+  while (!plain.isEmpty() && plain.back() == '\0')
+    plain.chop(1);
+  if (plain.startsWith(kUtf8Mark))
+    return QString::fromUtf8(plain.mid(kUtf8Mark.size()));
+  return QString::fromLatin1(plain);
 }

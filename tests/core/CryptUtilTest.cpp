@@ -54,12 +54,18 @@ TEST(CryptUtil, CipherLengthFollowsPaddedLength) {
   }
 }
 
-TEST(CryptUtil, WideCharactersKeepOnlyTheirLowByte) {
-  // U+20AC reduces to 0xAC: "é€x" enciphers like the bytes e9 ac 78.
-  const QString text = QString::fromUtf8("é€x");
-  EXPECT_EQ(EncryptPassword(text, "53127"), "6163a92d1a29e423");
+TEST(CryptUtil, WideCharactersSurviveAndOldLowByteCiphersStillRead) {
+  // Cutting U+20AC to 0xAC would make a saved password useless: text beyond one
+  // byte per character is kept whole.
+  for (const QString &text :
+       {QString::fromUtf8("é€x"), QString::fromUtf8("пароль"), QString::fromUtf8("密码😀")}) {
+    const QString cipher = EncryptPassword(text, "53127");
+    EXPECT_EQ(DecryptPassword(cipher, "53127"), text) << cipher.toStdString();
+    EXPECT_NE(DecryptPassword(cipher, "00000"), text);
+  }
+  // Ciphers written with one byte per character read as before.
   EXPECT_EQ(DecryptPassword("6163a92d1a29e423", "53127"), QString::fromUtf8("é\u00acx"));
-  EXPECT_EQ(EncryptPassword(text, "00000"), "2743d0b422554029");
+  EXPECT_EQ(EncryptPassword(QString::fromUtf8("é\u00acx"), "53127"), "6163a92d1a29e423");
 }
 
 TEST(CryptUtil, TrailingOddDigitAndPartialBlockAreIgnored) {
