@@ -64,8 +64,11 @@ void WhenModalShows(std::function<void(QWidget *modal)> action) {
 bool WaitFor(const std::function<bool()> &done, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  while (!done() && clock.elapsed() < timeoutMs)
+  while (!done() && clock.elapsed() < timeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Windows closed outside an event loop are freed only when asked.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   return done();
 }
 
