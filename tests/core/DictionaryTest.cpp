@@ -247,6 +247,7 @@ TEST(DropTableSql, NamesAreDelimitedAndEscapedAsTheCatalogGivesThem) {
 }
 
 TEST(DropTableSql, DropsATableWhoseNameHoldsAQuotationMark) {
+  InitializeDBModule();
   QTemporaryDir dir;
   TUniConnection conn;
   ASSERT_NO_FATAL_FAILURE(ConnectSQLite(conn, dir));
