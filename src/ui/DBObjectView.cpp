@@ -56,6 +56,7 @@ void TDBObjectView::ShowDatabase(TDBObjectFactory *factory) {
   FTree->clear();
   auto *root = new QTreeWidgetItem(FTree, {FDictionary->GetDatabaseName()});
   root->setIcon(0, FImages.value(imgDatabase));
+  root->setToolTip(0, FDictionary->GetDatabaseName());
   for (const auto &[group, image] : {std::pair{kTables, imgTables}, std::pair{kViews, imgViews}}) {
     auto *node = new QTreeWidgetItem(root, {group});
     node->setIcon(0, FImages.value(image));

@@ -72,8 +72,16 @@ void TLogonDialog::SetConnection(TDBLogon *logon) {
   TDBLogonForm *form = Form(logon->Kind());
   if (!form)
     throw EGravelin(QStringLiteral("No logon page for the database kind ") + logon->Kind());
+  // The dialog takes the size of the page shown, not of the largest page.
+  for (TDBLogonForm *page : std::as_const(FForms))
+    page->setSizePolicy(page == form ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                        page == form ? QSizePolicy::Preferred : QSizePolicy::Ignored);
   FPages->setCurrentWidget(form);
   FKind->setCurrentIndex(FForms.indexOf(form));
+  FPages->updateGeometry();
+  layout()->activate();
+  const QSize hint = sizeHint();
+  resize(isVisible() ? qMax(width(), hint.width()) : hint.width(), hint.height());
   // Enter connects on the page shown.
   FindComponentOrFail<QPushButton>(form, QStringLiteral("btnConnect"))->setDefault(true);
   form->SetConnection(logon);

@@ -324,3 +324,18 @@ TEST_F(LogonDialogTest, FindComponentOrFailNamesTheMissingComponent) {
   SelectComboItem(server, "THREE");
   EXPECT_EQ(server->currentText(), "TWO");
 }
+
+TEST_F(LogonDialogTest, TabVisitsTheControlsInTheirOrder) {
+  OpenDialog();
+  Find<QComboBox>("edtServer")->setFocus();
+  QStringList visited;
+  for (int i = 0; i < 10; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    visited << focused->objectName();
+  }
+  EXPECT_EQ(visited,
+            QStringList({"rbProtocolTCPIP", "edtHostname", "edtPort", "edtUsername", "edtPassword",
+                         "chkSavePassword", "btnConnect", "btnHelp", "chkUseUnicode", "cbbRecentDatabases"}));
+}
