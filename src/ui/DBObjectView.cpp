@@ -63,10 +63,11 @@ void TDBObjectView::ShowDatabase(TDBObjectFactory *factory) {
     node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   }
   FillSchemaList();
-  RefreshTree();
+  // Enabled first: after a catalog error "Refresh" is still there to try again.
   for (QAction *item : std::as_const(FItems))
     item->setEnabled(true);
   TreeChanged();
+  RefreshTree();
 }
 
 void TDBObjectView::FillSchemaList() {
@@ -98,6 +99,10 @@ void TDBObjectView::Clear() {
   FTree->clear();
   for (QAction *item : std::as_const(FItems))
     item->setEnabled(false);
+  // The session may be replaced (another database kind) before the next logon.
+  FDictionary = nullptr;
+  FFactory = nullptr;
+  FExecutor->SetConnection(nullptr);
 }
 
 QString TDBObjectView::GetSchema() const { return FSchemaList->currentText(); }
@@ -202,6 +207,8 @@ void TDBObjectView::ItemDoubleClicked(QTreeWidgetItem *item) {
 }
 
 void TDBObjectView::DropTable() {
+  if (!FDictionary)
+    return;
   const QString table = GetSelectedTable();
   if (table.isEmpty()) {
     UserDialogs().ShowMessage(FTree->window(), QStringLiteral("Please select a table."));
@@ -219,6 +226,8 @@ void TDBObjectView::DropTable() {
 }
 
 void TDBObjectView::CreateTable() {
+  if (!FDictionary)
+    return;
   QString error;
   try {
     TNewTableCreator creator;
@@ -232,6 +241,8 @@ void TDBObjectView::CreateTable() {
 }
 
 void TDBObjectView::ShowTableStruct() {
+  if (!FDictionary)
+    return;
   const QString table = GetSelectedTable();
   if (table.isEmpty()) {
     UserDialogs().ShowMessage(FTree->window(), QStringLiteral("Please select a table."));
