@@ -7,6 +7,8 @@
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
+#include "tablecreate/CreateTableDialog.h"
+#include "tablecreate/TableCreator.h"
 #include "ui/DBObjectView.h"
 #include "ui/FormManager.h"
 #include "ui/LogonDialog.h"
@@ -387,4 +389,52 @@ TEST_F(MainWindowSQLiteTest, TransferCommandsGoToTheirDialogsWithTheTreeSelectio
   EXPECT_EQ(dialogs.Calls, QStringList({"launch", "import .docs", "export .", "merge", "launch",
                                         "import task /tmp/job.ilt", "export task /tmp/job.elt", "batch"}));
   EXPECT_EQ(FDialogs.FileFilters, QStringList({"Import Lob Task (*.ilt)", "Export Lob Task (*.elt)"}));
+}
+
+namespace {
+// Stands in for the create-table window (its widgets come with their own module):
+// records what it is given; "creates" by running the statement it is scripted with.
+class TScriptedCreateTableDialog : public TCreateTableDialog {
+public:
+  void SetTableCreator(TTableCreator *creator) override { Creator = creator; }
+  void SetDictionary(TDBDictionary *dictionary) override { Dictionary = dictionary; }
+  void SetTableName(const QString &name) override { TableName = name; }
+  void SetFields(const TNameValueList *fields) override { Fields = fields; }
+  void LoadFields() override { Loaded = Fields ? Fields->Names() : QStringList(); }
+  bool ShowModal() override {
+    ++Shown;
+    return !CreateSql.isEmpty() && Creator->Execute(CreateSql);
+  }
+  QString GetTableName() const override { return TableName; }
+  static inline QString CreateSql;
+  static inline int Shown = 0;
+  static inline QString TableName;
+  static inline QStringList Loaded;
+  TTableCreator *Creator = nullptr;
+  TDBDictionary *Dictionary = nullptr;
+  const TNameValueList *Fields = nullptr;
+};
+} // namespace
+
+TEST_F(MainWindowSQLiteTest, CreateTableAndTableStructGoThroughTheCreateTableWindow) {
+  SetCreateTableDialogFactory([] { return std::make_unique<TScriptedCreateTableDialog>(); });
+  TScriptedCreateTableDialog::Shown = 0;
+  ShowAndLogOn([this](QWidget *modal) { TypeSQLiteLogon(modal); });
+  TScriptedCreateTableDialog::CreateSql = "create table made_here (id integer)";
+  PopupItem("mniCreateTable")->trigger();
+  EXPECT_EQ(TScriptedCreateTableDialog::Shown, 1);
+  EXPECT_EQ(Names("Tables"), QStringList({"docs", "notes", "made_here"}));
+
+  // Without a selected table the structure is not asked for.
+  Tree()->setCurrentItem(Group("Views"));
+  FForm->ObjectView()->ShowTableStruct();
+  EXPECT_EQ(FDialogs.Messages, QStringList{"Please select a table."});
+  Select("Tables", "notes");
+  TScriptedCreateTableDialog::CreateSql.clear();
+  PopupItem("mniViewTableStruct")->trigger();
+  EXPECT_EQ(TScriptedCreateTableDialog::Shown, 2);
+  EXPECT_EQ(TScriptedCreateTableDialog::TableName, "notes");
+  EXPECT_EQ(TScriptedCreateTableDialog::Loaded, QStringList({"id", "body"}));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join("\n").toStdString();
+  SetCreateTableDialogFactory({});
 }
