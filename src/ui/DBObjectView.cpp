@@ -129,8 +129,13 @@ void TDBObjectView::RefreshTree() {
   if (QTreeWidgetItem *root = Root())
     FTree->expandRecursively(FTree->indexFromItem(root));
   ReloadGroup(kViews, FDictionary->GetViews(schema), imgView);
-  if (QTreeWidgetItem *root = Root())
+  if (QTreeWidgetItem *root = Root()) {
     FTree->expandRecursively(FTree->indexFromItem(root));
+    // An expanded empty group would lose its expand mark.
+    for (int i = 0; i < root->childCount(); ++i)
+      if (root->child(i)->childCount() == 0)
+        root->child(i)->setExpanded(false);
+  }
   FTree->scrollToTop();
 }
 

@@ -2,9 +2,11 @@
 
 #include "dataaccess/Connection.h"
 #include "db/DB2DBLogonOption.h"
+#include "db/DBFacade.h"
 #include "db/DBLogon.h"
 #include "db/DBModule.h"
 #include "db/DBObjectFactory.h"
+#include "db/SSHConnection.h"
 #include "settings/RegistryStore.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
@@ -13,6 +15,7 @@
 #include "ui/DB2LogonForm.h"
 #include "ui/LogonDialog.h"
 #include "ui/UIUtil.h"
+#include "ui/WidgetServices.h"
 #include "util/Exception.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -338,4 +342,68 @@ TEST_F(LogonDialogTest, TabVisitsTheControlsInTheirOrder) {
   EXPECT_EQ(visited,
             QStringList({"rbProtocolTCPIP", "edtHostname", "edtPort", "edtUsername", "edtPassword",
                          "chkSavePassword", "btnConnect", "btnHelp", "chkUseUnicode", "cbbRecentDatabases"}));
+}
+
+TEST_F(LogonDialogTest, ThroughTheTunnelTheHostKeyIsAskedAndLogOffClosesTheTunnel) {
+  ASSERT_TRUE(ReadPgSettings(FPg).isEmpty()) << "run 'source scripts/start-services.sh' first";
+  const QString sshHost = qEnvironmentVariable("GRAVELIN_SSH_HOST");
+  ASSERT_FALSE(sshHost.isEmpty())
+      << "GRAVELIN_SSH_* are not set: run 'source scripts/start-services.sh' first";
+  InstallWindowServices();
+  // The tunnel's local end: a free port, named by a DSN of this test's own.
+  int localPort = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    localPort = probe.serverPort();
+  }
+  const QByteArray oldIni = qgetenv("ODBCINI");
+  const QString ini = FHome.File("odbc.ini");
+  WriteBytes(ini, ReadBytes(QString::fromLocal8Bit(oldIni)) +
+                      "\n[gravelin_ui_tunnel]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
+                      QByteArray::number(localPort) + "\nDatabase=" + FPg.Database.toUtf8() + "\n");
+  qputenv("ODBCINI", ini.toLocal8Bit());
+
+  TDB2DBLogonOption option;
+  option.Database = "gravelin_ui_tunnel";
+  option.Protocol = "Standard";
+  option.Port = FPg.Port; // where the tunnel leads at the SSH host
+  option.Username = FPg.User;
+  option.Password = FPg.Password;
+  option.SavePassword = true;
+  option.UseUnicode = "True";
+  option.UseSSH = true;
+  option.SSHConnectionOption.SSHHost = sshHost;
+  option.SSHConnectionOption.SSHPort = qEnvironmentVariableIntValue("GRAVELIN_SSH_PORT");
+  option.SSHConnectionOption.SSHUserName = qEnvironmentVariable("GRAVELIN_SSH_USER");
+  option.SSHConnectionOption.SSHPassword = qEnvironmentVariable("GRAVELIN_SSH_PASSWORD");
+  option.SSHConnectionOption.SSHSavePassword = true;
+  option.SaveToRegistry(option.GetDescription());
+  option.SetLastServer(option.GetDescription());
+  TSSHConnection *tunnel = FFactory->GetDBLogon()->GetTunnel();
+  tunnel->LocalPort = localPort;
+
+  OpenDialog();
+  EXPECT_EQ(Edit("edtPassword")->text(), FPg.Password);
+  // The server's key is new here: Cancel refuses it and nothing stays open.
+  ClickConnect();
+  ASSERT_EQ(FDialogs.Questions.size(), 1);
+  EXPECT_EQ(Status()->text(), "Cannot Connect.");
+  EXPECT_FALSE(tunnel->IsConnected());
+  EXPECT_FALSE(FFactory->GetConnection()->Connected());
+  // OK accepts it.
+  FDialogs.ConfirmAnswers.enqueue(true);
+  ClickConnect();
+  EXPECT_EQ(Status()->text(), "Connected.") << FDialogs.Errors.join("\n").toStdString();
+  EXPECT_TRUE(tunnel->IsConnected());
+  EXPECT_TRUE(FFactory->GetConnection()->Connected());
+
+  TDBFacade facade;
+  facade.SetDBObjectFactory(FFactory.get());
+  EXPECT_TRUE(facade.Logoff());
+  EXPECT_FALSE(FFactory->GetConnection()->Connected());
+  EXPECT_FALSE(tunnel->IsConnected());
+  qputenv("ODBCINI", oldIni);
+  TDBLogon::SetFormRunner(nullptr);
+  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
 }
