@@ -56,8 +56,9 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
   FFormManager = std::make_unique<TGravelinFormManager>(FWorkspace, FTabStrip);
   FObjectView =
       new TDBObjectView(FTree, FSchemaLabel, FSchemaList,
-                        {OwnIcon(QStringLiteral("database")), OwnIcon(QStringLiteral("folder-tables")),
-                         OwnIcon(QStringLiteral("folder-views")), OwnIcon(QStringLiteral("table")),
+                        {ThemeIcon(QStringLiteral("server-database"), QStringLiteral("database")),
+                         OwnIcon(QStringLiteral("folder-tables")), OwnIcon(QStringLiteral("folder-views")),
+                         ThemeIcon(QStringLiteral("x-office-spreadsheet"), QStringLiteral("table")),
                          OwnIcon(QStringLiteral("view"))},
                         FTreeMenu, this);
   connect(FObjectView, &TDBObjectView::EditData, this, [this] { Guarded([this] { EditData(); }); });
@@ -138,21 +139,22 @@ QAction *TMainForm::NewAction(const QString &name, const QString &caption, const
 }
 
 void TMainForm::BuildActions() {
-  NewAction(QStringLiteral("actLogon"), QStringLiteral("Log On"), OwnIcon(QStringLiteral("logon")),
-            &TMainForm::Logon, true);
-  NewAction(QStringLiteral("actLogoff"), QStringLiteral("Log Off"), OwnIcon(QStringLiteral("logoff")),
-            &TMainForm::Logoff, false);
+  NewAction(QStringLiteral("actLogon"), QStringLiteral("Log On"),
+            ThemeIcon(QStringLiteral("network-connect"), QStringLiteral("logon")), &TMainForm::Logon, true);
+  NewAction(QStringLiteral("actLogoff"), QStringLiteral("Log Off"),
+            ThemeIcon(QStringLiteral("network-disconnect"), QStringLiteral("logoff")), &TMainForm::Logoff,
+            false);
   struct TSessionCommand {
     const char *name, *caption, *theme, *own;
     void (TMainForm::*command)();
   };
   const TSessionCommand commands[] = {
-      {"actNewSql", "Query", "", "query", &TMainForm::NewSql},
+      {"actNewSql", "Query", "document-new", "query", &TMainForm::NewSql},
       {"actOpen", "Open Sql", "document-open", "open-sql", &TMainForm::OpenSql},
       {"actSave", "Save Sql", "document-save", "save-sql", &TMainForm::SaveSql},
-      {"actEditData", "View/Edit Data", "", "edit-data", &TMainForm::EditData},
-      {"actImportLob", "Import LOB", "", "import-lob", &TMainForm::ImportLob},
-      {"actExportLob", "Export LOB", "", "export-lob", &TMainForm::ExportLob},
+      {"actEditData", "View/Edit Data", "document-edit", "edit-data", &TMainForm::EditData},
+      {"actImportLob", "Import LOB", "document-import", "import-lob", &TMainForm::ImportLob},
+      {"actExportLob", "Export LOB", "document-export", "export-lob", &TMainForm::ExportLob},
       {"actMergeLOBs", "Merge LOBs to a file", "", "export-lob", &TMainForm::MergeLobs},
       {"actOpenImportTask", "Import Lob Task", "", "import-lob", &TMainForm::OpenImportTaskFile},
       {"actOpenExportTask", "Export Lob Task", "", "export-lob", &TMainForm::OpenExportTaskFile},
