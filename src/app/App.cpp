@@ -6,6 +6,7 @@
 #include "util/Exception.h"
 #include "util/Folders.h"
 #include "util/ProgressInterval.h"
+#include "util/RunMode.h"
 #include "util/SysInfo.h"
 #include "util/TextCodec.h"
 
@@ -52,6 +53,8 @@ TApp::TApp() {
   const char *const *argv = Argv();
   AppName =
       AppNameFromPath(argv && argv[0] ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("DB2Gravelin"));
+  // The engine asks through the base layer; the answer follows FInstance.
+  SetWindowModeQuery(&TApp::IsGUIMode);
 }
 
 TApp::~TApp() { CloseExceptionLog(); }

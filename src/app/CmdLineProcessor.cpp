@@ -8,9 +8,9 @@
 #include "settings/IniFile.h"
 #include "tasks/SessionExecutor.h"
 #include "tasks/SessionObjectFactory.h"
-#include "tasks/TaskSession.h"
 #include "transfer/ConvertStatus.h"
 #include "transfer/Outputer.h"
+#include "transfer/TaskSession.h"
 #include "util/Exception.h"
 #include "util/FileUtils.h"
 #include "util/StrUtils.h"
@@ -62,6 +62,12 @@ bool TCmdLineProcessor::ParseParams() {
 
 void TCmdLineProcessor::LogError(const QString &text) { CmdLog->Error(text); }
 
+void TCmdLineProcessor::LogException(const std::exception &e) {
+  LogError(ExceptionMessage(e));
+  for (const QString &cause : ExceptionCauses(e))
+    CmdLog->Debug(QStringLiteral("Caused by: ") + cause);
+}
+
 void TCmdLineProcessor::LogInfo(const QString &text) { CmdLog->Info(text); }
 
 bool TCmdLineProcessor::Execute() {
@@ -76,7 +82,7 @@ bool TCmdLineProcessor::Execute() {
     return result;
   } catch (const std::exception &e) {
     Status = rsFailed;
-    LogError(ExceptionMessage(e));
+    LogException(e);
     return false;
   }
 }
@@ -132,7 +138,7 @@ bool TLobCmdLineProcessor::LogonSourceDB() {
     return false;
   } catch (const std::exception &e) {
     LogError(QStringLiteral("Exception on logon."));
-    LogError(ExceptionMessage(e));
+    LogException(e);
     return false;
   }
 }
@@ -165,7 +171,7 @@ void TLobCmdLineProcessor::RunTask() {
   } catch (const std::exception &e) {
     Status = rsFailed;
     LogError(QStringLiteral("Exception on Execute Task."));
-    LogError(ExceptionMessage(e));
+    LogException(e);
   }
   executor.reset();
   outputer.reset();

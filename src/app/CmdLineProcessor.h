@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 #include <memory>
@@ -45,6 +46,8 @@ protected:
   // Logs an error line; a log file that cannot be written does not hide the
   // outcome, which the exit status still reports.
   void LogError(const QString &text);
+  // The message as an error line, each error it wraps as a debug line.
+  void LogException(const std::exception &e);
   void LogInfo(const QString &text);
 };
 

@@ -27,6 +27,7 @@ TGravelin::TGravelin() {
   if (FInstance)
     throw EAbort();
   FInstance = this;
+  TTransferHost::Install(this);
 }
 
 TGravelin::~TGravelin() {
@@ -37,6 +38,8 @@ TGravelin::~TGravelin() {
   SessionManager.reset();
   if (FInstance == this)
     FInstance = nullptr;
+  if (TTransferHost::Installed() == this)
+    TTransferHost::Install(nullptr);
 }
 
 void TGravelin::CreateCollaborators() {

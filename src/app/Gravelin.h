@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/App.h"
+#include "transfer/TransferHost.h"
 
 #include <functional>
 #include <memory>
@@ -14,9 +15,12 @@ class TCmdLineProcessor;
 
 // The LOB editor application: owns the long-lived collaborators and runs either
 // the command-line processor or the main window.
-class TGravelin : public TDataApp {
+class TGravelin : public TDataApp, public TTransferHost {
 public:
   ~TGravelin() override;
+
+  TDBObjectFactory *CurrentDBObjectFactory() const override { return DBObjectFactory.get(); }
+  const TLobObjectFactory *CurrentLobObjectFactory() const override { return LobObjectFactory.get(); }
 
   int Run() override;
   bool RunCmdLine() override;

@@ -30,41 +30,37 @@ void TUniConnection::Connect() {
   if (Connected())
     return;
   const QString connectString = Provider().BuildConnectString(*this);
-  SQLHENV env = SQL_NULL_HENV;
-  SQLRETURN ret = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLHENV rawEnv = SQL_NULL_HENV;
+  SQLRETURN ret = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &rawEnv);
   if (!SQL_SUCCEEDED(ret))
     throw EDatabaseError(QStringLiteral("Can not allocate the ODBC environment."));
-  FEnv = env;
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  ret = SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  if (!SQL_SUCCEEDED(ret)) {
-    FreeHandles();
-    throw EDatabaseError(Odbc::Diagnostics(SQL_HANDLE_ENV, env));
-  }
+  Odbc::TEnvHandle env(rawEnv);
+  SQLSetEnvAttr(rawEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLHDBC rawDbc = SQL_NULL_HDBC;
+  ret = SQLAllocHandle(SQL_HANDLE_DBC, rawEnv, &rawDbc);
+  if (!SQL_SUCCEEDED(ret))
+    throw EDatabaseError(Odbc::Diagnostics(SQL_HANDLE_ENV, rawEnv));
+  Odbc::TDbcHandle dbc(rawDbc);
   if (LoginTimeout > 0)
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(LoginTimeout)), 0);
+    SQLSetConnectAttr(rawDbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(LoginTimeout)), 0);
   SQLWCHAR out[1024];
   SQLSMALLINT outLength = 0;
-  ret = SQLDriverConnectW(dbc, nullptr, Odbc::W(connectString), SQL_NTS, out, 1024, &outLength,
+  ret = SQLDriverConnectW(rawDbc, nullptr, Odbc::W(connectString), SQL_NTS, out, 1024, &outLength,
                           SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(ret)) {
     QString state;
     int native = 0;
-    QString message = Odbc::Diagnostics(SQL_HANDLE_DBC, dbc, &state, &native);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    FreeHandles();
+    QString message = Odbc::Diagnostics(SQL_HANDLE_DBC, rawDbc, &state, &native);
     if (message.isEmpty())
       message = QStringLiteral("Can not connect to the database.");
     throw EDatabaseError(message, state, native);
   }
-  FDbc = dbc;
-  SQLUSMALLINT extensions = 0;
+  FEnv = std::move(env);
+  FDbc = std::move(dbc);
   SQLUINTEGER getDataExtensions = 0;
-  if (SQL_SUCCEEDED(
-          SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &getDataExtensions, sizeof(getDataExtensions), nullptr)))
+  if (SQL_SUCCEEDED(SQLGetInfoW(rawDbc, SQL_GETDATA_EXTENSIONS, &getDataExtensions, sizeof(getDataExtensions),
+                                nullptr)))
     FAnyOrder = (getDataExtensions & SQL_GD_ANY_ORDER) != 0;
-  (void)extensions;
   FNeedLongDataLen = GetInfoText(SQL_NEED_LONG_DATA_LEN).startsWith(QLatin1Char('Y'));
   const QString escape = GetInfoText(SQL_SEARCH_PATTERN_ESCAPE);
   FPatternEscape = escape.isEmpty() ? QChar() : escape.at(0);
@@ -75,19 +71,8 @@ void TUniConnection::Disconnect() {
   const auto clients = FClients;
   for (TConnectionClient *client : clients)
     client->ConnectionClosing();
-  if (FDbc) {
-    SQLDisconnect(static_cast<SQLHDBC>(FDbc));
-    SQLFreeHandle(SQL_HANDLE_DBC, static_cast<SQLHDBC>(FDbc));
-    FDbc = nullptr;
-  }
-  FreeHandles();
-}
-
-void TUniConnection::FreeHandles() {
-  if (FEnv) {
-    SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(FEnv));
-    FEnv = nullptr;
-  }
+  FDbc.reset();
+  FEnv.reset();
 }
 
 QString TUniConnection::GetInfoText(unsigned short infoType) const {
@@ -95,7 +80,7 @@ QString TUniConnection::GetInfoText(unsigned short infoType) const {
     return QString();
   SQLWCHAR buffer[512];
   SQLSMALLINT length = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfoW(static_cast<SQLHDBC>(FDbc), infoType, buffer, sizeof(buffer), &length)))
+  if (!SQL_SUCCEEDED(SQLGetInfoW(FDbc.get(), infoType, buffer, sizeof(buffer), &length)))
     return QString();
   return Odbc::FromW(buffer, std::min<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataaccess/OdbcHandle.h"
+
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -54,8 +56,8 @@ public:
   QString GetDBMSName() const;
 
   // Raw handles for the layer's own classes.
-  void *EnvHandle() const { return FEnv; }
-  void *DbcHandle() const { return FDbc; }
+  void *EnvHandle() const { return FEnv.get(); }
+  void *DbcHandle() const { return FDbc.get(); }
   // Raises "Connection is not open." when closed.
   void CheckConnected() const;
   TUniProvider &Provider() const;
@@ -70,10 +72,10 @@ public:
 
 private:
   QString GetInfoText(unsigned short infoType) const;
-  void FreeHandles();
 
-  void *FEnv = nullptr;
-  void *FDbc = nullptr;
+  // The connection goes before its environment.
+  Odbc::TEnvHandle FEnv;
+  Odbc::TDbcHandle FDbc;
   mutable std::unique_ptr<TUniProvider> FProvider;
   mutable QString FProviderFor;
   bool FAnyOrder = false;

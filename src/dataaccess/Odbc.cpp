@@ -38,4 +38,16 @@ void Check(SQLRETURN ret, SQLSMALLINT handleType, SQLHANDLE handle, const QStrin
   throw EDatabaseError(message, state, native);
 }
 
+void FreeEnvironment(void *handle) { SQLFreeHandle(SQL_HANDLE_ENV, handle); }
+
+void FreeConnection(void *handle) {
+  SQLDisconnect(handle);
+  SQLFreeHandle(SQL_HANDLE_DBC, handle);
+}
+
+void FreeStatement(void *handle) {
+  SQLFreeStmt(handle, SQL_CLOSE);
+  SQLFreeHandle(SQL_HANDLE_STMT, handle);
+}
+
 } // namespace Odbc

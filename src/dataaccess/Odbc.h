@@ -4,6 +4,7 @@
 // classes. Only the data-access layer includes this header.
 
 #include "dataaccess/DatabaseError.h"
+#include "dataaccess/OdbcHandle.h"
 
 #include <sql.h>
 #include <sqlext.h>

@@ -5,13 +5,12 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 static_assert(sizeof(SQLLEN) == sizeof(long), "indicator storage must match SQLLEN");
 
 namespace {
-SQLHSTMT Stmt(void *handle) { return static_cast<SQLHSTMT>(handle); }
-
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
 // Text written to a byte sink as UTF-8, never splitting a surrogate pair between
@@ -232,7 +231,7 @@ void TUniQuery::AllocStatement() {
   const SQLRETURN ret =
       SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(FConnection->DbcHandle()), &stmt);
   Odbc::Check(ret, SQL_HANDLE_DBC, FConnection->DbcHandle(), QStringLiteral("Can not allocate a statement."));
-  FStmt = stmt;
+  FStmt.reset(stmt);
 }
 
 void TUniQuery::Open() { Run(true); }
@@ -244,42 +243,39 @@ void TUniQuery::Run(bool needResult) {
   if (!ParamCheck)
     FTranslated = FSQL;
   AllocStatement();
-  try {
-    BindParams();
-    SQLRETURN ret = SQLExecDirectW(Stmt(FStmt), Odbc::W(FTranslated), SQL_NTS);
-    if (ret == SQL_NEED_DATA)
-      ret = PutDataAtExec(ret);
-    Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("The statement failed."));
-    SQLLEN rows = -1;
-    if (SQL_SUCCEEDED(SQLRowCount(Stmt(FStmt), &rows)))
-      FRowsAffected = rows;
-    DescribeColumns();
-    if (FFields.empty()) {
-      if (needResult)
-        throw EDatabaseError(QStringLiteral("The statement returned no result set."));
-      return;
-    }
-    FHasResult = true;
-    Fetch();
-  } catch (...) {
-    Close();
-    throw;
+  // A run that fails half-way leaves the query closed, not half open.
+  auto closeOnFailure = qScopeGuard([this] { Close(); });
+  BindParams();
+  SQLRETURN ret = SQLExecDirectW(FStmt.get(), Odbc::W(FTranslated), SQL_NTS);
+  if (ret == SQL_NEED_DATA)
+    ret = PutDataAtExec(ret);
+  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("The statement failed."));
+  SQLLEN rows = -1;
+  if (SQL_SUCCEEDED(SQLRowCount(FStmt.get(), &rows)))
+    FRowsAffected = rows;
+  DescribeColumns();
+  if (FFields.empty()) {
+    if (needResult)
+      throw EDatabaseError(QStringLiteral("The statement returned no result set."));
+    closeOnFailure.dismiss();
+    return;
   }
+  FHasResult = true;
+  Fetch();
+  closeOnFailure.dismiss();
 }
 
 void TUniQuery::OpenCatalog(const std::function<short(void *stmt)> &call) {
   Close();
   AllocStatement();
-  try {
-    Odbc::Check(call(FStmt), SQL_HANDLE_STMT, FStmt, QStringLiteral("The catalog function failed."));
-    DescribeColumns();
-    FHasResult = !FFields.empty();
-    if (FHasResult)
-      Fetch();
-  } catch (...) {
-    Close();
-    throw;
-  }
+  auto closeOnFailure = qScopeGuard([this] { Close(); });
+  Odbc::Check(call(FStmt.get()), SQL_HANDLE_STMT, FStmt.get(),
+              QStringLiteral("The catalog function failed."));
+  DescribeColumns();
+  FHasResult = !FFields.empty();
+  if (FHasResult)
+    Fetch();
+  closeOnFailure.dismiss();
 }
 
 void TUniQuery::BindParams() {
@@ -362,9 +358,9 @@ void TUniQuery::BindParams() {
     }
     }
     const SQLRETURN ret =
-        SQLBindParameter(Stmt(FStmt), SQLUSMALLINT(m + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize, 0,
+        SQLBindParameter(FStmt.get(), SQLUSMALLINT(m + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize, 0,
                          value, bufferLength, reinterpret_cast<SQLLEN *>(&b.Indicator));
-    Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not bind parameter ") + param.Name);
+    Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not bind parameter ") + param.Name);
   }
 }
 
@@ -432,7 +428,7 @@ void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {
 short TUniQuery::PutDataAtExec(short ret) {
   while (ret == SQL_NEED_DATA) {
     SQLPOINTER token = nullptr;
-    ret = SQLParamData(Stmt(FStmt), &token);
+    ret = SQLParamData(FStmt.get(), &token);
     if (ret != SQL_NEED_DATA)
       break;
     const qsizetype marker = static_cast<qsizetype>(reinterpret_cast<intptr_t>(token)) - 1;
@@ -442,13 +438,13 @@ short TUniQuery::PutDataAtExec(short ret) {
     bool any = false;
     ReadParamSource(param, [this, &any](const char *data, qint64 n) {
       any = true;
-      const SQLRETURN put = SQLPutData(Stmt(FStmt), const_cast<char *>(data), SQLLEN(n));
-      Odbc::Check(put, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not send the value."));
+      const SQLRETURN put = SQLPutData(FStmt.get(), const_cast<char *>(data), SQLLEN(n));
+      Odbc::Check(put, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not send the value."));
     });
     if (!any) {
       // An empty value is still a value, not a null.
       char empty = 0;
-      Odbc::Check(SQLPutData(Stmt(FStmt), &empty, 0), SQL_HANDLE_STMT, FStmt,
+      Odbc::Check(SQLPutData(FStmt.get(), &empty, 0), SQL_HANDLE_STMT, FStmt.get(),
                   QStringLiteral("Can not send the value."));
     }
   }
@@ -458,7 +454,7 @@ short TUniQuery::PutDataAtExec(short ret) {
 void TUniQuery::DescribeColumns() {
   FFields.clear();
   SQLSMALLINT count = 0;
-  Odbc::Check(SQLNumResultCols(Stmt(FStmt), &count), SQL_HANDLE_STMT, FStmt,
+  Odbc::Check(SQLNumResultCols(FStmt.get(), &count), SQL_HANDLE_STMT, FStmt.get(),
               QStringLiteral("Can not describe the result."));
   const TUniProvider &provider = FConnection->Provider();
   bool useUnicode = false;
@@ -467,9 +463,9 @@ void TUniQuery::DescribeColumns() {
     SQLWCHAR name[512];
     SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    Odbc::Check(SQLDescribeColW(Stmt(FStmt), SQLUSMALLINT(i), name, 512, &nameLength, &sqlType, &size,
+    Odbc::Check(SQLDescribeColW(FStmt.get(), SQLUSMALLINT(i), name, 512, &nameLength, &sqlType, &size,
                                 &digits, &nullable),
-                SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not describe the result."));
+                SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not describe the result."));
     TUniField field;
     field.Description.Name = Odbc::FromW(name, std::min<SQLSMALLINT>(nameLength, 511));
     field.Description.SqlType = sqlType;
@@ -479,7 +475,7 @@ void TUniQuery::DescribeColumns() {
     field.Description.UseUnicode = useUnicode;
     SQLWCHAR typeName[256];
     SQLSMALLINT typeLength = 0;
-    if (SQL_SUCCEEDED(SQLColAttributeW(Stmt(FStmt), SQLUSMALLINT(i), SQL_DESC_TYPE_NAME, typeName,
+    if (SQL_SUCCEEDED(SQLColAttributeW(FStmt.get(), SQLUSMALLINT(i), SQL_DESC_TYPE_NAME, typeName,
                                        sizeof(typeName), &typeLength, nullptr)))
       field.Description.TypeName =
           Odbc::FromW(typeName, std::min<qsizetype>(typeLength / qsizetype(sizeof(SQLWCHAR)), 255));
@@ -492,12 +488,12 @@ void TUniQuery::DescribeColumns() {
 void TUniQuery::Fetch() {
   FValues.assign(FFields.size(), TColumnValue());
   FNextColumn = 0;
-  const SQLRETURN ret = SQLFetch(Stmt(FStmt));
+  const SQLRETURN ret = SQLFetch(FStmt.get());
   if (ret == SQL_NO_DATA) {
     FEof = true;
     return;
   }
-  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not fetch a row."));
+  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not fetch a row."));
   FEof = false;
 }
 
@@ -508,11 +504,7 @@ void TUniQuery::Next() {
 }
 
 void TUniQuery::Close() {
-  if (FStmt) {
-    SQLFreeStmt(Stmt(FStmt), SQL_CLOSE);
-    SQLFreeHandle(SQL_HANDLE_STMT, Stmt(FStmt));
-    FStmt = nullptr;
-  }
+  FStmt.reset();
   FHasResult = false;
   FEof = true;
   FFields.clear();
@@ -568,13 +560,13 @@ qint64 TUniQuery::GetPiece(int index, bool &null, bool &last) {
   if (FBuffer.size() != chunk + terminator)
     FBuffer.resize(qsizetype(chunk + terminator));
   SQLLEN indicator = 0;
-  const SQLRETURN ret = SQLGetData(Stmt(FStmt), SQLUSMALLINT(index + 1), cType, FBuffer.data(),
+  const SQLRETURN ret = SQLGetData(FStmt.get(), SQLUSMALLINT(index + 1), cType, FBuffer.data(),
                                    SQLLEN(FBuffer.size()), &indicator);
   null = false;
   last = true;
   if (ret == SQL_NO_DATA)
     return 0;
-  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt, QStringLiteral("Can not read column ") + field.Name);
+  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not read column ") + field.Name);
   if (indicator == SQL_NULL_DATA) {
     null = true;
     return 0;

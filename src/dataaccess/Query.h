@@ -176,7 +176,7 @@ private:
   QStringList FMarkerNames;
   QList<TUniParam> FParams;
   std::vector<TBinding> FBindings;
-  void *FStmt = nullptr;
+  Odbc::TStmtHandle FStmt;
   bool FHasResult = false;
   bool FEof = true;
   qint64 FRowsAffected = -1;

@@ -156,7 +156,7 @@ QStringList TUniDBDictionary::GetObjectNames(const QString &schema, const QStrin
     for (; !meta.Eof(); meta.Next())
       names << meta.FieldByName(QStringLiteral("TABLE_NAME"));
   } catch (const std::exception &e) {
-    throw EGravelin(ExceptionMessage(e));
+    std::throw_with_nested(EGravelin(ExceptionMessage(e)));
   }
   return names;
 }

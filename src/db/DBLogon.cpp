@@ -8,6 +8,8 @@
 #include "db/UniConnectionParams.h"
 #include "util/Exception.h"
 
+#include <exception>
+
 namespace {
 TDBLogon::TFormRunner &FormRunner() {
   static TDBLogon::TFormRunner runner;
@@ -70,14 +72,15 @@ bool TDBLogon::LogonFromIni(const QString &fileName, const QString &section) {
     try {
       OpenTunnel();
     } catch (const std::exception &e) {
-      throw EGravelin(prefix + FConnection->Database + QStringLiteral(". At SSH connect: ") +
-                      ExceptionMessage(e));
+      std::throw_with_nested(EGravelin(prefix + FConnection->Database + QStringLiteral(". At SSH connect: ") +
+                                       ExceptionMessage(e)));
     }
   }
   try {
     FConnection->Connect();
   } catch (const std::exception &e) {
-    throw EGravelin(prefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e));
+    std::throw_with_nested(
+        EGravelin(prefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e)));
   }
   return FConnection->Connected();
 }
@@ -88,8 +91,8 @@ bool TDBLogon::LogonFromCmd(const QStringList &parameters) {
   try {
     FConnection->Connect();
   } catch (const std::exception &e) {
-    throw EGravelin(QStringLiteral("Can not via cmd login database ") + FConnection->Database +
-                    QStringLiteral(". ") + ExceptionMessage(e));
+    std::throw_with_nested(EGravelin(QStringLiteral("Can not via cmd login database ") +
+                                     FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e)));
   }
   return FConnection->Connected();
 }

@@ -8,6 +8,8 @@
 
 #include <libssh/libssh.h>
 
+#include <QScopeGuard>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -114,16 +116,11 @@ void TSSHConnection::Disconnect() {
     FForwarder->Stop();
     FForwarder.reset();
   }
-  if (FSession) {
-    if (ssh_is_connected(FSession))
-      ssh_disconnect(FSession);
-    ssh_free(FSession);
-    FSession = nullptr;
-  }
+  FSession.reset();
 }
 
 void TSSHConnection::OpenSession() {
-  FSession = ssh_new();
+  FSession.reset(ssh_new());
   if (!FSession)
     throw EGravelin(QStringLiteral("Cannot create an SSH session."));
   const QByteArray host = Host.toUtf8();
@@ -133,31 +130,31 @@ void TSSHConnection::OpenSession() {
   const long timeout = TimeoutSeconds;
   const bool no = false;
   // The user's own ssh configuration must not change where or how the tunnel connects.
-  ssh_options_set(FSession, SSH_OPTIONS_PROCESS_CONFIG, &no);
-  ssh_options_set(FSession, SSH_OPTIONS_HOST, host.constData());
-  ssh_options_set(FSession, SSH_OPTIONS_PORT, &port);
-  ssh_options_set(FSession, SSH_OPTIONS_USER, user.constData());
-  ssh_options_set(FSession, SSH_OPTIONS_TIMEOUT, &timeout);
-  ssh_options_set(FSession, SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData());
-  ssh_options_set(FSession, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.constData());
+  ssh_options_set(FSession.get(), SSH_OPTIONS_PROCESS_CONFIG, &no);
+  ssh_options_set(FSession.get(), SSH_OPTIONS_HOST, host.constData());
+  ssh_options_set(FSession.get(), SSH_OPTIONS_PORT, &port);
+  ssh_options_set(FSession.get(), SSH_OPTIONS_USER, user.constData());
+  ssh_options_set(FSession.get(), SSH_OPTIONS_TIMEOUT, &timeout);
+  ssh_options_set(FSession.get(), SSH_OPTIONS_KNOWNHOSTS, knownHosts.constData());
+  ssh_options_set(FSession.get(), SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.constData());
 
-  if (ssh_connect(FSession) != SSH_OK)
+  if (ssh_connect(FSession.get()) != SSH_OK)
     throw EGravelin(QStringLiteral("Can not connect to SSH server %1:%2: %3")
                         .arg(Host)
                         .arg(Port)
-                        .arg(QString::fromUtf8(ssh_get_error(FSession))));
+                        .arg(QString::fromUtf8(ssh_get_error(FSession.get()))));
   CheckHostKey();
   const QByteArray password = Password.toUtf8();
-  const int auth = ssh_userauth_password(FSession, nullptr, password.constData());
+  const int auth = ssh_userauth_password(FSession.get(), nullptr, password.constData());
   if (auth != SSH_AUTH_SUCCESS)
     throw EGravelin(QStringLiteral("SSH authentication of user \"%1\" at %2 failed: %3")
                         .arg(User, Host,
                              auth == SSH_AUTH_DENIED ? QStringLiteral("wrong user name or password.")
-                                                     : QString::fromUtf8(ssh_get_error(FSession))));
+                                                     : QString::fromUtf8(ssh_get_error(FSession.get()))));
 }
 
 void TSSHConnection::CheckHostKey() {
-  const ssh_known_hosts_e state = ssh_session_is_known_server(FSession);
+  const ssh_known_hosts_e state = ssh_session_is_known_server(FSession.get());
   if (state == SSH_KNOWN_HOSTS_OK)
     return;
   if (state == SSH_KNOWN_HOSTS_CHANGED || state == SSH_KNOWN_HOSTS_OTHER)
@@ -167,10 +164,10 @@ void TSSHConnection::CheckHostKey() {
                         .arg(Host, KnownHostsFile()));
   if (state == SSH_KNOWN_HOSTS_ERROR)
     throw EGravelin(QStringLiteral("Can not check the host key of SSH server %1: %2")
-                        .arg(Host, QString::fromUtf8(ssh_get_error(FSession))));
+                        .arg(Host, QString::fromUtf8(ssh_get_error(FSession.get()))));
 
   TKeyHolder key;
-  if (ssh_get_server_publickey(FSession, &key.key) != SSH_OK)
+  if (ssh_get_server_publickey(FSession.get(), &key.key) != SSH_OK)
     throw EGravelin(QStringLiteral("SSH server %1 sent no host key.").arg(Host));
   TSSHHostKeyInfo info;
   info.Host = Host;
@@ -186,56 +183,52 @@ void TSSHConnection::CheckHostKey() {
                         .arg(Host, info.KeyType, info.Fingerprint));
   if (!handler(info))
     throw EGravelin(QStringLiteral("The host key of SSH server %1 was not accepted.").arg(Host));
-  if (ssh_session_update_known_hosts(FSession) != SSH_OK)
+  if (ssh_session_update_known_hosts(FSession.get()) != SSH_OK)
     throw EGravelin(QStringLiteral("Can not store the host key of SSH server %1 in \"%2\": %3")
-                        .arg(Host, KnownHostsFile(), QString::fromUtf8(ssh_get_error(FSession))));
+                        .arg(Host, KnownHostsFile(), QString::fromUtf8(ssh_get_error(FSession.get()))));
   TLog::Global()->Info(
       QStringLiteral("Stored the host key of SSH server %1 (%2).").arg(Host, info.Fingerprint));
 }
 
-int TSSHConnection::OpenListener() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0)
-    return -1;
+TUniqueFd TSSHConnection::OpenListener() {
+  TUniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
+  if (!fd.valid())
+    return fd;
   int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(LocalPort));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
-    ::close(fd);
-    return -1;
-  }
+  if (::bind(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 16) != 0)
+    fd.reset();
   return fd;
 }
 
 void TSSHConnection::Connect() {
   Disconnect();
-  try {
-    OpenSession();
-    // A port counts as taken when the bind test says so, or when another program
-    // takes it between the test and our own bind.
-    int port = LocalPort;
-    int listenFd = -1;
-    for (int budget = PortSearchCount;; --budget, ++port) {
-      if (port <= 65535 && !IsPortListening(port)) {
-        const int saved = LocalPort;
-        LocalPort = port;
-        listenFd = OpenListener();
-        if (listenFd >= 0)
-          break;
-        LocalPort = saved;
-      }
-      if (budget <= 1)
-        throw EGravelin(QStringLiteral("Can not use SSH tunneling: bind listen port error."));
+  // A connect that fails half-way leaves nothing open.
+  auto disconnectOnFailure = qScopeGuard([this] { Disconnect(); });
+  OpenSession();
+  // A port counts as taken when the bind test says so, or when another program
+  // takes it between the test and our own bind.
+  int port = LocalPort;
+  TUniqueFd listenFd;
+  for (int budget = PortSearchCount;; --budget, ++port) {
+    if (port <= 65535 && !IsPortListening(port)) {
+      const int saved = LocalPort;
+      LocalPort = port;
+      listenFd = OpenListener();
+      if (listenFd.valid())
+        break;
+      LocalPort = saved;
     }
-    FForwarder = std::make_unique<TSSHForwarder>(FSession, listenFd, Host, DestPort);
-    FForwarder->Start();
-  } catch (...) {
-    Disconnect();
-    throw;
+    if (budget <= 1)
+      throw EGravelin(QStringLiteral("Can not use SSH tunneling: bind listen port error."));
   }
+  FForwarder = std::make_unique<TSSHForwarder>(FSession.get(), std::move(listenFd), Host, DestPort);
+  FForwarder->Start();
+  disconnectOnFailure.dismiss();
   TLog::Global()->Info(QStringLiteral("SSH tunnel 127.0.0.1:%1 -> %2:%3 via %4@%2:%5")
                            .arg(LocalPort)
                            .arg(Host)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "db/SSHHandle.h"
+#include "util/UniqueFd.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-struct ssh_session_struct;
 class TSSHForwarder;
 
 // The server key an SSH server presented that the known-hosts file does not hold.
@@ -69,8 +71,8 @@ public:
 private:
   void OpenSession();
   void CheckHostKey();
-  int OpenListener();
+  TUniqueFd OpenListener();
 
-  ssh_session_struct *FSession = nullptr;
+  Ssh::TSession FSession;
   std::unique_ptr<TSSHForwarder> FForwarder;
 };

@@ -19,9 +19,9 @@ constexpr int kPollMilliseconds = 10;
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 } // namespace
 
-TSSHForwarder::TSSHForwarder(ssh_session_struct *session, int listenFd, QString destHost, int destPort)
-    : FSession(session), FListenFd(listenFd), FDestHost(destHost.toUtf8()), FDestPort(destPort) {
-  SetNonBlocking(FListenFd);
+TSSHForwarder::TSSHForwarder(ssh_session_struct *session, TUniqueFd listenFd, QString destHost, int destPort)
+    : FSession(session), FListenFd(std::move(listenFd)), FDestHost(destHost.toUtf8()), FDestPort(destPort) {
+  SetNonBlocking(FListenFd.get());
 }
 
 TSSHForwarder::~TSSHForwarder() { Stop(); }
@@ -39,10 +39,7 @@ void TSSHForwarder::Stop() {
   for (auto &link : FLinks)
     CloseLink(*link);
   FLinks.clear();
-  if (FListenFd >= 0) {
-    ::close(FListenFd);
-    FListenFd = -1;
-  }
+  FListenFd.reset();
 }
 
 QString TSSHForwarder::LastError() const {
@@ -57,42 +54,33 @@ void TSSHForwarder::SetError(const QString &text) {
 
 void TSSHForwarder::CloseLink(TLink &link) {
   if (link.channel) {
-    if (ssh_channel_is_open(link.channel))
-      ssh_channel_close(link.channel);
-    ssh_channel_free(link.channel);
-    link.channel = nullptr;
+    link.channel.reset();
     --FOpenChannels;
   }
-  if (link.fd >= 0) {
-    ::close(link.fd);
-    link.fd = -1;
-  }
+  link.fd.reset();
 }
 
 void TSSHForwarder::AcceptClients() {
   for (;;) {
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
-    const int fd = ::accept(FListenFd, reinterpret_cast<sockaddr *>(&peer), &len);
-    if (fd < 0)
+    TUniqueFd fd(::accept(FListenFd.get(), reinterpret_cast<sockaddr *>(&peer), &len));
+    if (!fd.valid())
       return;
-    ssh_channel channel = ssh_channel_new(FSession);
+    Ssh::TChannel channel(ssh_channel_new(FSession));
     // The server sees the local peer as the origin of the forwarded connection.
-    if (!channel || ssh_channel_open_forward(channel, FDestHost.constData(), FDestPort, "127.0.0.1",
+    if (!channel || ssh_channel_open_forward(channel.get(), FDestHost.constData(), FDestPort, "127.0.0.1",
                                              ntohs(peer.sin_port)) != SSH_OK) {
       SetError(QStringLiteral("The SSH server refused to forward to %1:%2: %3")
                    .arg(QString::fromUtf8(FDestHost))
                    .arg(FDestPort)
                    .arg(QString::fromUtf8(ssh_get_error(FSession))));
-      if (channel)
-        ssh_channel_free(channel);
-      ::close(fd);
       continue;
     }
-    SetNonBlocking(fd);
+    SetNonBlocking(fd.get());
     auto link = std::make_unique<TLink>();
-    link->fd = fd;
-    link->channel = channel;
+    link->fd = std::move(fd);
+    link->channel = std::move(channel);
     ++FOpenChannels;
     FLinks.push_back(std::move(link));
   }
@@ -102,32 +90,32 @@ bool TSSHForwarder::PumpLink(TLink &link, bool readable) {
   char buffer[kBufferSize];
   // Socket to channel.
   if (readable && !link.clientEof) {
-    const ssize_t n = ::recv(link.fd, buffer, sizeof buffer, 0);
+    const ssize_t n = ::recv(link.fd.get(), buffer, sizeof buffer, 0);
     if (n > 0) {
-      if (ssh_channel_write(link.channel, buffer, static_cast<uint32_t>(n)) != n)
+      if (ssh_channel_write(link.channel.get(), buffer, static_cast<uint32_t>(n)) != n)
         return false;
     } else if (n == 0) {
       link.clientEof = true;
-      ssh_channel_send_eof(link.channel);
+      ssh_channel_send_eof(link.channel.get());
     } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       return false;
     }
   }
   // Channel to socket; read more only once the socket took what came before.
   if (link.toClient.isEmpty() && !link.serverEof) {
-    const int n = ssh_channel_read_nonblocking(link.channel, buffer, sizeof buffer, 0);
+    const int n = ssh_channel_read_nonblocking(link.channel.get(), buffer, sizeof buffer, 0);
     if (n > 0)
       link.toClient.append(buffer, n);
     else if (n == SSH_ERROR)
       return false;
-    else if (ssh_channel_is_eof(link.channel) || !ssh_channel_is_open(link.channel)) {
+    else if (ssh_channel_is_eof(link.channel.get()) || !ssh_channel_is_open(link.channel.get())) {
       link.serverEof = true;
-      ::shutdown(link.fd, SHUT_WR);
+      ::shutdown(link.fd.get(), SHUT_WR);
     }
   }
   if (!link.toClient.isEmpty()) {
-    const ssize_t n = ::send(link.fd, link.toClient.constData(), static_cast<size_t>(link.toClient.size()),
-                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t n = ::send(link.fd.get(), link.toClient.constData(),
+                             static_cast<size_t>(link.toClient.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0)
       link.toClient.remove(0, n);
     else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
@@ -140,7 +128,7 @@ void TSSHForwarder::Run() {
   std::vector<pollfd> fds;
   while (!FStop) {
     fds.clear();
-    fds.push_back({FListenFd, POLLIN, 0});
+    fds.push_back({FListenFd.get(), POLLIN, 0});
     // A lost session's socket would wake poll at once, every turn.
     fds.push_back({FSessionAlive ? ssh_get_fd(FSession) : -1, POLLIN, 0});
     for (auto &link : FLinks) {
@@ -149,7 +137,7 @@ void TSSHForwarder::Run() {
         events |= POLLIN;
       if (!link->toClient.isEmpty())
         events |= POLLOUT;
-      fds.push_back({link->fd, events, 0});
+      fds.push_back({link->fd.get(), events, 0});
     }
     if (::poll(fds.data(), fds.size(), kPollMilliseconds) < 0 && errno != EINTR)
       break;

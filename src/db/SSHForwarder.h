@@ -1,5 +1,8 @@
 #pragma once
 
+#include "db/SSHHandle.h"
+#include "util/UniqueFd.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
@@ -9,9 +12,6 @@
 #include <thread>
 #include <vector>
 
-struct ssh_session_struct;
-struct ssh_channel_struct;
-
 // Pumps the connections accepted on a local listening socket through SSH
 // "direct-tcpip" channels to one destination, on one worker thread. The database
 // driver blocks the user-interface thread while it talks to the local port, so the
@@ -19,8 +19,8 @@ struct ssh_channel_struct;
 // Once started, the worker is the only user of the SSH session until Stop returns.
 class TSSHForwarder {
 public:
-  // Takes over listenFd (closed by Stop).
-  TSSHForwarder(ssh_session_struct *session, int listenFd, QString destHost, int destPort);
+  // Takes over the listening socket (closed by Stop); the session stays the caller's.
+  TSSHForwarder(ssh_session_struct *session, TUniqueFd listenFd, QString destHost, int destPort);
   ~TSSHForwarder();
   TSSHForwarder(const TSSHForwarder &) = delete;
   TSSHForwarder &operator=(const TSSHForwarder &) = delete;
@@ -37,8 +37,8 @@ public:
 
 private:
   struct TLink {
-    int fd = -1;
-    ssh_channel_struct *channel = nullptr;
+    TUniqueFd fd;
+    Ssh::TChannel channel;
     QByteArray toClient;    // read from the channel, not yet sent to the socket
     bool clientEof = false; // the socket's peer finished sending
     bool serverEof = false; // the channel's far end finished sending
@@ -53,7 +53,7 @@ private:
   void SetError(const QString &text);
 
   ssh_session_struct *FSession;
-  int FListenFd;
+  TUniqueFd FListenFd;
   QByteArray FDestHost;
   int FDestPort;
   std::vector<std::unique_ptr<TLink>> FLinks;

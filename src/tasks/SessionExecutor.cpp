@@ -1,6 +1,5 @@
 #include "tasks/SessionExecutor.h"
 
-#include "app/Gravelin.h"
 #include "log/ExceptionStat.h"
 #include "log/Logger.h"
 #include "transfer/ConvertOutputer.h"
@@ -9,14 +8,18 @@
 #include "transfer/LobImportSession.h"
 #include "transfer/LobImporter.h"
 #include "transfer/LobObjectFactory.h"
+#include "transfer/TransferHost.h"
 #include "util/Exception.h"
 
 namespace {
 const TLobObjectFactory &AppLobObjectFactory() {
-  TGravelin *app = TGravelin::Instance();
-  if (!app->LobObjectFactory)
+  const TTransferHost *host = TTransferHost::Installed();
+  if (!host)
+    throw EGravelin(QStringLiteral("TGravelin not create."));
+  const TLobObjectFactory *factory = host->CurrentLobObjectFactory();
+  if (!factory)
     throw EGravelin(QStringLiteral("TLobObjectFactory not create."));
-  return *app->LobObjectFactory;
+  return *factory;
 }
 
 template <class T> T *Cast(TTaskSession *task) {

@@ -1,21 +1,21 @@
 #include "transfer/LobConverter.h"
 
-#include "app/App.h"
-#include "app/Gravelin.h"
 #include "dataaccess/Query.h"
 #include "db/DBObjectFactory.h"
 #include "log/Logger.h"
-#include "tasks/TaskSession.h"
+#include "transfer/TaskSession.h"
+#include "transfer/TransferHost.h"
 #include "util/Exception.h"
 #include "util/FileUtils.h"
 #include "util/Folders.h"
+#include "util/RunMode.h"
 
 #include <QFile>
 
 TLobConverter::TLobConverter(TDBObjectFactory *factory) : FObjectFactory(factory) {
   if (!FObjectFactory)
-    if (TGravelin *app = TGravelin::FindInstance())
-      FObjectFactory = app->DBObjectFactory.get();
+    if (const TTransferHost *host = TTransferHost::Installed())
+      FObjectFactory = host->CurrentDBObjectFactory();
   DbQuery = std::make_unique<TUniQuery>(FObjectFactory ? FObjectFactory->GetConnection() : nullptr);
 }
 
@@ -39,7 +39,7 @@ QString TLobConverter::RecentTaskPath(const QString &fileExt) {
 }
 
 void TLobConverter::SaveRecentTask() {
-  if (!Session || !TApp::IsGUIMode())
+  if (!Session || !IsWindowMode())
     return;
   TLogger *log = TLog::Global();
   log->Debug(QStringLiteral("Session Desc: ") + Session->GetDisplayName());

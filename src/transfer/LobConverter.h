@@ -16,7 +16,7 @@ class TDBObjectFactory;
 class TLobConverter : public TIterativeConverter {
 public:
   // The query works on the factory's connection; without a factory, on the
-  // application's (and on none when there is no application).
+  // installed host's (and on none when there is no host).
   explicit TLobConverter(TDBObjectFactory *factory = nullptr);
   ~TLobConverter() override;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasks/TaskSession.h"
+#include "transfer/TaskSession.h"
 
 class TSqlNameFormatter;
 

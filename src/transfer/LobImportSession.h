@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasks/TaskSession.h"
+#include "transfer/TaskSession.h"
 
 // An import task: the folder whose files are loaded, the table and columns that
 // receive them, how the key is formed and whether rows are inserted or updated.

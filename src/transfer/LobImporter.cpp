@@ -1,13 +1,14 @@
 #include "transfer/LobImporter.h"
 
+#include "dataaccess/DatabaseError.h"
 #include "dataaccess/Query.h"
 #include "db/DBDictionary.h"
 #include "db/DBObjectFactory.h"
 #include "db/DBUtil.h"
-#include "tasks/TaskSession.h"
 #include "transfer/DateFormatParser.h"
 #include "transfer/FolderScanner.h"
 #include "transfer/LobImportSession.h"
+#include "transfer/TaskSession.h"
 #include "util/Exception.h"
 #include "util/TextCodec.h"
 
@@ -19,6 +20,9 @@ const QString TLobImporter::TruncationHint =
     QStringLiteral("The LOB file size is big then LOB Max Column Size.");
 
 namespace {
+// String data, right truncation: the value is longer than its column.
+constexpr char kRightTruncationState[] = "22001";
+
 bool IsDateKind(TFieldType kind) { return kind == ftDate || kind == ftTime || kind == ftDateTime; }
 
 // The kind a file is sent as: the column's own LOB kind, bytes for the other
@@ -179,13 +183,15 @@ void TLobImporter::ConvertOneRecord() {
   const QString path = Scanner->Files[RecordIndex];
   try {
     ImportFile(path);
+  } catch (const EDatabaseError &e) {
+    ++Status().ErrorCount;
+    QString context = path;
+    if (e.SqlState == QLatin1String(kRightTruncationState))
+      context = path + QLatin1String(sLineBreak) + TruncationHint + QLatin1String(sLineBreak);
+    ReportError(context, e.Message());
   } catch (const std::exception &e) {
     ++Status().ErrorCount;
-    const QString message = ExceptionMessage(e);
-    QString context = path;
-    if (message.contains(QLatin1String("CLI0109E  String data right truncation. SQLSTATE=22001")))
-      context = path + QLatin1String(sLineBreak) + TruncationHint + QLatin1String(sLineBreak);
-    ReportError(context, message);
+    ReportError(path, ExceptionMessage(e));
   }
 }
 

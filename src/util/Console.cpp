@@ -1,5 +1,7 @@
 #include "util/Console.h"
 
+#include "util/UniqueFd.h"
+
 #include <QProcess>
 
 #include <arpa/inet.h>
@@ -28,19 +30,17 @@ QString RunCommandCapture(const QString &program, const QStringList &arguments, 
 
 namespace {
 bool CanBind(in_addr_t address, int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0)
+  TUniqueFd fd(::socket(AF_INET, SOCK_STREAM, 0));
+  if (!fd.valid())
     return false;
   int one = 1;
   // Sockets lingering in TIME_WAIT do not make a port busy; a listener does.
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = address;
-  bool ok = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
+  return ::bind(fd.get(), reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <string>
@@ -33,3 +34,6 @@ public:
 
 // The message of any exception: ours, the standard library's or unknown.
 QString ExceptionMessage(const std::exception &e);
+// The messages of the errors e wraps (raised with std::throw_with_nested), the
+// nearest first; empty when it wraps none.
+QStringList ExceptionCauses(const std::exception &e);

@@ -1,6 +1,7 @@
 #include "db/DBLogon.h"
 #include "app/Gravelin.h"
 #include "dataaccess/Connection.h"
+#include "dataaccess/DatabaseError.h"
 #include "dataaccess/Query.h"
 #include "db/DB2DBLogonOption.h"
 #include "db/DBFacade.h"
@@ -77,6 +78,14 @@ TEST_F(DBLogonTest, FailuresCarryTheWrappedDriverMessage) {
   } catch (const EGravelin &e) {
     EXPECT_TRUE(e.Message().startsWith("Can not via cmd login database " + FPg.Dsn + ". ")) << e.what();
     EXPECT_TRUE(e.Message().contains("password", Qt::CaseInsensitive)) << e.what();
+    // The driver's own error stays attached, with its code, for the log.
+    try {
+      std::rethrow_if_nested(e);
+      ADD_FAILURE() << "no cause kept";
+    } catch (const EDatabaseError &cause) {
+      EXPECT_FALSE(cause.SqlState.isEmpty());
+      EXPECT_TRUE(e.Message().endsWith(cause.Message()));
+    }
   }
   EXPECT_FALSE(Logon().IsConnected());
 

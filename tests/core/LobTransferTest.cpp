@@ -488,6 +488,24 @@ TEST_P(LobTransferTest, MergeWritesValuesWithCrLfAndSkipsNulls) {
   EXPECT_EQ(ReadBytes(file), QByteArray("A\nx\r\nB\0\r\n\r\n", 11));
 }
 
+TEST_P(LobTransferTest, ValuesLongerThanTheirColumnCarryTheTruncationHint) {
+  if (Kind != QLatin1String("DB2"))
+    GTEST_SKIP() << "SQLite does not hold a value to its declared length";
+  const QString in = Path(QStringLiteral("in"));
+  WriteBytes(in + QStringLiteral("/long.txt"), QByteArray(100, 'x'));
+  WriteBytes(in + QStringLiteral("/short.txt"), QByteArray("fits"));
+  auto task = ImportTask(in, QStringLiteral("ext"), QStringLiteral("name"));
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, 1);
+  EXPECT_EQ(status.ErrorCount, 1);
+  const QString log = LogText();
+  EXPECT_TRUE(log.contains(in + QStringLiteral("/long.txt\n") + TLobImporter::TruncationHint))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains(in + QStringLiteral("/short.txt\n") + TLobImporter::TruncationHint));
+  EXPECT_EQ(Column(QStringLiteral("select ext from ") + Table), QStringList{"fits"});
+}
+
 TEST_P(LobTransferTest, FieldTypesInfoSplitsLobColumns) {
   TTableFieldTypesInfo info;
   info.SetObjectFactory(Factory.get());

@@ -151,3 +151,21 @@ TEST(SysInfo, DescribesTheSystem) {
   EXPECT_FALSE(GetSystemLanguageName().isEmpty());
   EXPECT_EQ(GetDefaultDecimalSeparator().size(), 1);
 }
+
+TEST(Exceptions, WrappedErrorsKeepTheirCauses) {
+  try {
+    try {
+      try {
+        throw std::runtime_error("socket closed");
+      } catch (const std::exception &e) {
+        std::throw_with_nested(EInOutError(QStringLiteral("Can not read: ") + ExceptionMessage(e)));
+      }
+    } catch (const std::exception &e) {
+      std::throw_with_nested(EGravelin(QStringLiteral("Logon failed. ") + ExceptionMessage(e)));
+    }
+  } catch (const EGravelin &e) {
+    EXPECT_EQ(e.Message(), "Logon failed. Can not read: socket closed");
+    EXPECT_EQ(ExceptionCauses(e), (QStringList{"Can not read: socket closed", "socket closed"}));
+  }
+  EXPECT_TRUE(ExceptionCauses(EGravelin(QStringLiteral("alone"))).isEmpty());
+}

@@ -1,8 +1,8 @@
 #include "support/ListConverter.h"
 #include "support/QtPrinters.h"
 #include "transfer/ConvertStatus.h"
-#include "transfer/gui/GUIProgressMonitor.h"
-#include "transfer/gui/ProgressConvertOutputer.h"
+#include "ui/GUIProgressMonitor.h"
+#include "ui/ProgressConvertOutputer.h"
 #include "util/FileUtils.h"
 #include "util/TickCount.h"
 

@@ -1,4 +1,4 @@
-#include "tasks/TaskSession.h"
+#include "transfer/TaskSession.h"
 
 #include <QFile>
 #include <QFileInfo>

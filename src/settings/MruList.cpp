@@ -1,4 +1,4 @@
-#include "tasks/MruList.h"
+#include "settings/MruList.h"
 
 #include "settings/RegistryStore.h"
 #include "util/Exception.h"

@@ -1,4 +1,4 @@
-#include "transfer/gui/GUIProgressMonitor.h"
+#include "ui/GUIProgressMonitor.h"
 
 #include "util/TickCount.h"
 

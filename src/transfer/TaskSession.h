@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasks/MruList.h"
+#include "settings/MruList.h"
 
 #include <QString>
 

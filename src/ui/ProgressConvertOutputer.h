@@ -1,7 +1,7 @@
 #pragma once
 
 #include "transfer/ConvertOutputer.h"
-#include "transfer/gui/GUIProgressMonitor.h"
+#include "ui/GUIProgressMonitor.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "transfer/gui/ProgressConvertOutputer.h"
+#include "ui/ProgressConvertOutputer.h"
 
 #include "transfer/ConvertStatus.h"
 #include "util/TickCount.h"
