@@ -312,8 +312,10 @@ void TMainForm::UpdateWindowMenu() {
     action->setEnabled(!windows.isEmpty());
   // The window list follows the commands.
   const QList<QAction *> all = FWindowMenu->actions();
-  for (qsizetype i = FWindowActions.size(); i < all.size(); ++i)
-    FWindowMenu->removeAction(all[i]), all[i]->deleteLater();
+  for (qsizetype i = FWindowActions.size(); i < all.size(); ++i) {
+    FWindowMenu->removeAction(all[i]);
+    all[i]->deleteLater();
+  }
   if (windows.isEmpty())
     return;
   FWindowMenu->addSeparator();

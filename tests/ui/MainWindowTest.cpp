@@ -363,10 +363,31 @@ TEST_F(MainWindowSQLiteTest, QueryWindowsOpenWithTabsStatementFilesWithout) {
   Action("actSave")->trigger();
   EXPECT_EQ(ReadBytes(saved), "select 2");
 
+  // A double click on a table opens its rows; on a group node it only opens the node.
+  Select("Tables", "docs");
+  Q_EMIT Tree()->itemDoubleClicked(Tree()->currentItem(), 0);
+  EXPECT_EQ(strip->count(), 2);
+  EXPECT_EQ(strip->tabText(1), "Edit docs");
+  Q_EMIT Tree()->itemDoubleClicked(Group("Tables"), 0);
+  EXPECT_EQ(strip->count(), 2);
+  EXPECT_TRUE(FDialogs.Messages.isEmpty());
+
+  // The Window menu's commands work while children exist; its list names them.
+  auto *windowMenu = Find<QMenu>("mniWindow");
+  Q_EMIT windowMenu->aboutToShow();
+  QStringList entries;
+  for (QAction *action : windowMenu->actions())
+    if (!action->isSeparator())
+      entries << action->text() + (action->isEnabled() ? "" : " (disabled)");
+  EXPECT_EQ(entries, QStringList({"C&lose", "&Cascade", "Tile &Horizontally", "&Tile Vertically",
+                                  "&Minimize All", "&Arrange", "&1 Query", "&2 pick.sql", "&3 Edit docs"}));
+  FForm->FormManager()->ActivateForm(0);
+  EXPECT_EQ(FForm->Workspace()->activeSubWindow()->windowTitle(), "Query");
+
   // Closing the window without a tab leaves the strip alone.
   opened->close();
-  EXPECT_TRUE(WaitFor([this] { return FForm->Workspace()->subWindowList().size() == 1; }));
-  EXPECT_EQ(strip->count(), 1);
+  EXPECT_TRUE(WaitFor([this] { return FForm->Workspace()->subWindowList().size() == 2; }));
+  EXPECT_EQ(strip->count(), 2);
   EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join("\n").toStdString();
 }
 
