@@ -1,5 +1,6 @@
 #include "ui/DB2LogonForm.h"
 
+#include "dataaccess/DataSources.h"
 #include "db/DB2DBLogonOption.h"
 #include "db/LogonOption.h"
 #include "ui/ConfigCliDlg.h"
@@ -43,6 +44,9 @@ void TDB2LogonForm::BuildControls() {
   FServer = new QComboBox(this);
   FServer->setObjectName(QStringLiteral("edtServer"));
   FServer->setEditable(true);
+  FServer->setInsertPolicy(QComboBox::NoInsert);
+  // The configured data sources are the databases "Standard" reaches.
+  FServer->addItems(OdbcDataSourceNames());
   FServer->setEditText(QStringLiteral("sample"));
 
   FProtocolBox = new QGroupBox(QStringLiteral("Protocol"), this);

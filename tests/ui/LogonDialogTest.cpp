@@ -109,6 +109,9 @@ TEST_F(LogonDialogTest, OpensWithTheInitialValuesWhenNothingIsSaved) {
   EXPECT_EQ(FindComponentOrFail<QComboBox>(FDialog.get(), "cbbDBKind")->currentText(), "DB2");
   EXPECT_EQ(FDialog->CurrentForm(), Form());
   EXPECT_EQ(Find<QComboBox>("edtServer")->currentText(), "sample");
+  // The data sources of the ODBC set-up are offered (the test server's among them).
+  ASSERT_TRUE(ReadPgSettings(FPg).isEmpty()) << "run 'source scripts/start-services.sh' first";
+  EXPECT_GE(Find<QComboBox>("edtServer")->findText(FPg.Dsn), 0);
   EXPECT_EQ(Form()->ProtocolText(), "TCPIP");
   EXPECT_EQ(Edit("edtHostname")->text(), "127.0.0.1");
   EXPECT_EQ(Edit("edtPort")->text(), "50000");
