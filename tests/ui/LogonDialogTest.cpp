@@ -334,17 +334,17 @@ TEST_F(LogonDialogTest, FindComponentOrFailNamesTheMissingComponent) {
 
 TEST_F(LogonDialogTest, TabVisitsTheControlsInTheirOrder) {
   OpenDialog();
-  Find<QComboBox>("edtServer")->setFocus();
+  FindComponentOrFail<QComboBox>(FDialog.get(), "cbbDBKind")->setFocus();
   QStringList visited;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 11; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QWidget *focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     visited << focused->objectName();
   }
-  EXPECT_EQ(visited,
-            QStringList({"rbProtocolTCPIP", "edtHostname", "edtPort", "edtUsername", "edtPassword",
-                         "chkSavePassword", "btnConnect", "btnHelp", "chkUseUnicode", "cbbRecentDatabases"}));
+  EXPECT_EQ(visited, QStringList({"edtServer", "rbProtocolTCPIP", "edtHostname", "edtPort", "edtUsername",
+                                  "edtPassword", "chkSavePassword", "btnConnect", "btnHelp", "chkUseUnicode",
+                                  "cbbRecentDatabases"}));
 }
 
 TEST_F(LogonDialogTest, ThroughTheTunnelTheHostKeyIsAskedAndLogOffClosesTheTunnel) {
