@@ -15,6 +15,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client openssh-server openssl
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
+  # the windows' own SVG pictures
+  libqt6svg6
 )
 
 missing=()

@@ -32,6 +32,7 @@ TGravelin::TGravelin() {
 
 TGravelin::~TGravelin() {
   DBObjectFactory.reset();
+  FRetiredFactories.clear();
   LobObjectFactory.reset();
   BatchFileCreator.reset();
   SessionManager.reset();
@@ -112,7 +113,10 @@ std::unique_ptr<TDBObjectFactory> TGravelin::CreateDBObjectFactory() {
 TDBObjectFactory *TGravelin::UseDBKind(const QString &kind) {
   if (DBObjectFactory && DBObjectFactory->GetDBType().compare(kind, Qt::CaseInsensitive) == 0)
     return DBObjectFactory.get();
-  DBObjectFactory.reset();
+  if (DBObjectFactory) {
+    DBObjectFactory->GetDBLogon()->Logoff();
+    FRetiredFactories.push_back(std::move(DBObjectFactory));
+  }
   DBObjectFactory = std::make_unique<TDBObjectFactory>(kind);
   TDBLogonOption *option = DBObjectFactory->GetDBLogon()->GetDBLogonOption();
   BatchFileCreator->SourceLogonOption = option;
@@ -125,10 +129,12 @@ std::unique_ptr<TCmdLineProcessor> TGravelin::CreateCmdLineProcessor() {
 }
 
 bool TGravelin::Logon() {
-  TDBLogon *logon = DBObjectFactory->GetDBLogon();
+  FRetiredFactories.clear();
   DBObjectFactory->GetConnection()->Close();
-  logon->LogonByForm();
-  return logon->IsConnected();
+  DBObjectFactory->GetDBLogon()->LogonByForm();
+  // The dialog may have switched to another kind's factory.
+  FRetiredFactories.clear();
+  return DBObjectFactory->GetDBLogon()->IsConnected();
 }
 
 TGravelin *TDB2Gravelin::GetInstance() {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDBObjectFactory;
 class TLobObjectFactory;
@@ -28,7 +29,9 @@ public:
 
   virtual std::unique_ptr<TDBObjectFactory> CreateDBObjectFactory();
   // Replaces the database object factory by one for kind (when it is another) and
-  // answers it; the batch-file creator follows to its logon option.
+  // answers it; the batch-file creator follows to its logon option. The replaced
+  // factory is kept until the logon that asked for the switch has ended, since the
+  // logon dialog runs inside that factory's logon object.
   TDBObjectFactory *UseDBKind(const QString &kind);
   virtual std::unique_ptr<TLobObjectFactory> CreateLobObjectFactory() = 0;
   virtual std::unique_ptr<TCmdLineProcessor> CreateCmdLineProcessor();
@@ -52,6 +55,7 @@ public:
 
 protected:
   TGravelin();
+  std::vector<std::unique_ptr<TDBObjectFactory>> FRetiredFactories;
   // Builds the collaborators; a failure is shown and ends start-up with EAbort.
   void CreateCollaborators();
 };

@@ -36,7 +36,9 @@ QString TDBDictionary::GetSelectSql(const QString &schema, const QString &table)
 }
 
 QString TDBDictionary::GetDropTableSql(const QString &schema, const QString &table) const {
-  return QStringLiteral("drop table ") + GetQualifiedTableName(schema, table);
+  // The names come from the catalog as they are: delimited and escaped, never
+  // trimmed or passed through because they hold a quotation mark.
+  return QStringLiteral("drop table ") + TDBHelper::GetExactQualifiedName(schema, table);
 }
 
 qint64 TDBDictionary::GetRecordCount(const QString &sql) const {

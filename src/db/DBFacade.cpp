@@ -1,12 +1,14 @@
 #include "db/DBFacade.h"
 
 #include "dataaccess/Connection.h"
+#include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
 
 bool TDBFacade::Logoff() {
   if (!FFactory)
     return true;
-  FFactory->GetConnection()->Disconnect();
+  // The logon object closes the connection and then the SSH tunnel under it.
+  FFactory->GetDBLogon()->Logoff();
   return !FFactory->GetConnection()->Connected();
 }
 

@@ -6,7 +6,8 @@ class TDBObjectFactory;
 class TDBFacade {
 public:
   void SetDBObjectFactory(TDBObjectFactory *factory) { FFactory = factory; }
-  // Closes the connection; true when it is closed afterwards.
+  // Closes the connection, then the SSH tunnel; true when the connection is closed
+  // afterwards.
   bool Logoff();
   bool IsConnected() const;
 

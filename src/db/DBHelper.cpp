@@ -44,6 +44,17 @@ QString TDBHelper::GetQualifiedName(const QString &schema, const QString &table)
   return result;
 }
 
+QString TDBHelper::QuoteIdentifier(const QString &name) {
+  QString inner = name;
+  inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString TDBHelper::GetExactQualifiedName(const QString &schema, const QString &table) {
+  const QString quoted = QuoteIdentifier(table);
+  return schema.isEmpty() ? quoted : QuoteIdentifier(schema) + QLatin1Char('.') + quoted;
+}
+
 QString TDB2DBHelper::QuoteName(const QString &name) const { return QuoteUnlessQuoted(name); }
 
 QString TDB2DBHelper::GetMergeSql(const QString &schema, const QString &table, const QString &keyField,

@@ -32,6 +32,11 @@ public:
 
   // schema.table with both quoted; a blank schema leaves the table alone.
   QString GetQualifiedName(const QString &schema, const QString &table) const;
+  // A catalog name as a delimited identifier, whatever it holds: in quotes, each
+  // quotation mark inside doubled.
+  static QString QuoteIdentifier(const QString &name);
+  // schema.table of catalog names, both delimited; an empty schema is left out.
+  static QString GetExactQualifiedName(const QString &schema, const QString &table);
 };
 
 class TDB2DBHelper : public TDBHelper {

@@ -1,20 +1,23 @@
 #include "ui/WidgetServices.h"
 
 #include "app/Gravelin.h"
+#include "db/DBLogon.h"
+#include "db/DBObjectFactory.h"
 #include "db/SSHConnection.h"
 #include "log/ErrorPresenter.h"
 #include "ui/GuiApplication.h"
+#include "ui/LogonDialog.h"
 #include "ui/MainForm.h"
+#include "ui/UserDialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 
 namespace {
 void ShowErrorDialog(const QString &message) {
   if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("DB2Gravelin"), message);
+    UserDialogs().ShowError(QApplication::activeWindow(), QString(), message);
     return;
   }
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -23,20 +26,32 @@ void ShowErrorDialog(const QString &message) {
 // An SSH server key the known-hosts file does not hold is accepted only when the
 // user says so; command-line runs have no one to ask and refuse it.
 bool AskAboutHostKey(const TSSHHostKeyInfo &info) {
-  return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("DB2Gravelin"),
-                               SSHHostKeyQuestion(info)) == QMessageBox::Yes;
+  return UserDialogs().Confirm(QApplication::activeWindow(), SSHHostKeyQuestion(info));
 }
 
-void RunWindowMode(TGravelin &app) {
+// The logon dialog; choosing another database kind in it moves the application to
+// a session of that kind.
+bool RunLogonForm(TDBLogon &logon) {
+  return RunLogonDialog(
+      logon, [](const QString &kind) { return TGravelin::Instance()->UseDBKind(kind)->GetDBLogon(); });
+}
+
+void RunWindowMode(TGravelin &) {
   TGuiApplication guiApp(TApp::Argc(), TApp::Argv());
   guiApp.setApplicationName(QStringLiteral("DB2Gravelin"));
   guiApp.setApplicationDisplayName(QStringLiteral("DB2Gravelin"));
-  TSSHConnection::SetDefaultHostKeyHandler(AskAboutHostKey);
+  InstallWindowServices();
   TMainForm mainForm;
   mainForm.show();
   guiApp.exec();
 }
 } // namespace
+
+void InstallWindowServices() {
+  // Only window mode has someone to ask; command-line runs refuse unknown keys.
+  TSSHConnection::SetDefaultHostKeyHandler(AskAboutHostKey);
+  TDBLogon::SetFormRunner(RunLogonForm);
+}
 
 void RegisterWidgetServices() {
   SetErrorPresenter(ShowErrorDialog);

@@ -4,6 +4,7 @@
 #include "dataaccess/DatabaseError.h"
 #include "dataaccess/Query.h"
 #include "db/DB2DBLogonOption.h"
+#include "db/DBFacade.h"
 #include "db/DBModule.h"
 #include "db/DBObjectFactory.h"
 #include "db/SSHConnection.h"
@@ -154,6 +155,15 @@ TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
     EXPECT_GE(Logon().GetTunnel()->OpenChannelCount(), 1);
   }
   Logon().Logoff();
+  EXPECT_FALSE(Logon().GetTunnel()->IsConnected());
+
+  // The main window logs off through the facade: the connection, then the tunnel.
+  ASSERT_TRUE(Logon().LogonFromIni(task, "SourceDB"));
+  ASSERT_TRUE(Logon().GetTunnel()->IsConnected());
+  TDBFacade facade;
+  facade.SetDBObjectFactory(FFactory.get());
+  EXPECT_TRUE(facade.Logoff());
+  EXPECT_FALSE(FFactory->GetConnection()->Connected());
   EXPECT_FALSE(Logon().GetTunnel()->IsConnected());
 
   // A refused SSH logon names the step.

@@ -5,6 +5,7 @@
 #include "db/DBHelper.h"
 #include "db/DBModule.h"
 #include "db/SQLiteDBDictionary.h"
+#include "db/SqlExecutor.h"
 #include "log/Logger.h"
 #include "log/MemoryLogAppender.h"
 #include "support/DatabaseSupport.h"
@@ -228,3 +229,35 @@ INSTANTIATE_TEST_SUITE_P(Paths, SQLiteDictionary, testing::Values(pPrimary, pFal
                          [](const testing::TestParamInfo<TPath> &info) {
                            return std::string(info.param == pPrimary ? "Metadata" : "CatalogQueries");
                          });
+
+TEST(DropTableSql, NamesAreDelimitedAndEscapedAsTheCatalogGivesThem) {
+  struct Case {
+    QString schema, table, sql;
+  };
+  const Case cases[] = {
+      {"S", "T", "drop table \"S\".\"T\""},
+      {"", "docs", "drop table \"docs\""},
+      {"S", "a\"b", "drop table \"S\".\"a\"\"b\""},
+      {"S", "\"T\"; drop table X; --", "drop table \"S\".\"\"\"T\"\"; drop table X; --\""},
+      {"my\"s", " t ", "drop table \"my\"\"s\".\" t \""},
+  };
+  TSQLiteDBDictionary dict;
+  for (const Case &c : cases)
+    EXPECT_EQ(dict.GetDropTableSql(c.schema, c.table), c.sql) << c.table.toStdString();
+}
+
+TEST(DropTableSql, DropsATableWhoseNameHoldsAQuotationMark) {
+  InitializeDBModule();
+  QTemporaryDir dir;
+  TUniConnection conn;
+  ASSERT_NO_FATAL_FAILURE(ConnectSQLite(conn, dir));
+  TSQLiteDBDictionary dict;
+  dict.SetConnection(&conn);
+  conn.ExecSQL("create table \"we\"\"ird\" (id integer)");
+  conn.ExecSQL("create table \"we\" (id integer)");
+  ASSERT_EQ(dict.GetTables(QString()), QStringList({"we\"ird", "we"}));
+  TUniSqlExecutor executor;
+  executor.SetConnection(&conn);
+  executor.Execute(dict.GetDropTableSql(QString(), "we\"ird"));
+  EXPECT_EQ(dict.GetTables(QString()), QStringList{"we"});
+}

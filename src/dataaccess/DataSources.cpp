@@ -1,0 +1,25 @@
+#include "dataaccess/DataSources.h"
+
+#include "dataaccess/Odbc.h"
+
+QStringList OdbcDataSourceNames() {
+  QStringList names;
+  SQLHENV rawEnv = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &rawEnv)))
+    return names;
+  const Odbc::TEnvHandle env(rawEnv);
+  SQLSetEnvAttr(rawEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLWCHAR name[SQL_MAX_DSN_LENGTH + 1];
+  SQLWCHAR description[512];
+  SQLSMALLINT nameLength = 0;
+  SQLSMALLINT descriptionLength = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  while (SQL_SUCCEEDED(SQLDataSourcesW(rawEnv, direction, name, SQL_MAX_DSN_LENGTH + 1, &nameLength,
+                                       description, 512, &descriptionLength))) {
+    const QString dsn = Odbc::FromW(name, nameLength);
+    if (!dsn.isEmpty() && !names.contains(dsn))
+      names << dsn;
+    direction = SQL_FETCH_NEXT;
+  }
+  return names;
+}

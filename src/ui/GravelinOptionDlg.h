@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+
+// The user's options: whether the export dialog offers LOB values as names.
+class TGravelinOptionDlg : public QDialog {
+  Q_OBJECT
+public:
+  explicit TGravelinOptionDlg(QWidget *parent = nullptr);
+  // "OK": stores the option and closes.
+  void Ok();
+
+private:
+  QCheckBox *FUseLobValueAsName = nullptr;
+};

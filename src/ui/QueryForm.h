@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TUniConnection;
+
+// What the main window and the form manager need of a query window: its
+// statement text, its connection and its Run command. The query window registers
+// its maker at start-up; the windows here only ever see this interface.
+class TQueryForm {
+public:
+  virtual ~TQueryForm() = default;
+  // The window itself (a QWidget that also implements this interface).
+  virtual QWidget *Widget() = 0;
+  virtual void SetConnection(TUniConnection *connection) = 0;
+  virtual void SetSqlText(const QString &sql) = 0;
+  virtual QString SqlText() const = 0;
+  // Runs the statement as the window's Run command does.
+  virtual void RunSql() = 0;
+};
+
+// Makes a query window (parent may be null; the caller places it).
+using TQueryFormMaker = std::function<TQueryForm *(QWidget *parent)>;
+void SetQueryFormMaker(TQueryFormMaker maker);
+// Raises "The query window is not part of this build." without a maker.
+TQueryForm *CreateQueryForm(QWidget *parent);
+// The query window a widget is, or nullptr.
+TQueryForm *AsQueryForm(QWidget *widget);

@@ -1,0 +1,56 @@
+#include "ui/UserDialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+const QString kTitle = QStringLiteral("DB2Gravelin");
+
+QString FileDialog(QWidget *parent, const QString &filter, const QString &defaultSuffix,
+                   QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, QString(), QString(), filter);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return QString();
+  return dialog.selectedFiles().constFirst();
+}
+
+class TWidgetUserDialogs : public TUserDialogs {
+public:
+  void ShowMessage(QWidget *parent, const QString &text) override {
+    QMessageBox::information(parent, kTitle, text);
+  }
+  void ShowError(QWidget *parent, const QString &title, const QString &text) override {
+    QMessageBox::critical(parent, title.isEmpty() ? kTitle : title, text);
+  }
+  bool Confirm(QWidget *parent, const QString &text) override {
+    return QMessageBox::question(parent, kTitle, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
+  }
+  QString GetOpenFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix) override {
+    return FileDialog(parent, filter, defaultSuffix, QFileDialog::AcceptOpen);
+  }
+  QString GetSaveFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix) override {
+    return FileDialog(parent, filter, defaultSuffix, QFileDialog::AcceptSave);
+  }
+  QString GetExistingDirectory(QWidget *parent, const QString &start) override {
+    return QFileDialog::getExistingDirectory(parent, QString(), start);
+  }
+  bool OpenUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+TUserDialogs *&Installed() {
+  static TUserDialogs *dialogs = nullptr;
+  return dialogs;
+}
+} // namespace
+
+TUserDialogs &UserDialogs() {
+  static TWidgetUserDialogs real;
+  return Installed() ? *Installed() : real;
+}
+
+void SetUserDialogs(TUserDialogs *dialogs) { Installed() = dialogs; }

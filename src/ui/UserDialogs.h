@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+// Every question, message box, file dialog and desktop hand-over of the windows
+// goes through here, so tests answer them with a script instead of a person.
+class TUserDialogs {
+public:
+  virtual ~TUserDialogs() = default;
+  virtual void ShowMessage(QWidget *parent, const QString &text) = 0;
+  virtual void ShowError(QWidget *parent, const QString &title, const QString &text) = 0;
+  // A confirmation offering OK and Cancel; true for OK.
+  virtual bool Confirm(QWidget *parent, const QString &text) = 0;
+  // A file to open or to save; empty when the user cancelled. filter: Qt's form
+  // ("Sql file (*.sql);;All (*)"); defaultSuffix is added to a name typed without one.
+  virtual QString GetOpenFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix) = 0;
+  virtual QString GetSaveFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix) = 0;
+  virtual QString GetExistingDirectory(QWidget *parent, const QString &start) = 0;
+  // Hands a file or a web page to the desktop's handler; false when none took it.
+  virtual bool OpenUrl(const QUrl &url) = 0;
+};
+
+// The dialogs in use: the real ones unless a test installed its own.
+TUserDialogs &UserDialogs();
+// Installs dialogs (not owned); nullptr returns to the real ones.
+void SetUserDialogs(TUserDialogs *dialogs);

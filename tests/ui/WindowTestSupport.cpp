@@ -1,0 +1,96 @@
+#include "WindowTestSupport.h"
+
+#include "db/DBLogon.h"
+#include "db/DBModule.h"
+#include "db/SSHConnection.h"
+#include "tablecreate/TableCreateModule.h"
+#include "transfer/LobObjectFactory.h"
+#include "ui/WidgetServices.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+TScriptedDialogs::TScriptedDialogs() { SetUserDialogs(this); }
+TScriptedDialogs::~TScriptedDialogs() { SetUserDialogs(nullptr); }
+
+void TScriptedDialogs::ShowMessage(QWidget *, const QString &text) { Messages << text; }
+
+void TScriptedDialogs::ShowError(QWidget *, const QString &title, const QString &text) {
+  ErrorTitles << title;
+  Errors << text;
+}
+
+bool TScriptedDialogs::Confirm(QWidget *, const QString &text) {
+  Questions << text;
+  return !ConfirmAnswers.isEmpty() && ConfirmAnswers.dequeue();
+}
+
+QString TScriptedDialogs::GetOpenFileName(QWidget *, const QString &filter, const QString &) {
+  FileFilters << filter;
+  return FileAnswers.isEmpty() ? QString() : FileAnswers.dequeue();
+}
+
+QString TScriptedDialogs::GetSaveFileName(QWidget *, const QString &filter, const QString &) {
+  FileFilters << filter;
+  return FileAnswers.isEmpty() ? QString() : FileAnswers.dequeue();
+}
+
+QString TScriptedDialogs::GetExistingDirectory(QWidget *, const QString &) {
+  return FileAnswers.isEmpty() ? QString() : FileAnswers.dequeue();
+}
+
+bool TScriptedDialogs::OpenUrl(const QUrl &url) {
+  OpenedUrls << url;
+  return true;
+}
+
+void WhenModalShows(std::function<void(QWidget *modal)> action) {
+  QPointer<QWidget> before = QApplication::activeModalWidget();
+  auto *timer = new QTimer(qApp);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, before, action] {
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == before || !modal->isVisible())
+      return;
+    timer->stop();
+    timer->deleteLater();
+    action(modal);
+  });
+  timer->start();
+}
+
+bool WaitFor(const std::function<bool()> &done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < timeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Windows closed outside an event loop are freed only when asked.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return done();
+}
+
+TWindowTestApp::TWindowTestApp() {
+  InitializeDBModule();
+  InitializeTableCreateModule();
+  CreateCollaborators();
+  GUIMode = true;
+  InstallWindowServices();
+}
+
+TWindowTestApp::~TWindowTestApp() {
+  TDBLogon::SetFormRunner(nullptr);
+  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
+}
+
+std::unique_ptr<TLobObjectFactory> TWindowTestApp::CreateLobObjectFactory() {
+  return std::make_unique<TLobObjectFactory>();
+}
+
+TTestQueryForms::TTestQueryForms() {
+  SetQueryFormMaker([](QWidget *parent) { return new TTestQueryForm(parent); });
+}
+
+TTestQueryForms::~TTestQueryForms() { SetQueryFormMaker(nullptr); }
