@@ -141,10 +141,14 @@ void TLobImporter::ScanFolder() {
                  QStringLiteral("\" does not exist; no file was imported."));
     return;
   }
-  Scanner->SetFolder(task.LoadFolder + QLatin1Char('/'));
+  // One folder gives the same paths (and folder column values) however it was
+  // typed: relative or absolute, with or without a trailing or doubled "/".
+  Scanner->SetFolder(QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(folder)).absoluteFilePath()));
   Scanner->SetMask(ext.isEmpty() ? QStringLiteral("*.*") : QStringLiteral("*.") + ext);
   Scanner->SetIncludeSubFolders(task.IncludeSubFolder);
   Scanner->Scan();
+  for (const QString &warning : Scanner->Warnings)
+    QueueWarning(warning);
 }
 
 void TLobImporter::BeginConvert() {
@@ -178,9 +182,13 @@ void TLobImporter::CalculateTotal() { Status().Total = Scanner->FileCount; }
 void TLobImporter::ConvertOneRecord() {
   const QString path = Scanner->Files[RecordIndex];
   try {
+    const auto failure = Scanner->Failures.constFind(RecordIndex);
+    if (failure != Scanner->Failures.constEnd())
+      throw EInOutError(failure.value());
     ImportFile(path);
   } catch (const std::exception &e) {
     ++Status().ErrorCount;
+    StopIfConnectionLost(e);
     const QString message = ExceptionMessage(e);
     QString context = path;
     if (message.contains(QLatin1String("CLI0109E  String data right truncation. SQLSTATE=22001")))
