@@ -77,6 +77,10 @@ QString TLobImporter::Q(const QString &name) const { return Dictionary->FormatOb
 void TLobImporter::BeforeConvert() {
   if (!ImportSession)
     throw EGravelin(QStringLiteral("No import task to run."));
+  // Without them every statement would carry empty names to the server.
+  if (ImportSession->Table.trimmed().isEmpty() || ImportSession->LobField.trimmed().isEmpty() ||
+      ImportSession->NameField.trimmed().isEmpty())
+    throw EGravelin(QStringLiteral("The import task does not name its table, LOB column and name column."));
   Session = ImportSession;
   SaveRecentTask();
   RecordIndex = 0;

@@ -283,6 +283,16 @@ TEST_F(UnattendedRunTest, ATaskFileThatCannotBeReadSaysSoBeforeTheLogon) {
   }
 }
 
+TEST_F(UnattendedRunTest, AnImportTaskWithoutItsNamesSendsNothingToTheServer) {
+  const QString task = WriteBytes(Home.File(QStringLiteral("other.ilt")), "[Export]\nTable=x\n");
+  const TProgramResult r = RunTask(task);
+  EXPECT_EQ(r.exitCode, rsFailed);
+  EXPECT_TRUE(LogText().contains(
+      QStringLiteral("The import task does not name its table, LOB column and name column.")))
+      << LogText().toStdString();
+  EXPECT_FALSE(LogText().contains(QStringLiteral("syntax"), Qt::CaseInsensitive)) << LogText().toStdString();
+}
+
 TEST_F(UnattendedRunTest, MisspelledArgumentsAndNothingToRunFail) {
   QDir().mkpath(Home.File(QStringLiteral("out")));
   const QString task = SaveExport(QStringLiteral("daily.elt"), Home.File(QStringLiteral("out")));
