@@ -374,6 +374,40 @@ TEST_F(UnattendedRunTest, ALostConnectionEndsTheRunAtOnceWithItsSummary) {
   EXPECT_LT(log.count(QLatin1Char('\n')), 12) << log.toStdString();
 }
 
+TEST_F(UnattendedRunTest, ALostConnectionEndsAnExportWithItsSummary) {
+  for (int i = 1; i <= 150; ++i)
+    InsertRow(i, QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0')), QString(), QByteArray::number(i));
+  const QString out = Home.File(QStringLiteral("out"));
+  QDir().mkpath(out);
+  // Rows come 100 to a fetch, each one slowly: the connection is cut while the
+  // second block is on its way.
+  const QString task = SaveExport(QStringLiteral("slow.elt"), out, [&](TLobExportSession &t) {
+    t.Query = QStringLiteral("select name, data, pg_sleep(0.02) as pause from ") + Table;
+  });
+  QProcess process;
+  process.setProcessEnvironment(ProgramEnvironment(Home.Path()));
+  process.start(QStringLiteral(GRAVELIN_EXE),
+                Logon() << QStringLiteral("task=") + task << QStringLiteral("logfile=") + Log);
+  ASSERT_TRUE(process.waitForStarted());
+  QElapsedTimer timer;
+  timer.start();
+  while (QDir(out).entryList(QDir::Files).size() < 100 && timer.elapsed() < 30000)
+    QThread::msleep(20);
+  // The run's server process is the one holding a lock on this test's own table.
+  const QString killed = One(QStringLiteral("select count(*) from (select pg_terminate_backend(pid) from "
+                                            "(select distinct pid from pg_locks where relation = '") +
+                             Table + QStringLiteral("'::regclass and pid <> pg_backend_pid()) p) t"));
+  EXPECT_EQ(killed, QStringLiteral("1"));
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), rsFailed) << LogText().toStdString();
+  const QString log = LogText();
+  EXPECT_TRUE(log.contains(QStringLiteral("100 records")) &&
+              log.contains(QStringLiteral("The connection to the "
+                                          "database was lost")))
+      << log.toStdString();
+  EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 100);
+}
+
 TEST_F(UnattendedRunTest, PasswordsLeaveTheProcessListAndLogsArePrivate) {
   const QString sql = WriteBytes(Home.File(QStringLiteral("slow.sql")), "select pg_sleep(3);\n");
   QProcess process;
