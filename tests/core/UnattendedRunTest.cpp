@@ -164,6 +164,21 @@ TEST_F(UnattendedRunTest, PlantedLinksAreReplacedNeverFollowed) {
     QFile::link(victim, out + QStringLiteral("/alpha.bin"));
     QFile::link(elsewhere + QStringLiteral("/created.txt"), out + QStringLiteral("/beta.bin"));
   }
+
+  // A block folder planted as a link is refused for every row of its block.
+  const QString blocks = Home.File(QStringLiteral("blocks"));
+  QDir().mkpath(blocks);
+  ASSERT_TRUE(QFile::link(elsewhere, blocks + QStringLiteral("/1-100")));
+  const QString perTask = SaveExport(QStringLiteral("blocks.elt"), blocks, [](TLobExportSession &t) {
+    t.SubFolderCreateType = sfcCreatePer;
+    t.SubCount = 100;
+  });
+  QFile::remove(Log);
+  const TProgramResult r = RunTask(perTask);
+  EXPECT_EQ(r.exitCode, rsRecordsFailed) << LogText().toStdString();
+  EXPECT_TRUE(LogText().contains(QStringLiteral("5 rows can not convert."))) << LogText().toStdString();
+  EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("victim.txt")});
 }
 
 TEST_F(UnattendedRunTest, NamesInTaskFilesAreAlwaysOneIdentifier) {
