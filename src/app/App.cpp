@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 
 TApp *TApp::FInstance = nullptr;
 
@@ -35,6 +36,17 @@ void TApp::SetCommandLine(int argc, char **argv) {
   c.arguments.clear();
   for (int i = 1; i < argc; ++i)
     c.arguments.append(QString::fromLocal8Bit(argv[i]));
+}
+
+void TApp::HidePasswordArguments() {
+  TCommandLine &c = CommandLine();
+  for (int i = 1; i < c.argc; ++i) {
+    char *arg = c.argv[i];
+    char *eq = std::strchr(arg, '=');
+    if (!eq || !QByteArray(arg, int(eq - arg)).toLower().contains("password"))
+      continue;
+    std::memset(eq + 1, '*', std::strlen(eq + 1));
+  }
 }
 
 const QStringList &TApp::Arguments() { return CommandLine().arguments; }

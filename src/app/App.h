@@ -20,6 +20,10 @@ public:
   // The process's command line; main() hands it over before anything else runs.
   static void SetCommandLine(int argc, char **argv);
   static const QStringList &Arguments(); // without the program itself
+  // Overwrites the values of password arguments in the process's own argument
+  // memory, so other users cannot read them from the process list while the run
+  // lasts; Arguments() keeps them.
+  static void HidePasswordArguments();
   static int &Argc();
   static char **Argv();
 

@@ -3,8 +3,10 @@
 #include "settings/TaskKeys.h"
 
 #include "app/App.h"
+#include "db/DB2DBLogonOption.h"
 #include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
+#include "db/SQLiteDBLogonOption.h"
 #include "db/SqlExecutor.h"
 #include "log/Logger.h"
 #include "settings/IniFile.h"
@@ -17,7 +19,10 @@
 #include "util/FileUtils.h"
 #include "util/StrUtils.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 TCmdLineProcessor::TCmdLineProcessor() = default;
 
@@ -89,16 +94,71 @@ bool TCmdLineProcessor::Execute() {
   }
 }
 
+QStringList TLobCmdLineProcessor::KnownArgumentNames() {
+  return QStringList{QStringLiteral("task"), QStringLiteral("sql"), QStringLiteral("logfile")} +
+         TDB2DBLogonOption::CmdLineNames() + TSQLiteDBLogonOption::CmdLineNames();
+}
+
+void TLobCmdLineProcessor::WarnUnknownArguments() {
+  const QStringList known = KnownArgumentNames();
+  for (const QString &param : Params) {
+    const qsizetype eq = param.indexOf(QLatin1Char('='));
+    const QString name = eq < 0 ? param : param.left(eq);
+    if (known.contains(name, Qt::CaseInsensitive))
+      continue;
+    const QString text =
+        QStringLiteral("Warning: the argument \"") + name + QStringLiteral("\" is unknown and was ignored.");
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    CmdLog->Warn(text);
+  }
+}
+
+bool TLobCmdLineProcessor::TaskFileReadable() {
+  // A missing file is reported by RunTask, after the logon, as it always was.
+  if (!QFileInfo::exists(TaskFile))
+    return true;
+  QString problem = TextFileProblem(TaskFile, MaxTaskFileSize);
+  if (problem.isEmpty()) {
+    QFile file(TaskFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+      problem = file.errorString();
+    } else {
+      const QByteArray bytes = file.read(MaxTaskFileSize + 1);
+      if (bytes.trimmed().isEmpty())
+        problem = QStringLiteral("It is empty");
+      else if (bytes.contains('\0') && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF"))
+        problem = QStringLiteral("It holds binary data, not text");
+    }
+  }
+  if (problem.isEmpty())
+    return true;
+  LogError(QStringLiteral("Cannot read the task file \"") + TaskFile + QStringLiteral("\": ") + problem +
+           QStringLiteral(". It is not a task file."));
+  return false;
+}
+
 bool TLobCmdLineProcessor::DoExecute() {
+  WarnUnknownArguments();
   TaskFile = ParamValue(QStringLiteral("task")).trimmed();
+  SqlFile = ParamValue(QStringLiteral("sql")).trimmed();
+  // A task file that cannot be read is reported before anything connects.
+  if (!TaskFile.isEmpty() && !TaskFileReadable()) {
+    Status = rsFailed;
+    return false;
+  }
   const bool result = LogonSourceDB();
   if (result) {
     if (!TaskFile.isEmpty()) {
       RunTask();
+    } else if (!SqlFile.isEmpty()) {
+      RunSqlFile();
     } else {
-      SqlFile = ParamValue(QStringLiteral("sql")).trimmed();
-      if (!SqlFile.isEmpty())
-        RunSqlFile();
+      // A scheduler must not see success for a run that did nothing.
+      const QString text = QStringLiteral(
+          "Nothing to run: the command line names no task file (task=) and no SQL file (sql=).");
+      std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+      LogError(text);
+      Status = rsFailed;
     }
   }
   return result;

@@ -62,6 +62,11 @@ public:
   // section with DBType=SQLite, otherwise "DB2".
   QString LogonKind(bool fromCommandLine) const;
 
+  // The argument names the processor and the logon options read.
+  static QStringList KnownArgumentNames();
+  // A task file is text of at most this many bytes.
+  static constexpr qint64 MaxTaskFileSize = 1 << 20;
+
   QString TaskFile;
   QString SqlFile;
   TDBObjectFactory *DBObjectFactory = nullptr; // not owned
@@ -69,6 +74,12 @@ public:
 
 protected:
   bool DoExecute() override;
+  // Names every argument that no part of the program reads, on standard error and in
+  // the log: a misspelled name would otherwise make a run quietly do nothing.
+  void WarnUnknownArguments();
+  // Logs why an existing task file cannot be run (unreadable, no regular file, too
+  // big, empty or binary) and answers false; true when it can be read or is missing.
+  bool TaskFileReadable();
   // Logs on from the connection arguments or the task file's "SourceDB" section.
   virtual bool LogonSourceDB();
   bool TaskHasSection(const QString &section) const;

@@ -22,7 +22,7 @@ QString CommandLineInfoRequest(const QStringList &arguments) {
       "\n"
       "Exit status:\n"
       "  0  the run did all it was asked\n"
-      "  1  the run failed: no logon, task or SQL file missing or invalid, a run or\n"
-      "     script that raised an error\n"
+      "  1  the run failed: no logon, nothing to run, task or SQL file missing or\n"
+      "     invalid, a run or script that raised an error, a lost connection\n"
       "  2  a task ran but some records failed\n");
 }

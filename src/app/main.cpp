@@ -4,10 +4,15 @@
 #include "ui/WidgetServices.h"
 #include "util/Exception.h"
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char **argv) {
   TApp::SetCommandLine(argc, argv);
+  TApp::HidePasswordArguments();
+  // A file-size limit then fails the write with EFBIG, reported for its row like a
+  // full disk, instead of killing the process without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   const QString info = CommandLineInfoRequest(TApp::Arguments());
   if (!info.isEmpty()) {
     std::fputs(info.toLocal8Bit().constData(), stdout);

@@ -26,6 +26,14 @@ void TUniConnection::CheckConnected() const {
     throw EDatabaseError(QStringLiteral("Connection is not open."));
 }
 
+bool TUniConnection::IsLost() const {
+  if (!Connected())
+    return false;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  const SQLRETURN ret = SQLGetConnectAttr(FDbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return SQL_SUCCEEDED(ret) && dead == SQL_CD_TRUE;
+}
+
 void TUniConnection::Connect() {
   if (Connected())
     return;

@@ -48,6 +48,9 @@ public:
   void Open() { Connect(); }
   void Close() { Disconnect(); }
   bool Connected() const { return FDbc != nullptr; }
+  // True when the driver knows the link to the server is gone (the server stopped,
+  // the network failed); a closed connection is not lost.
+  bool IsLost() const;
 
   // Runs one statement without a result (no parameters).
   void ExecSQL(const QString &sql);

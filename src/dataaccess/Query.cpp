@@ -2,11 +2,16 @@
 
 #include "dataaccess/Odbc.h"
 #include "util/StrUtils.h"
+#include "util/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static_assert(sizeof(SQLLEN) == sizeof(long), "indicator storage must match SQLLEN");
 
@@ -396,10 +401,23 @@ void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {
   QIODevice *device = param.Device;
   qint64 start = 0;
   if (param.Kind == TUniParam::pkFile) {
-    file.setFileName(param.FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting, and read only when it is a regular file: a pipe would
+    // block the run and a device would never end.
+    const int fd = ::open(QFile::encodeName(param.FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      throw EInOutError(QStringLiteral("Cannot open file \"") + param.FileName + QStringLiteral("\". ") +
+                        qt_error_string(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw EInOutError(QStringLiteral("Cannot open file \"") + param.FileName +
+                        QStringLiteral("\". It is not a regular file."));
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
       throw EInOutError(QStringLiteral("Cannot open file \"") + param.FileName + QStringLiteral("\". ") +
                         file.errorString());
+    }
     device = &file;
   } else if (!device) {
     throw EDatabaseError(QStringLiteral("Parameter '") + param.Name + QStringLiteral("' has no device."));
@@ -407,8 +425,13 @@ void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {
     start = device->pos();
   }
   const bool text = IsTextLobFieldType(param.DataType);
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  QString held;
+  // Text goes to the driver as UTF-16, decoded by the rule for text files (the
+  // encoding is settled by one pass over the bytes before the first is sent).
+  TTextDecoder decoder(text ? TextEncodingWithoutBom(*device) : TTextEncoding::Utf8);
+  const auto sendText = [&sink](const QString &piece) {
+    if (!piece.isEmpty())
+      sink(reinterpret_cast<const char *>(piece.utf16()), piece.size() * 2);
+  };
   QByteArray buffer(qsizetype(ChunkSize), Qt::Uninitialized);
   for (;;) {
     const qint64 n = device->read(buffer.data(), buffer.size());
@@ -417,27 +440,13 @@ void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {
                         device->errorString());
     if (n == 0)
       break;
-    if (!text) {
+    if (text)
+      sendText(decoder.Decode(QByteArrayView(buffer.constData(), n)));
+    else
       sink(buffer.constData(), n);
-      continue;
-    }
-    QString piece = held + decoder.decode(QByteArrayView(buffer.constData(), n));
-    held.clear();
-    if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
-      held = piece.back();
-      piece.chop(1);
-    }
-    if (!piece.isEmpty())
-      sink(reinterpret_cast<const char *>(piece.utf16()), piece.size() * 2);
   }
-  if (text) {
-    // An incomplete UTF-8 sequence at the end becomes a replacement character.
-    QString rest = held + decoder.decode(QByteArrayView());
-    if (decoder.hasError() && rest.isEmpty())
-      rest = QString(QChar::ReplacementCharacter);
-    if (!rest.isEmpty())
-      sink(reinterpret_cast<const char *>(rest.utf16()), rest.size() * 2);
-  }
+  if (text)
+    sendText(decoder.Finish());
   if (device == param.Device && !device->isSequential())
     device->seek(start);
 }

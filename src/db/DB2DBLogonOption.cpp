@@ -5,13 +5,16 @@
 #include "db/ConnectionParams.h"
 #include "settings/IniFile.h"
 #include "settings/RegistryStore.h"
+#include "util/Exception.h"
 #include "util/StrUtils.h"
 
 #include <QFileInfo>
 
 namespace {
 const QString kStandard = QStringLiteral("Standard");
-}
+// A catalogued alias names its own host, so a tunnel could not redirect it.
+const QString kTunnelNeedsTcpip = QStringLiteral("An SSH tunnel needs the TCPIP protocol");
+} // namespace
 
 bool TDB2DBLogonOption::Validate() {
   if (Username.isEmpty()) {
@@ -24,6 +27,10 @@ bool TDB2DBLogonOption::Validate() {
   }
   if (Database.isEmpty()) {
     ErrorMessage = QStringLiteral("Please choose/enter Server.");
+    return false;
+  }
+  if (UseSSH && Protocol == kStandard) {
+    ErrorMessage = kTunnelNeedsTcpip;
     return false;
   }
   return true;
@@ -87,6 +94,14 @@ void TDB2DBLogonOption::SaveToIni(const QString &fileName, const QString &sectio
   ini.WriteString(section, TaskKeys::kProtocol, Protocol);
 }
 
+QStringList TDB2DBLogonOption::CmdLineNames() {
+  return {QStringLiteral("db2_username"), QStringLiteral("username"),   QStringLiteral("db2_password"),
+          QStringLiteral("password"),     QStringLiteral("db2_server"), QStringLiteral("server"),
+          QStringLiteral("db2_protocol"), QStringLiteral("protocol"),   QStringLiteral("db2_hostname"),
+          QStringLiteral("hostname"),     QStringLiteral("db2_port"),   QStringLiteral("port"),
+          QStringLiteral("db2_unicode")};
+}
+
 void TDB2DBLogonOption::LoadFromCmdLine(const QStringList &parameters) {
   Username = CmdLineValue(parameters, QStringLiteral("db2_username"), QStringLiteral("username"));
   Password = CmdLineValue(parameters, QStringLiteral("db2_password"), QStringLiteral("password"));
@@ -114,6 +129,8 @@ QString TDB2DBLogonOption::GetCmdLine() const {
 }
 
 void TDB2DBLogonOption::AssignToConnection(IConnectionParams &connection) {
+  if (UseSSH && Protocol == kStandard)
+    throw EGravelin(kTunnelNeedsTcpip);
   connection.SetServer(Hostname);
   if (Protocol == kStandard && TrimControl(Port).isEmpty())
     connection.SetPort(0);

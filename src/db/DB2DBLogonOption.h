@@ -13,6 +13,8 @@ public:
   void SaveToIni(const QString &fileName, const QString &section) override;
   QString GetDBTypeName() const override;
   void LoadFromCmdLine(const QStringList &parameters) override;
+  // The argument names LoadFromCmdLine reads.
+  static QStringList CmdLineNames();
   QString GetCmdLine() const override;
   // A port text that is not a whole number raises EGravelin and sets nothing after
   // the server; an empty port with protocol "Standard" (a catalogued alias needs

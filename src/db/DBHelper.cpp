@@ -5,11 +5,30 @@
 #include "util/StrUtils.h"
 
 namespace {
+// True when name is exactly one quoted identifier: it starts and ends with a double
+// quotation mark and every one inside comes doubled.
+bool IsOneQuotedIdentifier(const QString &name) {
+  if (name.size() < 3 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
+    return false;
+  for (qsizetype i = 1; i < name.size() - 1; ++i) {
+    if (name.at(i) != QLatin1Char('"'))
+      continue;
+    if (i + 1 >= name.size() - 1 || name.at(i + 1) != QLatin1Char('"'))
+      return false;
+    ++i;
+  }
+  return true;
+}
+
 QString QuoteUnlessQuoted(const QString &name) {
-  // A name that already holds a double quotation mark was quoted by the caller.
-  if (name.contains(QLatin1Char('"')))
+  // A name the user quoted already (to keep its letter case) stays as written;
+  // anything else is one identifier whatever it holds, so no name can end the
+  // identifier and carry SQL of its own.
+  if (IsOneQuotedIdentifier(name))
     return name;
-  return QLatin1Char('"') + name + QLatin1Char('"');
+  QString inner = name;
+  inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 } // namespace
 

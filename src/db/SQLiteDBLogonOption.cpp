@@ -56,6 +56,10 @@ void TSQLiteDBLogonOption::SaveToIni(const QString &fileName, const QString &sec
   ini.WriteString(section, TaskKeys::kDatabase, Database);
 }
 
+QStringList TSQLiteDBLogonOption::CmdLineNames() {
+  return {QStringLiteral("sqlite_database"), QStringLiteral("database"), QStringLiteral("sqlite_unicode")};
+}
+
 void TSQLiteDBLogonOption::LoadFromCmdLine(const QStringList &parameters) {
   Database = CmdLineValue(parameters, QStringLiteral("sqlite_database"), QStringLiteral("database"));
   UseUnicode = CmdLineValue(parameters, QStringLiteral("sqlite_unicode")).toLower();

@@ -13,6 +13,8 @@ public:
   void SaveToIni(const QString &fileName, const QString &section) override;
   QString GetDBTypeName() const override;
   void LoadFromCmdLine(const QStringList &parameters) override;
+  // The argument names LoadFromCmdLine reads.
+  static QStringList CmdLineNames();
   QString GetCmdLine() const override;
   void AssignToConnection(IConnectionParams &connection) override;
   QString GetDBType() const override;

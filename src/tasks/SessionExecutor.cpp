@@ -39,7 +39,8 @@ bool TSessionExecutor::RunConverter(TLobConverter &converter, const QString &exe
   outputer->Attach();
   bool result = false;
   try {
-    result = converter.Execute();
+    // A run cut short by a lost connection did not do what it was asked.
+    result = converter.Execute() && !converter.ConnectionLost;
   } catch (const std::exception &e) {
     const QString message = ExceptionMessage(e);
     outputer->Output(message);

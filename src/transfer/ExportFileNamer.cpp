@@ -3,7 +3,19 @@
 #include "util/Exception.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
+
+namespace {
+// Values from blank-padded CHAR columns end in blanks that no file name wants.
+QString DropTrailingBlanks(QString text) {
+  while (text.endsWith(QLatin1Char(' ')))
+    text.chop(1);
+  return text;
+}
+
+QString AbsoluteCleanPath(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+} // namespace
 
 QString TExportFileNamer::CleanName(const QString &name) {
   QString n = name;
@@ -12,14 +24,14 @@ QString TExportFileNamer::CleanName(const QString &name) {
   n.remove(QLatin1Char('"'));
   for (QChar c : {QLatin1Char('?'), QLatin1Char(':'), QLatin1Char('\\'), QLatin1Char('/')})
     n.replace(c, QLatin1Char('_'));
-  return n;
+  return DropTrailingBlanks(n);
 }
 
 QString TExportFileNamer::CleanExt(const QString &ext) {
   QString e = ext.startsWith(QLatin1Char('.')) ? ext.mid(1) : ext;
   e.remove(QLatin1Char('\\'));
   e.replace(QLatin1Char('/'), QLatin1Char('.'));
-  return e;
+  return DropTrailingBlanks(e);
 }
 
 QString TExportFileNamer::BlockFolderName(int serial, int count) {
@@ -33,7 +45,10 @@ QString TExportFileNamer::ValueSubFolder(const QString &value) {
   QString v = value;
   v.replace(QLatin1Char('/'), QLatin1Char('_'));
   QStringList levels;
-  for (const QString &level : v.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+  for (const QString &part : v.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+    const QString level = DropTrailingBlanks(part);
+    if (level.isEmpty())
+      continue;
     if (level == QLatin1String(".") || level == QLatin1String(".."))
       levels.append(QStringLiteral("_"));
     else
@@ -49,14 +64,16 @@ QString TExportFileNamer::FilePath(const QString &targetFolder, const QString &s
     folder.chop(1);
   if (!subFolder.isEmpty())
     folder += QLatin1Char('/') + subFolder;
-  const QString fileName = name + QLatin1Char('.') + ext;
+  // Without an extension the name stands alone, with no "." after it.
+  const QString fileName = ext.isEmpty() ? name : name + QLatin1Char('.') + ext;
   const QString path = folder + QLatin1Char('/') + fileName;
   // The file itself must be one plain entry of its folder: "." and ".." are not files.
-  if (fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
+  if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
       fileName.contains(QLatin1Char('/')))
     throw EGravelin(QStringLiteral("Invalid file name \"%1\"").arg(fileName));
-  const QString root = QDir::cleanPath(QDir::fromNativeSeparators(targetFolder));
-  const QString clean = QDir::cleanPath(path);
+  // Compared as absolute, cleaned paths, so "." or any relative target holds its files.
+  const QString root = AbsoluteCleanPath(QDir::fromNativeSeparators(targetFolder));
+  const QString clean = AbsoluteCleanPath(path);
   if (!clean.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/')))
     throw EGravelin(QStringLiteral("The file \"%1\" would lie outside the folder \"%2\"").arg(path, root));
   return path;

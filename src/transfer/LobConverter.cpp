@@ -1,5 +1,7 @@
 #include "transfer/LobConverter.h"
 
+#include "dataaccess/Connection.h"
+#include "dataaccess/DatabaseError.h"
 #include "dataaccess/Query.h"
 #include "db/DBObjectFactory.h"
 #include "log/Logger.h"
@@ -20,6 +22,30 @@ TLobConverter::TLobConverter(TDBObjectFactory *factory) : FObjectFactory(factory
 }
 
 TLobConverter::~TLobConverter() = default;
+
+void TLobConverter::BeginConvert() {
+  ConnectionLost = false;
+  TIterativeConverter::BeginConvert();
+}
+
+void TLobConverter::EndConvert() {
+  if (ConnectionLost)
+    Status().Notes << QStringLiteral("The connection to the database was lost; the run stopped there.");
+  TIterativeConverter::EndConvert();
+}
+
+void TLobConverter::StopIfConnectionLost(const std::exception &error) {
+  const auto *database = dynamic_cast<const EDatabaseError *>(&error);
+  if (!database)
+    return;
+  // SQLSTATE class 08 is a connection exception; drivers that report the loss
+  // under another code still know the link is dead.
+  const TUniConnection *connection = DbQuery ? DbQuery->Connection() : nullptr;
+  if (database->SqlState.startsWith(QLatin1String("08")) || (connection && connection->IsLost())) {
+    ConnectionLost = true;
+    Stop();
+  }
+}
 
 TDBObjectFactory &TLobConverter::Factory() const {
   if (!FObjectFactory)

@@ -30,11 +30,19 @@ public:
   TDBObjectFactory *ObjectFactory() const { return FObjectFactory; }
 
   std::unique_ptr<TUniQuery> DbQuery;
+  // Set when the run stopped because the connection to the database was lost.
+  bool ConnectionLost = false;
   int RecordIndex = 0;             // 0-based position of the current record
   TTaskSession *Session = nullptr; // not owned; set by the subclass's BeforeConvert
 
 protected:
   int CurrentRecordNo() const override { return RecordIndex + 1; }
+  void BeginConvert() override;
+  void EndConvert() override;
+  // Called with a record's failure before it is reported. When the failure is the
+  // loss of the database connection, every later record would fail the same way:
+  // the run stops after this record and its summary says why.
+  void StopIfConnectionLost(const std::exception &error);
   // The factory, raising when there is none.
   TDBObjectFactory &Factory() const;
   // Warnings found before the status started (it clears its texts on start) wait

@@ -8,15 +8,13 @@
 #include "transfer/ExportFileNamer.h"
 #include "transfer/LobExportSession.h"
 #include "util/Exception.h"
+#include "util/ReplacingFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <limits>
 #include <sys/stat.h>
 
@@ -25,31 +23,54 @@ QString SaveError(const std::exception &e) {
   return ExceptionMessage(e) + QStringLiteral(". On Save LOB to file.");
 }
 
-// The permissions a newly created file gets under the process's umask; temporary
-// files start out private.
-QFileDevice::Permissions NewFilePermissions() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = 0666 & ~mask;
-  QFileDevice::Permissions p;
-  if (mode & S_IRUSR)
-    p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-  if (mode & S_IWUSR)
-    p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-  if (mode & S_IRGRP)
-    p |= QFileDevice::ReadGroup;
-  if (mode & S_IWGRP)
-    p |= QFileDevice::WriteGroup;
-  if (mode & S_IROTH)
-    p |= QFileDevice::ReadOther;
-  if (mode & S_IWOTH)
-    p |= QFileDevice::WriteOther;
-  return p;
+// The real path of an existing folder; empty when it has none.
+QByteArray RealPath(const QByteArray &path) {
+  char *real = ::realpath(path.constData(), nullptr);
+  if (!real)
+    return QByteArray();
+  QByteArray result(real);
+  std::free(real);
+  return result;
 }
 
 void MakeFolder(const QString &folder) {
   if (!QDir().mkpath(folder))
     throw EInOutError(QStringLiteral("Cannot create the folder \"") + folder + QStringLiteral("\""));
+}
+
+// Creates the missing levels of folder below root, from the left. A level that is
+// a symbolic link is refused rather than followed, so no file of the run is ever
+// written outside root through a link planted in it.
+void MakeSubFolder(const QString &root, const QString &folder) {
+  const QString cleanRoot = QDir::cleanPath(root);
+  const QString relative = QDir(cleanRoot).relativeFilePath(QDir::cleanPath(folder));
+  if (relative == QLatin1String("."))
+    return;
+  QString level = cleanRoot;
+  for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    level += QLatin1Char('/') + part;
+    const QByteArray encoded = QFile::encodeName(level);
+    struct stat st {};
+    if (::lstat(encoded.constData(), &st) != 0) {
+      if (errno != ENOENT || (::mkdir(encoded.constData(), 0777) != 0 && errno != EEXIST))
+        throw EInOutError(QStringLiteral("Cannot create the folder \"") + level + QStringLiteral("\". ") +
+                          qt_error_string(errno));
+      if (::lstat(encoded.constData(), &st) != 0)
+        throw EInOutError(QStringLiteral("Cannot create the folder \"") + level + QStringLiteral("\". ") +
+                          qt_error_string(errno));
+    }
+    if (S_ISLNK(st.st_mode))
+      throw EInOutError(QStringLiteral("The folder \"") + level +
+                        QStringLiteral("\" is a symbolic link; no file is written through it."));
+    if (!S_ISDIR(st.st_mode))
+      throw EInOutError(QStringLiteral("Cannot create the folder \"") + level +
+                        QStringLiteral("\". A file of that name exists."));
+  }
+  const QByteArray realRoot = RealPath(QFile::encodeName(cleanRoot));
+  const QByteArray realFolder = RealPath(QFile::encodeName(level));
+  if (realRoot.isEmpty() || !(realFolder + '/').startsWith(realRoot == "/" ? realRoot : realRoot + '/'))
+    throw EInOutError(QStringLiteral("The folder \"") + level +
+                      QStringLiteral("\" lies outside the folder \"") + cleanRoot + QStringLiteral("\"."));
 }
 } // namespace
 
@@ -135,8 +156,18 @@ void TLobExporter::AfterConvert() { DbQuery->Close(); }
 bool TLobExporter::HasNext() { return DbQuery->Active() && !DbQuery->Eof(); }
 
 void TLobExporter::Next() {
-  DbQuery->Next();
   ++RecordIndex;
+  try {
+    DbQuery->Next();
+  } catch (const std::exception &e) {
+    // The next row could not be fetched: a lost connection ends the run with its
+    // summary; any other failure still ends it as before.
+    StopIfConnectionLost(e);
+    if (!ConnectionLost)
+      throw;
+    ++Status().ErrorCount;
+    ReportError(QStringLiteral("Serial: ") + QString::number(CurrentSerial()), e);
+  }
 }
 
 void TLobExporter::ConvertOneRecord() {
@@ -144,6 +175,7 @@ void TLobExporter::ConvertOneRecord() {
     SaveCurrentLob();
   } catch (const std::exception &e) {
     ++Status().ErrorCount;
+    StopIfConnectionLost(e);
     ReportError(QStringLiteral("Serial: ") + QString::number(CurrentSerial()), e);
   }
 }
@@ -177,9 +209,15 @@ void TLobExporter::SaveCurrentLob() {
 
 void TLobExporter::WriteInPlace(const QString &path) {
   try {
-    if (ExportSession->SubFolderCreateType != sfcDoNotCreate)
-      MakeFolder(QFileInfo(path).path());
-    DbQuery->SaveToFile(LobColumn, path);
+    const QString folder = QFileInfo(path).path();
+    if (ExportSession->SubFolderCreateType != sfcDoNotCreate) {
+      MakeFolder(ExportSession->UnloadFolder);
+      MakeSubFolder(ExportSession->UnloadFolder, folder);
+    }
+    TReplacingFile file(folder);
+    file.Open();
+    DbQuery->SaveToDevice(LobColumn, file.Device());
+    file.Commit(path);
   } catch (const std::exception &e) {
     throw EInOutError(SaveError(e));
   }
@@ -189,24 +227,18 @@ void TLobExporter::WriteInPlace(const QString &path) {
 void TLobExporter::WriteThenName() {
   QString path;
   try {
+    // The name is known only after the value has been read: the file is written in
+    // the target folder first and renamed into its sub folder.
     const QString root = ExportSession->UnloadFolder;
     if (ExportSession->SubFolderCreateType != sfcDoNotCreate)
       MakeFolder(root);
-    QTemporaryFile temp(root + QStringLiteral("/.gravelin-export-XXXXXX"));
-    if (!temp.open())
-      throw EInOutError(QStringLiteral("Cannot create a file in \"") + root + QStringLiteral("\". ") +
-                        temp.errorString());
-    DbQuery->SaveToDevice(LobColumn, temp);
-    if (!temp.flush())
-      throw EInOutError(QStringLiteral("Cannot write: ") + temp.errorString());
+    TReplacingFile file(root);
+    file.Open();
+    DbQuery->SaveToDevice(LobColumn, file.Device());
     path = TargetPath();
     if (ExportSession->SubFolderCreateType != sfcDoNotCreate)
-      MakeFolder(QFileInfo(path).path());
-    temp.setPermissions(NewFilePermissions());
-    // rename() replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-      throw CannotCreateFileError(path, QString::fromLocal8Bit(std::strerror(errno)));
-    temp.setAutoRemove(false);
+      MakeSubFolder(root, QFileInfo(path).path());
+    file.Commit(path);
   } catch (const std::exception &e) {
     throw EInOutError(SaveError(e));
   }

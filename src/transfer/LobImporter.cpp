@@ -81,6 +81,10 @@ QString TLobImporter::Q(const QString &name) const { return Dictionary->FormatOb
 void TLobImporter::BeforeConvert() {
   if (!ImportSession)
     throw EGravelin(QStringLiteral("No import task to run."));
+  // Without them every statement would carry empty names to the server.
+  if (ImportSession->Table.trimmed().isEmpty() || ImportSession->LobField.trimmed().isEmpty() ||
+      ImportSession->NameField.trimmed().isEmpty())
+    throw EGravelin(QStringLiteral("The import task does not name its table, LOB column and name column."));
   Session = ImportSession;
   SaveRecentTask();
   RecordIndex = 0;
@@ -145,10 +149,14 @@ void TLobImporter::ScanFolder() {
                  QStringLiteral("\" does not exist; no file was imported."));
     return;
   }
-  Scanner->SetFolder(task.LoadFolder + QLatin1Char('/'));
+  // One folder gives the same paths (and folder column values) however it was
+  // typed: relative or absolute, with or without a trailing or doubled "/".
+  Scanner->SetFolder(QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(folder)).absoluteFilePath()));
   Scanner->SetMask(ext.isEmpty() ? QStringLiteral("*.*") : QStringLiteral("*.") + ext);
   Scanner->SetIncludeSubFolders(task.IncludeSubFolder);
   Scanner->Scan();
+  for (const QString &warning : Scanner->Warnings)
+    QueueWarning(warning);
 }
 
 void TLobImporter::BeginConvert() {
@@ -182,9 +190,13 @@ void TLobImporter::CalculateTotal() { Status().Total = Scanner->FileCount; }
 void TLobImporter::ConvertOneRecord() {
   const QString path = Scanner->Files[RecordIndex];
   try {
+    const auto failure = Scanner->Failures.constFind(RecordIndex);
+    if (failure != Scanner->Failures.constEnd())
+      throw EInOutError(failure.value());
     ImportFile(path);
   } catch (const EDatabaseError &e) {
     ++Status().ErrorCount;
+    StopIfConnectionLost(e);
     QString context = path;
     if (e.SqlState == QLatin1String(kRightTruncationState))
       context = path + QLatin1String(sLineBreak) + TruncationHint + QLatin1String(sLineBreak);

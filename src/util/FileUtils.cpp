@@ -9,6 +9,11 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 void ForceFolders(const QString &path) {
   if (path.isEmpty())
     return;
@@ -48,7 +53,32 @@ void WriteTextFile(const QString &text, const QString &fileName) {
     throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(fileName, f.errorString()));
 }
 
+QString TextFileProblem(const QString &fileName, qint64 maxSize) {
+  const QByteArray encoded = QFile::encodeName(fileName);
+  struct stat st {};
+  if (::stat(encoded.constData(), &st) != 0)
+    return qt_error_string(errno);
+  if (S_ISDIR(st.st_mode))
+    return qt_error_string(EISDIR);
+  if (!S_ISREG(st.st_mode))
+    return QStringLiteral("It is not a regular file (a pipe, device or socket)");
+  if (maxSize > 0 && st.st_size > maxSize)
+    return QStringLiteral("It is larger than %1 bytes").arg(maxSize);
+  // Opening without waiting: the name may have become a pipe since it was looked at.
+  const int fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return qt_error_string(errno);
+  char byte = 0;
+  const bool readable = ::read(fd, &byte, 1) >= 0;
+  const int error = errno;
+  ::close(fd);
+  return readable ? QString() : qt_error_string(error);
+}
+
 QStringList ReadTextLines(const QString &fileName) {
+  const QString problem = TextFileProblem(fileName);
+  if (!problem.isEmpty())
+    throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, problem));
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     throw EInOutError(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, f.errorString()));

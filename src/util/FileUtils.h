@@ -10,8 +10,13 @@ QString CheckFileCreatable(const QString &fileName);
 // Creates or empties the file and writes text and a line break (UTF-8). An empty
 // file name does nothing; failures raise EInOutError.
 void WriteTextFile(const QString &text, const QString &fileName);
+// Why fileName cannot be read as a text file: the system's reason (no such file,
+// permission denied, a directory), a pipe or device, or a file larger than maxSize
+// bytes when maxSize is not 0. Empty when it can be read. Never waits on a pipe and
+// never reads more than it checks.
+QString TextFileProblem(const QString &fileName, qint64 maxSize = 0);
 // The file's lines, each followed by a line break; a byte-order mark selects the
-// encoding. Failures raise EInOutError.
+// encoding. Failures, and files that are not regular files, raise EInOutError.
 QString ReadTextFile(const QString &fileName);
 // The file's lines (CR LF, LF or CR separated), decoded as ReadTextFile does.
 QStringList ReadTextLines(const QString &fileName);

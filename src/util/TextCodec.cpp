@@ -1,23 +1,197 @@
 #include "util/TextCodec.h"
 
-#include <QStringDecoder>
+#include <QIODevice>
+
+namespace {
+// Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined keep
+// their C1 code points, as Windows itself maps them.
+constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString FromWindows1252(QByteArrayView bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);
+  QChar *out = text.data();
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    out[i] = (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
+  }
+  return text;
+}
+
+// The length of the UTF-8 sequence a lead byte starts; 1 for bytes that start none.
+int Utf8SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return 2;
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return 3;
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return 4;
+  return 1;
+}
+} // namespace
+
+void TUtf8Validator::Feed(QByteArrayView bytes) {
+  for (qsizetype i = 0; i < bytes.size() && !FBad; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (FNeed > 0) {
+      if (b < FLow || b > FHigh) {
+        FBad = true;
+        return;
+      }
+      FLow = 0x80;
+      FHigh = 0xBF;
+      --FNeed;
+      continue;
+    }
+    if (b < 0x80)
+      continue;
+    if (b >= 0xC2 && b <= 0xDF) {
+      FNeed = 1;
+    } else if (b == 0xE0) {
+      FNeed = 2;
+      FLow = 0xA0; // no overlong forms
+    } else if (b == 0xED) {
+      FNeed = 2;
+      FHigh = 0x9F; // no surrogates
+    } else if (b >= 0xE1 && b <= 0xEF) {
+      FNeed = 2;
+    } else if (b == 0xF0) {
+      FNeed = 3;
+      FLow = 0x90;
+    } else if (b >= 0xF1 && b <= 0xF3) {
+      FNeed = 3;
+    } else if (b == 0xF4) {
+      FNeed = 3;
+      FHigh = 0x8F; // nothing above U+10FFFF
+    } else {
+      FBad = true;
+    }
+  }
+}
+
+bool IsValidUtf8(QByteArrayView bytes) {
+  TUtf8Validator validator;
+  validator.Feed(bytes);
+  return validator.Valid();
+}
+
+QString TTextDecoder::DecodeWhole(QByteArrayView bytes) const {
+  switch (FEncoding) {
+  case TTextEncoding::Utf8:
+    return QString::fromUtf8(bytes);
+  case TTextEncoding::Windows1252:
+    return FromWindows1252(bytes);
+  case TTextEncoding::Utf16LE:
+  case TTextEncoding::Utf16BE: {
+    const bool little = FEncoding == TTextEncoding::Utf16LE;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+      const auto a = static_cast<unsigned char>(bytes[i]);
+      const auto b = static_cast<unsigned char>(bytes[i + 1]);
+      out[i / 2] = QChar(char16_t(little ? (b << 8 | a) : (a << 8 | b)));
+    }
+    if (bytes.size() % 2 != 0)
+      text += QChar(QChar::ReplacementCharacter);
+    return text;
+  }
+  }
+  return QString();
+}
+
+qsizetype TTextDecoder::OpenTail(QByteArrayView bytes) const {
+  switch (FEncoding) {
+  case TTextEncoding::Windows1252:
+    return 0;
+  case TTextEncoding::Utf16LE:
+  case TTextEncoding::Utf16BE: {
+    // An odd byte, and a high surrogate whose partner has not come yet.
+    qsizetype tail = bytes.size() % 2;
+    const qsizetype end = bytes.size() - tail;
+    if (end >= 2) {
+      const auto hi =
+          static_cast<unsigned char>(bytes[FEncoding == TTextEncoding::Utf16LE ? end - 1 : end - 2]);
+      if (hi >= 0xD8 && hi <= 0xDB)
+        tail += 2;
+    }
+    return tail;
+  }
+  case TTextEncoding::Utf8:
+    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
+      const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+      if ((b & 0xC0) == 0x80)
+        continue; // a continuation byte: the lead lies further back
+      return Utf8SequenceLength(b) > back ? back : 0;
+    }
+    return 0;
+  }
+  return 0;
+}
+
+QString TTextDecoder::Decode(QByteArrayView bytes) {
+  QByteArray data = FHeld + QByteArray(bytes.data(), bytes.size());
+  FHeld.clear();
+  if (!FStarted) {
+    // A byte-order mark needs its first three bytes before it can be told apart.
+    if (data.size() < 3 && (QByteArrayView("\xEF\xBB\xBF").startsWith(data) ||
+                            (data.size() < 2 && (data.startsWith('\xFF') || data.startsWith('\xFE'))))) {
+      FHeld = data;
+      return QString();
+    }
+    FStarted = true;
+    if (data.startsWith("\xEF\xBB\xBF")) {
+      FEncoding = TTextEncoding::Utf8;
+      data.remove(0, 3);
+    } else if (data.startsWith("\xFF\xFE")) {
+      FEncoding = TTextEncoding::Utf16LE;
+      data.remove(0, 2);
+    } else if (data.startsWith("\xFE\xFF")) {
+      FEncoding = TTextEncoding::Utf16BE;
+      data.remove(0, 2);
+    }
+  }
+  const qsizetype tail = OpenTail(data);
+  FHeld = data.right(tail);
+  data.chop(tail);
+  return DecodeWhole(data);
+}
+
+QString TTextDecoder::Finish() {
+  FStarted = true;
+  const QByteArray rest = FHeld;
+  FHeld.clear();
+  if (rest.isEmpty())
+    return QString();
+  // Only what the end of the text left incomplete is still held here.
+  if (FEncoding == TTextEncoding::Utf8)
+    return QString(QChar::ReplacementCharacter);
+  return DecodeWhole(rest);
+}
+
+TTextEncoding TextEncodingWithoutBom(QIODevice &device) {
+  if (device.isSequential())
+    return TTextEncoding::Utf8;
+  const qint64 start = device.pos();
+  TUtf8Validator validator;
+  QByteArray buffer(1 << 16, Qt::Uninitialized);
+  // Once a byte is invalid the answer is known; the rest need not be read.
+  while (!validator.Failed()) {
+    const qint64 n = device.read(buffer.data(), buffer.size());
+    if (n <= 0)
+      break;
+    validator.Feed(QByteArrayView(buffer.constData(), n));
+  }
+  device.seek(start);
+  return validator.Valid() ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
+}
 
 QString DecodeText(const QByteArray &bytes) {
-  if (bytes.startsWith("\xEF\xBB\xBF"))
-    return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-  if (bytes.startsWith("\xFF\xFE")) {
-    QStringDecoder dec(QStringDecoder::Utf16LE);
-    return dec(bytes.mid(2));
-  }
-  if (bytes.startsWith("\xFE\xFF")) {
-    QStringDecoder dec(QStringDecoder::Utf16BE);
-    return dec(bytes.mid(2));
-  }
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8(bytes);
-  if (!utf8.hasError())
-    return text;
-  return QString::fromLatin1(bytes);
+  TTextDecoder decoder(IsValidUtf8(bytes) ? TTextEncoding::Utf8 : TTextEncoding::Windows1252);
+  QString text = decoder.Decode(bytes);
+  text += decoder.Finish();
+  return text;
 }
 
 QByteArray EncodeText(const QString &text) { return text.toUtf8(); }

@@ -107,7 +107,10 @@ TEST(CommandLineHelp, OnlyALoneHelpOrVersionIsAnswered) {
 
 TEST_F(ApplicationTest, SqliteArgumentsLogOnToTheEmbeddedKind) {
   const QString log = FHome.File("run.log");
-  const TProgramResult ok = Run({"sqlite_database=" + FHome.File("demo.sqlite"), "logfile=" + log});
+  // A logon alone is nothing to run; a script makes the run whole.
+  const QString sql = WriteBytes(FHome.File("one.sql"), "select 1;\n");
+  const TProgramResult ok =
+      Run({"sqlite_database=" + FHome.File("demo.sqlite"), "sql=" + sql, "logfile=" + log});
   ASSERT_TRUE(ok.finished);
   EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString() << ReadBytes(log).toStdString();
 

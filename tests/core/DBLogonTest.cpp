@@ -8,6 +8,7 @@
 #include "db/DBModule.h"
 #include "db/DBObjectFactory.h"
 #include "db/SSHConnection.h"
+#include "settings/RegistryStore.h"
 #include "support/DatabaseSupport.h"
 #include "support/ProgramRunner.h"
 #include "support/TestEnvironment.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -118,25 +120,31 @@ TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
       << "GRAVELIN_SSH_* are not set: run 'source scripts/start-services.sh' first";
   TSSHConnection::SetDefaultHostKeyHandler([](const TSSHHostKeyInfo &) { return true; });
 
-  // The tunnel's local end: a free port, named by a DSN of this test's own.
+  // The tunnel's local end: a free port.
   int localPort = 0;
   {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     localPort = probe.serverPort();
   }
-  const QByteArray oldIni = qgetenv("ODBCINI");
-  const QString ini = FDir.filePath("odbc.ini");
-  QByteArray dsns = ReadBytes(QString::fromLocal8Bit(oldIni));
-  dsns += "\n[gravelin_tunnel]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
-          QByteArray::number(localPort) + "\nDatabase=" + FPg.Database.toUtf8() + "\nUseDeclareFetch=1\n";
-  WriteBytes(ini, dsns);
-  qputenv("ODBCINI", ini.toLocal8Bit());
+  // A tunnel needs the TCPIP protocol, which loads the DB2 driver from the CLI driver
+  // folder: here that folder holds the PostgreSQL driver under the DB2 library's name.
+  // It takes the port from the connection string and its host from PGHOST (the
+  // tunnel's end is on this host).
+  const QString cliFolder = FDir.filePath("cli");
+  QDir().mkpath(cliFolder + "/lib");
+  ASSERT_TRUE(QFile::link("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", cliFolder + "/lib/libdb2o.so"));
+  RegWriteString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder"),
+                 cliFolder);
+  const QByteArray oldPgHost = qgetenv("PGHOST");
+  qputenv("PGHOST", "127.0.0.1");
 
   TDB2DBLogonOption option;
   FillPgOption(option);
-  option.Database = "gravelin_tunnel";
-  option.Port = FPg.Port; // the server's port at the SSH host: where the tunnel leads
+  option.Protocol = "TCPIP";
+  option.Database = FPg.Database;
+  option.Hostname = FPg.Host; // the server as the SSH host sees it
+  option.Port = FPg.Port;     // the server's port at the SSH host: where the tunnel leads
   option.UseSSH = true;
   option.SSHConnectionOption.SSHHost = sshHost;
   option.SSHConnectionOption.SSHPort = qEnvironmentVariableIntValue("GRAVELIN_SSH_PORT");
@@ -173,17 +181,52 @@ TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
     Logon().LogonFromIni(task, "SourceDB");
     ADD_FAILURE() << "no exception";
   } catch (const EGravelin &e) {
-    EXPECT_TRUE(e.Message().startsWith("Can not via ini login database gravelin_tunnel. At SSH connect: "))
+    EXPECT_TRUE(
+        e.Message().startsWith("Can not via ini login database " + FPg.Database + ". At SSH connect: "))
         << e.what();
   }
-  qputenv("ODBCINI", oldIni);
+  if (oldPgHost.isNull())
+    qunsetenv("PGHOST");
+  else
+    qputenv("PGHOST", oldPgHost);
   TSSHConnection::SetDefaultHostKeyHandler(nullptr);
+}
+
+TEST_F(DBLogonTest, ATunnelWithACataloguedAliasIsRefusedBeforeConnecting) {
+  // "Standard" reaches the alias's own host, which a tunnel cannot redirect.
+  TDB2DBLogonOption option;
+  FillPgOption(option);
+  option.UseSSH = true;
+  option.SSHConnectionOption.SSHHost = "127.0.0.1";
+  option.SSHConnectionOption.SSHPort = 1; // nothing listens: a connect attempt would say so
+  option.SSHConnectionOption.SSHUserName = "nobody";
+  EXPECT_FALSE(option.Validate());
+  EXPECT_EQ(option.ErrorMessage, "An SSH tunnel needs the TCPIP protocol");
+  const QString task = TaskWithSourceDB(option);
+  try {
+    Logon().LogonFromIni(task, "SourceDB");
+    ADD_FAILURE() << "no exception";
+  } catch (const EGravelin &e) {
+    EXPECT_EQ(e.Message(), "An SSH tunnel needs the TCPIP protocol");
+  }
+  EXPECT_FALSE(Logon().GetTunnel()->IsConnected());
+  EXPECT_FALSE(FFactory->GetConnection()->Connected());
+
+  // The same from the command line, with a task file's logon.
+  const QString log = FDir.filePath("ssh.log");
+  const TProgramResult result =
+      RunProgram({"task=" + task, "logfile=" + log}, ProgramEnvironment(FHome.Path()));
+  EXPECT_EQ(result.exitCode, 1);
+  const QString text = QString::fromUtf8(ReadBytes(log));
+  EXPECT_TRUE(text.contains("[error]\tAn SSH tunnel needs the TCPIP protocol\n")) << text.toStdString();
+  EXPECT_FALSE(text.contains("SSH connect")) << text.toStdString();
 }
 
 TEST_F(DBLogonTest, CommandLineRunLogsOnAndEndsWithStatusZero) {
   const QString log = FDir.filePath("run.log");
   QStringList args = CmdParams(FPg.Password);
-  args << "logfile=" + log;
+  // A logon alone is nothing to run; a script makes the run whole.
+  args << "logfile=" + log << "sql=" + WriteBytes(FDir.filePath("one.sql"), "select 1;\n");
   const TProgramResult result = RunProgram(args, ProgramEnvironment(FHome.Path()));
   ASSERT_TRUE(result.finished);
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString() << ReadBytes(log).toStdString();

@@ -154,6 +154,26 @@ TEST(DBUtil, NamesDescriptionsAndNumericKinds) {
   EXPECT_FALSE(IsNumericFieldType(ftFMTBcd));
 }
 
+TEST(DBHelper, EveryNameIsOneIdentifier) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"imp", "\"imp\""},
+      {"\"Mixed Case\"", "\"Mixed Case\""},
+      {"\"a\"\"b\"", "\"a\"\"b\""},
+      {"imp\" where 1=0; delete from \"victim", "\"imp\"\" where 1=0; delete from \"\"victim\""},
+      {"data\" = \"data\", \"folder\"/**/", "\"data\"\" = \"\"data\"\", \"\"folder\"\"/**/\""},
+      {"\"a\"b\"", "\"\"\"a\"\"b\"\"\""},
+      {"\"S\".\"T\"", "\"\"\"S\"\".\"\"T\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"\"\"", "\"\"\"\"\"\""},
+  };
+  TDB2DBHelper db2;
+  TSQLiteDBHelper sqlite;
+  for (const auto &[name, quoted] : cases) {
+    EXPECT_EQ(db2.QuoteName(name), quoted) << name.toStdString();
+    EXPECT_EQ(sqlite.QuoteName(name), quoted) << name.toStdString();
+  }
+}
+
 TEST(DBHelper, DB2Dialect) {
   TDB2DBHelper db2;
   EXPECT_EQ(db2.QuoteName("T1"), QStringLiteral("\"T1\""));

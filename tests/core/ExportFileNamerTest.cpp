@@ -12,11 +12,14 @@ TEST(ExportFileNamer, NamesAndExtensionsAreCleaned) {
       {"..", ".."},
       {"", ""},
       {"stern*und|pipe", "stern*und|pipe"},
+      {"abc       ", "abc"},
+      {" lead and tail \r\n ", " lead and tail"},
   };
   for (const auto &[in, out] : names)
     EXPECT_EQ(TExportFileNamer::CleanName(in), out) << in.toStdString();
   const std::vector<std::pair<QString, QString>> exts = {
-      {".pdf", "pdf"}, {"pdf", "pdf"}, {"tar/gz", "tar.gz"}, {"a\\b", "ab"}, {"..pdf", ".pdf"}, {"", ""}};
+      {".pdf", "pdf"},   {"pdf", "pdf"}, {"tar/gz", "tar.gz"}, {"a\\b", "ab"},
+      {"..pdf", ".pdf"}, {"", ""},       {"pdf   ", "pdf"},    {"   ", ""}};
   for (const auto &[in, out] : exts)
     EXPECT_EQ(TExportFileNamer::CleanExt(in), out) << in.toStdString();
 }
@@ -36,7 +39,10 @@ TEST(ExportFileNamer, ValueSubFoldersNeverClimbOut) {
                                                           {".", "_"},
                                                           {"a\\\\b", "a/b"},
                                                           {"../x", ".._x"},
-                                                          {"", ""}};
+                                                          {"", ""},
+                                                          {"dir    \\in  ", "dir/in"},
+                                                          {"..  \\x", "_/x"},
+                                                          {"   ", ""}};
   for (const auto &[in, out] : cases)
     EXPECT_EQ(TExportFileNamer::ValueSubFolder(in), out) << in.toStdString();
 }
@@ -49,4 +55,12 @@ TEST(ExportFileNamer, PathsStayInsideTheTarget) {
   EXPECT_THROW(TExportFileNamer::FilePath("/out", "", ".", ""), EGravelin);
   EXPECT_THROW(TExportFileNamer::FilePath("/out", "", "", ""), EGravelin);
   EXPECT_THROW(TExportFileNamer::FilePath("/out", "../etc", "passwd", "x"), EGravelin);
+  // No "." without an extension.
+  EXPECT_EQ(TExportFileNamer::FilePath("/out", "", "1", ""), "/out/1");
+  EXPECT_THROW(TExportFileNamer::FilePath("/out", "", "..", ""), EGravelin);
+  // Relative targets are compared as the absolute folders they name.
+  EXPECT_EQ(TExportFileNamer::FilePath(".", "", "doc", "pdf"), "./doc.pdf");
+  EXPECT_EQ(TExportFileNamer::FilePath("./", "sub", "doc", "pdf"), "./sub/doc.pdf");
+  EXPECT_EQ(TExportFileNamer::FilePath("out/../out", "", "doc", "pdf"), "out/../out/doc.pdf");
+  EXPECT_THROW(TExportFileNamer::FilePath(".", "", "..", "x/.."), EGravelin);
 }

@@ -5,6 +5,7 @@
 #include "db/DBModule.h"
 #include "db/DBObjectFactory.h"
 #include "support/DatabaseSupport.h"
+#include "support/FileAccessLimit.h"
 #include "support/TestEnvironment.h"
 #include "tasks/SessionExecutor.h"
 #include "transfer/ConvertStatus.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,6 +54,24 @@ QByteArray MultiByteText() {
   while (text.size() < (3 << 20) / 2)
     text += QStringLiteral("Grüße, 日本語 und 😀 — line\r\nnext\n").toUtf8();
   return text;
+}
+
+// A file whose name is given as bytes, which need not be valid UTF-8.
+void WriteRawName(const QString &folder, const QByteArray &name, const QByteArray &bytes) {
+  QDir().mkpath(folder);
+  const int fd =
+      ::open((QFile::encodeName(folder) + '/' + name).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+  ::close(fd);
+}
+
+// Runs code with another working folder, then returns to the former one.
+void InFolder(const QString &folder, const std::function<void()> &code) {
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder));
+  code();
+  QDir::setCurrent(saved);
 }
 
 // Every file below root, relative to it, sorted.
@@ -233,6 +253,153 @@ TEST_P(LobTransferTest, BlobAndClobRoundTripsAreByteExact) {
   EXPECT_EQ(ReadBytes(out + QStringLiteral("/a.txt")), text);
   EXPECT_EQ(ReadBytes(out + QStringLiteral("/b.txt")), QByteArray("short\r\n"));
   EXPECT_EQ(FilesBelow(out), (QStringList{"a.bin", "a.txt", "b.bin", "b.txt", "empty.bin", "empty.txt"}));
+}
+
+TEST_P(LobTransferTest, TextFilesOfAnyEncodingReachTheClobColumnWhole) {
+  // The transfer chunk is 1 MiB: the last two files cut a character at its edge.
+  const qsizetype chunk = 1 << 20;
+  struct Case {
+    const char *key;
+    QByteArray bytes;
+    QString expected;
+  };
+  const std::vector<Case> cases = {
+      {"latin", QByteArray("caf\xE9 au lait"), QStringLiteral("café au lait")},
+      {"cut", QByteArray("caf\xE9"), QStringLiteral("café")},
+      {"quotes",
+       QByteArray("\x93"
+                  "quoted\x94 \x96 \x80 5"),
+       QStringLiteral("“quoted” – € 5")},
+      {"utf16", QByteArray("\xFF\xFE\xAC\x20u\0r\0o\0", 10), QStringLiteral("€uro")},
+      {"bom", QByteArray("\xEF\xBB\xBF") + QStringLiteral("Grüße").toUtf8(), QStringLiteral("Grüße")},
+      {"split2", QByteArray(chunk - 1, 'a') + QStringLiteral("é!").toUtf8(),
+       QString(chunk - 1, QLatin1Char('a')) + QStringLiteral("é!")},
+      {"split4", QByteArray(chunk - 2, 'b') + QStringLiteral("😀").toUtf8(),
+       QString(chunk - 2, QLatin1Char('b')) + QStringLiteral("😀")},
+  };
+  const QString in = Path(QStringLiteral("texts"));
+  for (const Case &c : cases)
+    WriteBytes(in + QLatin1Char('/') + QLatin1String(c.key) + QStringLiteral(".txt"), c.bytes);
+  auto task = ImportTask(in, QStringLiteral("txt"), QStringLiteral("name"));
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, int(cases.size()));
+  for (const Case &c : cases) {
+    const QStringList value =
+        Column(QStringLiteral("select txt from %1 where name = '%2'").arg(Table, QLatin1String(c.key)));
+    ASSERT_EQ(value.size(), 1) << c.key;
+    EXPECT_TRUE(value.front() == c.expected) << c.key << ": " << value.front().right(20).toStdString() << " ("
+                                             << value.front().size() << " chars)";
+  }
+}
+
+TEST_P(LobTransferTest, EveryEntryOfTheLoadFolderIsImportedOrReported) {
+  const QString in = Path(QStringLiteral("in"));
+  for (const char *name : {"a.bin", "b.bin", "c.bin"})
+    WriteBytes(in + QLatin1Char('/') + QLatin1String(name), name);
+  ASSERT_NO_FATAL_FAILURE(WriteRawName(in, "caf\xE9.bin", "latin"));
+  auto task = ImportTask(in, QStringLiteral("data"), QStringLiteral("name"));
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.Total, 4);
+  EXPECT_EQ(status.SuccessCount, 3);
+  EXPECT_EQ(status.ErrorCount, 1);
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/caf\\xE9.bin\nThe file name \"caf\\xE9.bin\" is not "
+                                                     "valid UTF-8; the file cannot be imported.")))
+      << LogText().toStdString();
+}
+
+TEST_P(LobTransferTest, UnreadableFoldersAreReportedNotSkipped) {
+  const QString in = Path(QStringLiteral("in"));
+  WriteBytes(in + QStringLiteral("/top.bin"), "top");
+  WriteBytes(in + QStringLiteral("/locked/inner.bin"), "inner");
+  WriteBytes(in + QStringLiteral("/open/fine.bin"), "fine");
+  const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  auto task = ImportTask(in, QStringLiteral("data"), QStringLiteral("name"));
+  task->IncludeSubFolder = true;
+  TConvertStatus status;
+  bool subResult = false, topResult = true;
+  {
+    TFileAccessLimit limit;
+    ASSERT_TRUE(limit.Active());
+    QFile::setPermissions(in + QStringLiteral("/locked"), QFileDevice::Permissions());
+    subResult = Run(*task, &status);
+    QFile::setPermissions(in + QStringLiteral("/locked"), all);
+    QFile::setPermissions(in, QFileDevice::Permissions());
+    topResult = Run(*task);
+    QFile::setPermissions(in, all);
+  }
+  // A sub folder that cannot be read is one failed record; the others go on.
+  EXPECT_TRUE(subResult) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, 2);
+  EXPECT_EQ(status.ErrorCount, 1);
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/locked/\nCannot read the folder \"") + in +
+                                 QStringLiteral("/locked\". Permission denied")))
+      << LogText().toStdString();
+  // A load folder that cannot be read fails the run.
+  EXPECT_FALSE(topResult);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Cannot read the folder \"") + in +
+                                 QStringLiteral("\". Permission denied\n")))
+      << LogText().toStdString();
+}
+
+TEST_P(LobTransferTest, TheFolderColumnDoesNotDependOnHowTheFolderWasTyped) {
+  const QString in = Path(QStringLiteral("in"));
+  WriteBytes(in + QStringLiteral("/top.bin"), "top");
+  WriteBytes(in + QStringLiteral("/sub/inner.bin"), "inner");
+  for (const QString &typed : {in, in + QStringLiteral("/"), in + QStringLiteral("//"),
+                               in + QStringLiteral("/./"), QStringLiteral("in/"), QStringLiteral("./in")}) {
+    Exec(QStringLiteral("delete from ") + Table);
+    QFile::remove(Log);
+    auto task = ImportTask(typed, QStringLiteral("data"), QStringLiteral("name"));
+    task->IncludeSubFolder = true;
+    task->FolderField = QStringLiteral("folder");
+    InFolder(Work.path(), [&] { ASSERT_TRUE(Run(*task)) << LogText().toStdString(); });
+    QStringList folders = Column(QStringLiteral("select folder from ") + Table);
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{in, in + QStringLiteral("/sub")})) << typed.toStdString();
+    EXPECT_FALSE(LogText().contains(QStringLiteral("//"))) << LogText().toStdString();
+  }
+}
+
+TEST_P(LobTransferTest, RelativeUnloadFoldersHoldTheirFiles) {
+  InsertRow(1, QStringLiteral("one"), "1");
+  InsertRow(2, QStringLiteral("two"), "2");
+  for (const QString &typed :
+       {QStringLiteral("."), QStringLiteral("./"), QStringLiteral("out"), QStringLiteral("out/../out/")}) {
+    const QString root = Path(QStringLiteral("rel-") + QString::number(qHash(typed)));
+    QDir().mkpath(root + QStringLiteral("/out"));
+    auto task = ExportTask(typed);
+    TConvertStatus status;
+    InFolder(root, [&] { ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString(); });
+    EXPECT_EQ(status.ErrorCount, 0) << typed.toStdString() << LogText().toStdString();
+    const QString target = typed.startsWith(QLatin1Char('.')) ? root : root + QStringLiteral("/out");
+    EXPECT_EQ(FilesBelow(target).filter(QStringLiteral(".bin")), (QStringList{"one.bin", "two.bin"}))
+        << typed.toStdString();
+  }
+}
+
+TEST_P(LobTransferTest, PaddedValuesAndEmptyExtensionsGiveCleanNames) {
+  InsertRow(1, QStringLiteral("abc       "), "1", QStringLiteral("pdf   "), QStringLiteral("dir    \\in  "));
+  InsertRow(2, QStringLiteral("plain"), "2", QStringLiteral("   "), QStringLiteral("dir"));
+  const QString out = Path(QStringLiteral("out"));
+  QDir().mkpath(out);
+  auto byField = ExportTask(out);
+  byField->SubFolderCreateType = sfcCreateByField;
+  byField->SubField = QStringLiteral("sub");
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*byField, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.ErrorCount, 0) << LogText().toStdString();
+  EXPECT_EQ(FilesBelow(out), (QStringList{"dir/in/abc.pdf", "dir/plain"}));
+
+  const QString serial = Path(QStringLiteral("serial"));
+  QDir().mkpath(serial);
+  auto bySerial = ExportTask(serial);
+  bySerial->NameType = ntSerialNumber;
+  bySerial->ExtType = eetFixed;
+  bySerial->Ext = QString();
+  ASSERT_TRUE(Run(*bySerial, &status)) << LogText().toStdString();
+  EXPECT_EQ(FilesBelow(serial), (QStringList{"1", "2"}));
 }
 
 TEST_P(LobTransferTest, NumericKeysDropTheExtensionAndRejectOtherTexts) {

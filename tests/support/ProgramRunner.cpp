@@ -15,12 +15,14 @@ QProcessEnvironment ProgramEnvironment(const QString &home) {
 }
 
 TProgramResult RunProgram(const QStringList &arguments, const QProcessEnvironment &env, int timeoutMs,
-                          const QString &workingDir) {
+                          const QString &workingDir, const std::function<void()> &childSetup) {
   TProgramResult result;
   QProcess process;
   process.setProcessEnvironment(env);
   if (!workingDir.isEmpty())
     process.setWorkingDirectory(workingDir);
+  if (childSetup)
+    process.setChildProcessModifier(childSetup);
   QElapsedTimer timer;
   timer.start();
   process.start(QStringLiteral(GRAVELIN_EXE), arguments);

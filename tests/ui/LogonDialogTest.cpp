@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -360,17 +362,22 @@ TEST_F(LogonDialogTest, ThroughTheTunnelTheHostKeyIsAskedAndLogOffClosesTheTunne
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     localPort = probe.serverPort();
   }
-  const QByteArray oldIni = qgetenv("ODBCINI");
-  const QString ini = FHome.File("odbc.ini");
-  WriteBytes(ini, ReadBytes(QString::fromLocal8Bit(oldIni)) +
-                      "\n[gravelin_ui_tunnel]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
-                      QByteArray::number(localPort) + "\nDatabase=" + FPg.Database.toUtf8() + "\n");
-  qputenv("ODBCINI", ini.toLocal8Bit());
+  // A tunnel needs the TCPIP protocol, which loads the DB2 driver from the CLI driver
+  // folder: here that folder holds the PostgreSQL driver under the DB2 library's name,
+  // which takes its host from PGHOST (the tunnel's end is on this host).
+  const QString cliFolder = FHome.File("cli");
+  QDir().mkpath(cliFolder + "/lib");
+  ASSERT_TRUE(QFile::link("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", cliFolder + "/lib/libdb2o.so"));
+  RegWriteString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder"),
+                 cliFolder);
+  const QByteArray oldPgHost = qgetenv("PGHOST");
+  qputenv("PGHOST", "127.0.0.1");
 
   TDB2DBLogonOption option;
-  option.Database = "gravelin_ui_tunnel";
-  option.Protocol = "Standard";
-  option.Port = FPg.Port; // where the tunnel leads at the SSH host
+  option.Database = FPg.Database;
+  option.Protocol = "TCPIP";
+  option.Hostname = FPg.Host; // the server as the SSH host sees it
+  option.Port = FPg.Port;     // where the tunnel leads at the SSH host
   option.Username = FPg.User;
   option.Password = FPg.Password;
   option.SavePassword = true;
@@ -406,7 +413,10 @@ TEST_F(LogonDialogTest, ThroughTheTunnelTheHostKeyIsAskedAndLogOffClosesTheTunne
   EXPECT_TRUE(facade.Logoff());
   EXPECT_FALSE(FFactory->GetConnection()->Connected());
   EXPECT_FALSE(tunnel->IsConnected());
-  qputenv("ODBCINI", oldIni);
+  if (oldPgHost.isNull())
+    qunsetenv("PGHOST");
+  else
+    qputenv("PGHOST", oldPgHost);
   TDBLogon::SetFormRunner(nullptr);
   TSSHConnection::SetDefaultHostKeyHandler(nullptr);
 }

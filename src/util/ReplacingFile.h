@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// A file that appears whole or not at all: it is written under a new, unique name
+// beside its final name and renamed over that name once complete. The rename
+// replaces whatever has the name, a symbolic link included, and never writes
+// through it; nothing is ever created by following a link. Dropped uncommitted,
+// the partial file is removed.
+class TReplacingFile {
+public:
+  // The file will be written in folder (which must exist).
+  explicit TReplacingFile(const QString &folder);
+  ~TReplacingFile();
+  TReplacingFile(const TReplacingFile &) = delete;
+  TReplacingFile &operator=(const TReplacingFile &) = delete;
+
+  // Creates the new file, readable and writable as the umask allows. Raises
+  // EInOutError with the system's reason.
+  void Open();
+  QIODevice &Device() { return FFile; }
+  // Closes the file and renames it to fileName, which may lie in another folder of
+  // the same file system. Raises EInOutError (and removes the new file) on failure.
+  void Commit(const QString &fileName);
+
+private:
+  void Discard();
+
+  QString FFolder;
+  QByteArray FTempName; // encoded path of the new file while it is not committed
+  QFile FFile;
+};
