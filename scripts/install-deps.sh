@@ -15,6 +15,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client openssh-server openssl
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
+  # fuzzing (scripts/fuzz.sh)
+  clang libclang-rt-14-dev
   # the windows' own SVG pictures
   libqt6svg6
 )

@@ -127,17 +127,9 @@ TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     localPort = probe.serverPort();
   }
-  // A tunnel needs the TCPIP protocol, which loads the DB2 driver from the CLI driver
-  // folder: here that folder holds the PostgreSQL driver under the DB2 library's name.
-  // It takes the port from the connection string and its host from PGHOST (the
-  // tunnel's end is on this host).
-  const QString cliFolder = FDir.filePath("cli");
-  QDir().mkpath(cliFolder + "/lib");
-  ASSERT_TRUE(QFile::link("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", cliFolder + "/lib/libdb2o.so"));
-  RegWriteString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder"),
-                 cliFolder);
-  const QByteArray oldPgHost = qgetenv("PGHOST");
-  qputenv("PGHOST", "127.0.0.1");
+  // A tunnel needs the TCPIP protocol, which loads the DB2 driver from the CLI
+  // driver folder.
+  const TPgAsDb2CliDriver driver(FDir.path());
 
   TDB2DBLogonOption option;
   FillPgOption(option);
@@ -185,10 +177,6 @@ TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
         e.Message().startsWith("Can not via ini login database " + FPg.Database + ". At SSH connect: "))
         << e.what();
   }
-  if (oldPgHost.isNull())
-    qunsetenv("PGHOST");
-  else
-    qputenv("PGHOST", oldPgHost);
   TSSHConnection::SetDefaultHostKeyHandler(nullptr);
 }
 

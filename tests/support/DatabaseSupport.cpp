@@ -1,9 +1,11 @@
 #include "support/DatabaseSupport.h"
+#include "settings/RegistryStore.h"
 #include "util/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <atomic>
@@ -53,4 +55,21 @@ QString UniqueName(const QString &stem) {
   static std::atomic<int> counter{0};
   return stem + QStringLiteral("_") + QString::number(::getpid()) + QStringLiteral("_") +
          QString::number(++counter);
+}
+
+TPgAsDb2CliDriver::TPgAsDb2CliDriver(const QString &parent) : FOldPgHost(qgetenv("PGHOST")) {
+  const QString cliFolder = parent + QStringLiteral("/cli");
+  QDir().mkpath(cliFolder + QStringLiteral("/lib"));
+  EXPECT_TRUE(QFile::link(QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"),
+                          cliFolder + QStringLiteral("/lib/libdb2o.so")));
+  RegWriteString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder"),
+                 cliFolder);
+  qputenv("PGHOST", "127.0.0.1");
+}
+
+TPgAsDb2CliDriver::~TPgAsDb2CliDriver() {
+  if (FOldPgHost.isNull())
+    qunsetenv("PGHOST");
+  else
+    qputenv("PGHOST", FOldPgHost);
 }

@@ -22,3 +22,20 @@ void ConnectSQLite(TUniConnection &connection, const QTemporaryDir &dir);
 
 // A table name no other test process uses at the same time.
 QString UniqueName(const QString &stem);
+
+// The PostgreSQL driver standing in for the DB2 CLI driver, for logons with the
+// TCPIP protocol (an SSH tunnel needs it): the CLI driver folder of the per-user
+// store names a folder of its own whose lib/libdb2o.so is the PostgreSQL driver,
+// and PGHOST points that driver at this host (where the tunnel ends). Restores
+// PGHOST when it goes.
+class TPgAsDb2CliDriver {
+public:
+  // Makes the folder below parent; fails the test when it cannot.
+  explicit TPgAsDb2CliDriver(const QString &parent);
+  ~TPgAsDb2CliDriver();
+  TPgAsDb2CliDriver(const TPgAsDb2CliDriver &) = delete;
+  TPgAsDb2CliDriver &operator=(const TPgAsDb2CliDriver &) = delete;
+
+private:
+  QByteArray FOldPgHost;
+};

@@ -362,16 +362,9 @@ TEST_F(LogonDialogTest, ThroughTheTunnelTheHostKeyIsAskedAndLogOffClosesTheTunne
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     localPort = probe.serverPort();
   }
-  // A tunnel needs the TCPIP protocol, which loads the DB2 driver from the CLI driver
-  // folder: here that folder holds the PostgreSQL driver under the DB2 library's name,
-  // which takes its host from PGHOST (the tunnel's end is on this host).
-  const QString cliFolder = FHome.File("cli");
-  QDir().mkpath(cliFolder + "/lib");
-  ASSERT_TRUE(QFile::link("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", cliFolder + "/lib/libdb2o.so"));
-  RegWriteString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder"),
-                 cliFolder);
-  const QByteArray oldPgHost = qgetenv("PGHOST");
-  qputenv("PGHOST", "127.0.0.1");
+  // A tunnel needs the TCPIP protocol, which loads the DB2 driver from the CLI
+  // driver folder.
+  const TPgAsDb2CliDriver driver(FHome.File("tunnel"));
 
   TDB2DBLogonOption option;
   option.Database = FPg.Database;
@@ -413,10 +406,6 @@ TEST_F(LogonDialogTest, ThroughTheTunnelTheHostKeyIsAskedAndLogOffClosesTheTunne
   EXPECT_TRUE(facade.Logoff());
   EXPECT_FALSE(FFactory->GetConnection()->Connected());
   EXPECT_FALSE(tunnel->IsConnected());
-  if (oldPgHost.isNull())
-    qunsetenv("PGHOST");
-  else
-    qputenv("PGHOST", oldPgHost);
   TDBLogon::SetFormRunner(nullptr);
   TSSHConnection::SetDefaultHostKeyHandler(nullptr);
 }
