@@ -114,16 +114,21 @@ bool TSSHForwarder::ServerAnswers() {
   const std::chrono::milliseconds silent(info.tcpi_last_data_recv);
   if (FUnansweredSince && now - silent >= *FUnansweredSince)
     FUnansweredSince.reset();
+  if (FUnansweredSince && now - *FUnansweredSince >= std::chrono::seconds(FTarget.ReplyDeadlineSeconds))
+    return false;
   const std::chrono::seconds keepalive(FTarget.KeepaliveSeconds);
   if (silent >= keepalive && (!FLastKeepalive || now - *FLastKeepalive >= keepalive)) {
-    // Asks for a reply and returns without waiting for it; the reply is read with
-    // the next packets.
+    // The request wants a reply; a blocking session would wait for it right here,
+    // so it goes out in non-blocking mode and the reply is read with later packets.
+    // While an earlier request is still unanswered this only looks for its reply.
+    ssh_set_blocking(FSession, 0);
     ssh_send_keepalive(FSession);
+    ssh_set_blocking(FSession, 1);
     FLastKeepalive = now;
     if (!FUnansweredSince)
       FUnansweredSince = now;
   }
-  return !FUnansweredSince || now - *FUnansweredSince < std::chrono::seconds(FTarget.ReplyDeadlineSeconds);
+  return true;
 }
 
 void TSSHForwarder::AcceptClients() {

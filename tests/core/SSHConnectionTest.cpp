@@ -1,11 +1,16 @@
 #include "db/SSHConnection.h"
 #include "db/SSHConnectionOption.h"
+#include "db/SSHLog.h"
+#include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "support/TestEnvironment.h"
 #include "util/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -13,7 +18,9 @@
 
 #include <libssh/libssh.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <csignal>
 #include <atomic>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -517,4 +524,202 @@ TEST(SSHConnection, ChangedHostKeyIsRefusedNamingTheHost) {
   EXPECT_FALSE(tunnel.IsConnected());
   EXPECT_FALSE(CanConnect(25717));
   EXPECT_EQ(QString::fromUtf8(ReadBytes(TSSHConnection::KnownHostsFile())), line);
+}
+
+namespace {
+// Collects what the tunnel logs on its own logger while the object lives.
+struct TTunnelLog {
+  TMemoryLogAppender appender;
+  TTunnelLog() { TLog::GetLogger(kSSHLoggerName)->AddAppender(&appender); }
+  ~TTunnelLog() { TLog::GetLogger(kSSHLoggerName)->RemoveAppender(&appender); }
+  QString Text() const { return appender.GetText(); }
+};
+
+// Runs a shell command line as the user "nobody" and gives its output; bounded in time.
+QString RunAsNobody(const QString &command) {
+  QProcess p;
+  p.start("su", {"nobody", "-s", "/bin/bash", "-c", "timeout 10 bash -c '" + command + "'"});
+  if (!p.waitForFinished(20000)) {
+    p.kill();
+    p.waitForFinished();
+  }
+  return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+template <typename TCondition> bool WaitFor(TCondition condition, int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > milliseconds)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+int ParentPid(int pid) {
+  QFile stat(QString("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return -1;
+  const QByteArray text = stat.readAll();
+  // "pid (comm) state ppid ...": the name may hold spaces, so read after the last ')'.
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 1 ? fields[1].toInt() : -1;
+}
+
+// Every process below root (not root itself).
+std::vector<int> Descendants(int root) {
+  std::vector<int> all;
+  for (const QString &name : QDir("/proc").entryList(QDir::Dirs)) {
+    bool ok = false;
+    const int pid = name.toInt(&ok);
+    if (ok)
+      all.push_back(pid);
+  }
+  std::vector<int> found{root};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (int pid : all)
+      if (std::find(found.begin(), found.end(), pid) == found.end() &&
+          std::find(found.begin(), found.end(), ParentPid(pid)) != found.end()) {
+        found.push_back(pid);
+        grew = true;
+      }
+  }
+  found.erase(found.begin());
+  return found;
+}
+
+// An sshd of this test's own, on a free loopback port, with the test account of the
+// shared one: its sessions can be frozen without touching anybody else's.
+class TPrivateSshd {
+public:
+  explicit TPrivateSshd(const QString &folder) {
+    const QString shared = qEnvironmentVariable("GRAVELIN_TEST_DIR") + "/sshd/sshd_config";
+    QString config = QString::fromUtf8(ReadBytes(shared));
+    const int probe = Listen(0);
+    FPort = BoundPort(probe);
+    ::close(probe);
+    config.replace(QRegularExpression("^Port .*$", QRegularExpression::MultilineOption),
+                   QString("Port %1").arg(FPort));
+    config.replace(QRegularExpression("^PidFile .*$", QRegularExpression::MultilineOption),
+                   "PidFile " + folder + "/sshd.pid");
+    WriteBytes(folder + "/sshd_config", config.toUtf8());
+    FProcess.start("/usr/sbin/sshd", {"-D", "-e", "-f", folder + "/sshd_config"});
+    FProcess.waitForStarted();
+  }
+  ~TPrivateSshd() {
+    SignalSessions(SIGCONT);
+    SignalSessions(SIGKILL);
+    FProcess.kill();
+    FProcess.waitForFinished();
+  }
+  bool WaitReady() {
+    return WaitFor([&] { return CanConnect(FPort); }, 10000);
+  }
+  int Port() const { return FPort; }
+  // The processes that serve the sessions: every process below the listener.
+  int SignalSessions(int signal) {
+    const std::vector<int> sessions = Descendants(int(FProcess.processId()));
+    for (int pid : sessions)
+      ::kill(pid, signal);
+    return int(sessions.size());
+  }
+
+private:
+  QProcess FProcess;
+  int FPort = 0;
+};
+} // namespace
+
+TEST(SSHConnection, OnlyThisProgramsUserMayUseTheForward) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TEchoServer echo;
+  TTunnelLog log;
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 25817, echo.Port());
+  tunnel.Connect();
+  EXPECT_EQ(RoundTrip(tunnel.LocalPort, "mine"), "mine");
+
+  // Another local account connects, sends and reads: it gets its connection closed
+  // at once and nothing reaches the destination.
+  const QString script = QString("exec 3<>/dev/tcp/127.0.0.1/%1 || exit 3; printf theirs >&3; "
+                                 "cat <&3; echo \"[end $?]\"")
+                             .arg(tunnel.LocalPort);
+  const QString output = RunAsNobody(script);
+  EXPECT_FALSE(output.contains("theirs")) << output.toStdString();
+  EXPECT_TRUE(output.contains("[end ")) << output.toStdString(); // closed, not timed out
+  EXPECT_TRUE(WaitFor([&] { return tunnel.RefusedPeerCount() == 1; }, 5000));
+  EXPECT_EQ(echo.Accepted.load(), 1);
+
+  // Our own connections still work afterwards.
+  EXPECT_EQ(RoundTrip(tunnel.LocalPort, "still mine"), "still mine");
+  EXPECT_EQ(echo.Accepted.load(), 2);
+  tunnel.Disconnect();
+  const QString text = log.Text();
+  EXPECT_TRUE(text.contains("[info]\tSSH tunnel " + tunnel.TunnelName())) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString("[warn]\tSSH tunnel %1 refused a connection from local port ")
+                                .arg(tunnel.TunnelName())))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("of user id 65534")) << text.toStdString();
+}
+
+TEST(SSHConnection, AFrozenServerClosesTheTunnelWhileALiveOneKeepsIt) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TEchoServer echo;
+  TTunnelLog log;
+
+  // A live server, idle for longer than the deadline, answers the keepalives.
+  TSSHConnection live;
+  Configure(live, account, 25917, echo.Port());
+  live.KeepaliveSeconds = 1;
+  live.ReplyDeadlineSeconds = 2;
+  live.Connect();
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  EXPECT_TRUE(live.IsConnected()) << live.ForwardError().toStdString();
+  EXPECT_EQ(RoundTrip(live.LocalPort, "alive"), "alive");
+  live.Disconnect();
+
+  QTemporaryDir folder;
+  TPrivateSshd sshd(folder.path());
+  ASSERT_TRUE(sshd.WaitReady());
+  TSSHConnection tunnel;
+  TSshAccount privateAccount = account;
+  privateAccount.port = sshd.Port();
+  Configure(tunnel, privateAccount, 25967, echo.Port());
+  tunnel.KeepaliveSeconds = 1;
+  tunnel.ReplyDeadlineSeconds = 3;
+  tunnel.Connect();
+  // A client in the middle of a conversation, as a driver waiting for an answer.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(tunnel.LocalPort));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  timeval tv{20, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  char buffer[16];
+  ASSERT_EQ(::send(fd, "ping", 4, MSG_NOSIGNAL), 4);
+  ASSERT_EQ(::recv(fd, buffer, sizeof buffer, 0), 4);
+
+  ASSERT_GT(sshd.SignalSessions(SIGSTOP), 0);
+  QElapsedTimer timer;
+  timer.start();
+  ::send(fd, "ping", 4, MSG_NOSIGNAL);
+  const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+  const qint64 waited = timer.elapsed();
+  ::close(fd);
+  EXPECT_LE(n, 0); // closed (0) or reset (-1), not timed out
+  EXPECT_LT(waited, 10000);
+  EXPECT_FALSE(tunnel.IsConnected());
+  EXPECT_EQ(tunnel.ForwardError(), QString("SSH tunnel %1 closed: The SSH server did not answer for 3 seconds.")
+                                       .arg(tunnel.TunnelName()));
+  // Later connections are closed at once instead of hanging.
+  EXPECT_EQ(RoundTrip(tunnel.LocalPort, "late"), "");
+  sshd.SignalSessions(SIGCONT);
+  tunnel.Disconnect();
+  EXPECT_TRUE(log.Text().contains("[error]\t" + tunnel.ForwardError())) << log.Text().toStdString();
 }
