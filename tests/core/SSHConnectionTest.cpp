@@ -10,18 +10,18 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <libssh/libssh.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <csignal>
 #include <atomic>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -659,8 +659,8 @@ TEST(SSHConnection, OnlyThisProgramsUserMayUseTheForward) {
   tunnel.Disconnect();
   const QString text = log.Text();
   EXPECT_TRUE(text.contains("[info]\tSSH tunnel " + tunnel.TunnelName())) << text.toStdString();
-  EXPECT_TRUE(text.contains(QString("[warn]\tSSH tunnel %1 refused a connection from local port ")
-                                .arg(tunnel.TunnelName())))
+  EXPECT_TRUE(text.contains(
+      QString("[warn]\tSSH tunnel %1 refused a connection from local port ").arg(tunnel.TunnelName())))
       << text.toStdString();
   EXPECT_TRUE(text.contains("of user id 65534")) << text.toStdString();
 }
@@ -715,8 +715,9 @@ TEST(SSHConnection, AFrozenServerClosesTheTunnelWhileALiveOneKeepsIt) {
   EXPECT_LE(n, 0); // closed (0) or reset (-1), not timed out
   EXPECT_LT(waited, 10000);
   EXPECT_FALSE(tunnel.IsConnected());
-  EXPECT_EQ(tunnel.ForwardError(), QString("SSH tunnel %1 closed: The SSH server did not answer for 3 seconds.")
-                                       .arg(tunnel.TunnelName()));
+  EXPECT_EQ(
+      tunnel.ForwardError(),
+      QString("SSH tunnel %1 closed: The SSH server did not answer for 3 seconds.").arg(tunnel.TunnelName()));
   // Later connections are closed at once instead of hanging.
   EXPECT_EQ(RoundTrip(tunnel.LocalPort, "late"), "");
   sshd.SignalSessions(SIGCONT);
