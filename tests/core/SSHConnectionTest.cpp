@@ -3,6 +3,7 @@
 #include "db/SSHLog.h"
 #include "log/Logger.h"
 #include "log/MemoryLogAppender.h"
+#include "support/PrivateSshd.h"
 #include "support/TestEnvironment.h"
 #include "util/Exception.h"
 
@@ -557,79 +558,6 @@ template <typename TCondition> bool WaitFor(TCondition condition, int millisecon
   return true;
 }
 
-int ParentPid(int pid) {
-  QFile stat(QString("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly))
-    return -1;
-  const QByteArray text = stat.readAll();
-  // "pid (comm) state ppid ...": the name may hold spaces, so read after the last ')'.
-  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-  return fields.size() > 1 ? fields[1].toInt() : -1;
-}
-
-// Every process below root (not root itself).
-std::vector<int> Descendants(int root) {
-  std::vector<int> all;
-  for (const QString &name : QDir("/proc").entryList(QDir::Dirs)) {
-    bool ok = false;
-    const int pid = name.toInt(&ok);
-    if (ok)
-      all.push_back(pid);
-  }
-  std::vector<int> found{root};
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (int pid : all)
-      if (std::find(found.begin(), found.end(), pid) == found.end() &&
-          std::find(found.begin(), found.end(), ParentPid(pid)) != found.end()) {
-        found.push_back(pid);
-        grew = true;
-      }
-  }
-  found.erase(found.begin());
-  return found;
-}
-
-// An sshd of this test's own, on a free loopback port, with the test account of the
-// shared one: its sessions can be frozen without touching anybody else's.
-class TPrivateSshd {
-public:
-  explicit TPrivateSshd(const QString &folder) {
-    const QString shared = qEnvironmentVariable("GRAVELIN_TEST_DIR") + "/sshd/sshd_config";
-    QString config = QString::fromUtf8(ReadBytes(shared));
-    const int probe = Listen(0);
-    FPort = BoundPort(probe);
-    ::close(probe);
-    config.replace(QRegularExpression("^Port .*$", QRegularExpression::MultilineOption),
-                   QString("Port %1").arg(FPort));
-    config.replace(QRegularExpression("^PidFile .*$", QRegularExpression::MultilineOption),
-                   "PidFile " + folder + "/sshd.pid");
-    WriteBytes(folder + "/sshd_config", config.toUtf8());
-    FProcess.start("/usr/sbin/sshd", {"-D", "-e", "-f", folder + "/sshd_config"});
-    FProcess.waitForStarted();
-  }
-  ~TPrivateSshd() {
-    SignalSessions(SIGCONT);
-    SignalSessions(SIGKILL);
-    FProcess.kill();
-    FProcess.waitForFinished();
-  }
-  bool WaitReady() {
-    return WaitFor([&] { return CanConnect(FPort); }, 10000);
-  }
-  int Port() const { return FPort; }
-  // The processes that serve the sessions: every process below the listener.
-  int SignalSessions(int signal) {
-    const std::vector<int> sessions = Descendants(int(FProcess.processId()));
-    for (int pid : sessions)
-      ::kill(pid, signal);
-    return int(sessions.size());
-  }
-
-private:
-  QProcess FProcess;
-  int FPort = 0;
-};
 } // namespace
 
 TEST(SSHConnection, OnlyThisProgramsUserMayUseTheForward) {
