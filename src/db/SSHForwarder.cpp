@@ -7,6 +7,7 @@
 #include <libssh/libssh.h>
 #include <libssh/server.h> // ssh_send_keepalive, which serves clients as well
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -120,8 +121,11 @@ bool TSSHForwarder::ServerAnswers() {
   if (silent >= keepalive && (!FLastKeepalive || now - *FLastKeepalive >= keepalive)) {
     // The request wants a reply; a blocking session would wait for it right here,
     // so it goes out in non-blocking mode and the reply is read with later packets.
-    // While an earlier request is still unanswered this only looks for its reply.
+    // While a request is pending, a call only looks for its reply: the first call
+    // takes in the answer to the previous request, the second then asks anew (or,
+    // with the previous one still unanswered, looks again).
     ssh_set_blocking(FSession, 0);
+    ssh_send_keepalive(FSession);
     ssh_send_keepalive(FSession);
     ssh_set_blocking(FSession, 1);
     FLastKeepalive = now;
@@ -163,11 +167,22 @@ void TSSHForwarder::AcceptClients() {
   }
 }
 
+uint32_t TSSHForwarder::WritableBytes(TLink &link) {
+  if (link.clientEof)
+    return 0;
+  // Once the server sent its end, no channel read takes in its window adjustments
+  // any more; the write then waits for them itself.
+  if (link.serverEof)
+    return kBufferSize;
+  return ssh_channel_window_size(link.channel.get());
+}
+
 bool TSSHForwarder::PumpLink(TLink &link, bool readable) {
   char buffer[kBufferSize];
   // Socket to channel.
-  if (readable && !link.clientEof) {
-    const ssize_t n = ::recv(link.fd.get(), buffer, sizeof buffer, 0);
+  const uint32_t window = WritableBytes(link);
+  if (readable && !link.clientEof && window > 0) {
+    const ssize_t n = ::recv(link.fd.get(), buffer, std::min<size_t>(sizeof buffer, window), 0);
     if (n > 0) {
       if (ssh_channel_write(link.channel.get(), buffer, static_cast<uint32_t>(n)) != n)
         return false;
@@ -211,7 +226,7 @@ void TSSHForwarder::Run() {
     fds.push_back({FSessionAlive && !FLinks.empty() ? ssh_get_fd(FSession) : -1, POLLIN, 0});
     for (auto &link : FLinks) {
       short events = 0;
-      if (!link->clientEof)
+      if (!link->clientEof && WritableBytes(*link) > 0)
         events |= POLLIN;
       if (!link->toClient.isEmpty())
         events |= POLLOUT;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -69,6 +70,12 @@ private:
   void Run();
   void AcceptClients();
   bool IsOwnUsersConnection(int fd, unsigned peerPort);
+  // How much of the client's data the channel takes now. Only as much as the
+  // channel's window: a fuller write would wait for the server to grow the window,
+  // up to the session time-out, while a live but busy destination reads nothing,
+  // and then fail the link. The window reopens when the channel reads take in the
+  // server's adjustment.
+  static uint32_t WritableBytes(TLink &link);
   // Moves what is ready in both directions; false when the link is finished or broken.
   bool PumpLink(TLink &link, bool readable);
   void CloseLink(TLink &link);

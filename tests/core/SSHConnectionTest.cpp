@@ -652,3 +652,54 @@ TEST(SSHConnection, AFrozenServerClosesTheTunnelWhileALiveOneKeepsIt) {
   tunnel.Disconnect();
   EXPECT_TRUE(log.Text().contains("[error]\t" + tunnel.ForwardError())) << log.Text().toStdString();
 }
+
+TEST(SSHConnection, AServerWithoutPasswordAuthenticationSaysSo) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  QTemporaryDir folder;
+  TPrivateSshd sshd(folder.path(), {"PasswordAuthentication no", "PubkeyAuthentication yes"});
+  ASSERT_TRUE(sshd.WaitReady());
+  TSSHConnection tunnel;
+  TSshAccount keysOnly = account;
+  keysOnly.port = sshd.Port();
+  Configure(tunnel, keysOnly, 26017, 9);
+  EXPECT_EQ(ConnectError(tunnel),
+            QString("SSH authentication of user \"%1\" at %2 failed: the server does not "
+                    "accept password authentication (it offers: publickey).")
+                .arg(account.user, account.host));
+  EXPECT_FALSE(tunnel.IsConnected());
+  EXPECT_FALSE(CanConnect(26017));
+}
+
+TEST(SSHConnection, ADestinationThatStallsLongerThanTheTimeoutStillGetsEverything) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  // Accepts one connection, reads nothing for 20 seconds (longer than the session's
+  // 15-second time-out, so the channel window runs dry), then reads all and answers
+  // with the byte count.
+  const int listenFd = Listen(0);
+  const int destPort = BoundPort(listenFd);
+  std::thread slowServer([listenFd] {
+    const int fd = ::accept(listenFd, nullptr, nullptr);
+    if (fd < 0)
+      return;
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    qint64 total = 0;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+      total += n;
+    const QByteArray answer = QByteArray::number(total);
+    ::send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL);
+    ::close(fd);
+  });
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 26117, destPort);
+  tunnel.Connect();
+  const QByteArray data = RandomBytes(16 * 1024 * 1024);
+  const QByteArray answer = RoundTrip(tunnel.LocalPort, data);
+  slowServer.join();
+  ::close(listenFd);
+  EXPECT_EQ(answer, QByteArray::number(data.size())) << tunnel.ForwardError().toStdString();
+  EXPECT_TRUE(tunnel.IsConnected());
+}

@@ -50,7 +50,7 @@ std::vector<int> DescendantProcesses(int root) {
   return found;
 }
 
-TPrivateSshd::TPrivateSshd(const QString &folder) {
+TPrivateSshd::TPrivateSshd(const QString &folder, const QStringList &settings) {
   QString config = QString::fromUtf8(ReadBytes(SharedSshdFolder() + QStringLiteral("/sshd_config")));
   {
     QTcpServer probe;
@@ -61,6 +61,13 @@ TPrivateSshd::TPrivateSshd(const QString &folder) {
                  QStringLiteral("Port %1").arg(FPort));
   config.replace(QRegularExpression(QStringLiteral("^PidFile .*$"), QRegularExpression::MultilineOption),
                  QStringLiteral("PidFile ") + folder + QStringLiteral("/sshd.pid"));
+  for (const QString &setting : settings) {
+    const QString keyword = setting.section(QLatin1Char(' '), 0, 0);
+    config.replace(
+        QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(keyword) + QStringLiteral(" .*$"),
+                           QRegularExpression::MultilineOption),
+        setting);
+  }
   WriteBytes(folder + QStringLiteral("/sshd_config"), config.toUtf8());
   // -D: stays in the foreground, a child of this process; -e: its log on stderr.
   FProcess.setStandardErrorFile(folder + QStringLiteral("/sshd.log"));

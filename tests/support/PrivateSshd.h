@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -10,8 +11,9 @@
 // touching anybody else's. Stopped, with every session, when the object goes.
 class TPrivateSshd {
 public:
-  // folder: where its configuration and pid file go.
-  explicit TPrivateSshd(const QString &folder);
+  // folder: where its configuration and pid file go; settings: configuration lines
+  // ("PasswordAuthentication no") that replace the shared ones of the same keyword.
+  explicit TPrivateSshd(const QString &folder, const QStringList &settings = {});
   ~TPrivateSshd();
   TPrivateSshd(const TPrivateSshd &) = delete;
   TPrivateSshd &operator=(const TPrivateSshd &) = delete;
