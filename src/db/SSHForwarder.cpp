@@ -158,6 +158,8 @@ void TSSHForwarder::AcceptClients() {
       LogSSHTunnel(llError, text);
       continue;
     }
+    // A forward that works again makes an earlier refusal no explanation for later errors.
+    SetError(QString());
     SetNonBlocking(fd.get());
     auto link = std::make_unique<TLink>();
     link->fd = std::move(fd);
