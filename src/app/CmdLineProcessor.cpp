@@ -3,10 +3,12 @@
 #include "settings/TaskKeys.h"
 
 #include "app/App.h"
+#include "app/InterruptWatch.h"
 #include "db/DB2DBLogonOption.h"
 #include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
 #include "db/SQLiteDBLogonOption.h"
+#include "db/SSHLog.h"
 #include "db/SqlExecutor.h"
 #include "log/Logger.h"
 #include "settings/IniFile.h"
@@ -27,9 +29,13 @@
 TCmdLineProcessor::TCmdLineProcessor() = default;
 
 TCmdLineProcessor::~TCmdLineProcessor() {
-  if (CmdLog && LogAppender)
+  if (CmdLog && LogAppender) {
     CmdLog->RemoveAppender(LogAppender.get());
+    TLog::GetLogger(QLatin1String(kSSHLoggerName))->RemoveAppender(LogAppender.get());
+  }
 }
+
+bool TCmdLineProcessor::IsInterrupted() const { return FInterrupts && FInterrupts->Interrupted(); }
 
 QString TCmdLineProcessor::ParamValue(const QString &name) const {
   for (const QString &param : Params) {
@@ -64,6 +70,8 @@ bool TCmdLineProcessor::ParseParams() {
   LogAppender->Level = llInfo;
   CmdLog = TLog::GetLogger(QStringLiteral("cmdline"));
   CmdLog->AddAppender(LogAppender.get());
+  // Where the tunnel forwards, and why it broke, belong in the run's log.
+  TLog::GetLogger(QLatin1String(kSSHLoggerName))->AddAppender(LogAppender.get());
   return true;
 }
 
@@ -82,16 +90,21 @@ bool TCmdLineProcessor::Execute() {
     Status = rsFailed;
     return false;
   }
+  FInterrupts = std::make_unique<TInterruptWatch>([this] { Interrupt(); });
+  bool result = false;
   try {
-    const bool result = DoExecute();
-    if (!result)
-      Status = rsFailed;
-    return result;
+    result = DoExecute();
   } catch (const std::exception &e) {
-    Status = rsFailed;
     LogException(e);
-    return false;
   }
+  if (IsInterrupted()) {
+    LogError(QStringLiteral("The run was interrupted by ") + FInterrupts->SignalName() + QLatin1Char('.'));
+    result = false;
+  }
+  FInterrupts.reset();
+  if (!result)
+    Status = rsFailed;
+  return result;
 }
 
 QStringList TLobCmdLineProcessor::KnownArgumentNames() {
@@ -147,7 +160,7 @@ bool TLobCmdLineProcessor::DoExecute() {
     return false;
   }
   const bool result = LogonSourceDB();
-  if (result) {
+  if (result && !IsInterrupted()) {
     if (!TaskFile.isEmpty()) {
       RunTask();
     } else if (!SqlFile.isEmpty()) {
@@ -225,11 +238,15 @@ void TLobCmdLineProcessor::RunTask() {
     executor = SessionObjectFactory->CreateExecutor(TaskFile);
     executor->SetSession(task.get());
     executor->SetOutputer(outputer.get());
-    if (!executor->Execute())
+    FRunningExecutor = executor.get();
+    const bool executed = !IsInterrupted() && executor->Execute();
+    FRunningExecutor = nullptr;
+    if (!executed)
       Status = rsFailed;
     else if (executor->ConvertStatus().ErrorCount > 0)
       Status = WorseStatus(Status, rsRecordsFailed);
   } catch (const std::exception &e) {
+    FRunningExecutor = nullptr;
     Status = rsFailed;
     LogError(QStringLiteral("Exception on Execute Task."));
     LogException(e);
@@ -237,6 +254,11 @@ void TLobCmdLineProcessor::RunTask() {
   executor.reset();
   outputer.reset();
   task.reset();
+}
+
+void TLobCmdLineProcessor::Interrupt() {
+  if (FRunningExecutor)
+    FRunningExecutor->Stop();
 }
 
 void TLobCmdLineProcessor::RunSqlFile() {

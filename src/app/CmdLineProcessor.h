@@ -14,6 +14,8 @@ class TFileLogAppender;
 class TLogger;
 class TSessionObjectFactory;
 class TDBObjectFactory;
+class TInterruptWatch;
+class TSessionExecutor;
 
 // Runs the program without windows: reads name=value arguments, opens the log
 // file named by "logfile" and lets DoExecute do the work.
@@ -42,6 +44,9 @@ public:
 
 protected:
   virtual bool DoExecute() { return false; }
+  // SIGTERM or SIGINT came: end the work at the next step that can stop cleanly.
+  virtual void Interrupt() {}
+  bool IsInterrupted() const;
   bool ParseParams();
   // Logs an error line; a log file that cannot be written does not hide the
   // outcome, which the exit status still reports.
@@ -49,6 +54,9 @@ protected:
   // The message as an error line, each error it wraps as a debug line.
   void LogException(const std::exception &e);
   void LogInfo(const QString &text);
+
+private:
+  std::unique_ptr<TInterruptWatch> FInterrupts;
 };
 
 // The program's processor: logs on, then runs a task file or an SQL file.
@@ -80,9 +88,14 @@ protected:
   // Logs why an existing task file cannot be run (unreadable, no regular file, too
   // big, empty or binary) and answers false; true when it can be read or is missing.
   bool TaskFileReadable();
+  // Stops the running task before its next record, as Stop does in the dialogs.
+  void Interrupt() override;
   // Logs on from the connection arguments or the task file's "SourceDB" section.
   virtual bool LogonSourceDB();
   bool TaskHasSection(const QString &section) const;
   virtual void RunTask();
   virtual void RunSqlFile();
+
+private:
+  TSessionExecutor *FRunningExecutor = nullptr; // not owned
 };

@@ -21,6 +21,14 @@ TUniProvider &TUniConnection::Provider() const {
   return *FProvider;
 }
 
+void TUniConnection::RaiseWithLinkDiagnosis(const EDatabaseError &error) const {
+  const QString reason =
+      error.SqlState.startsWith(QLatin1String("08")) && LinkDiagnosis ? LinkDiagnosis() : QString();
+  if (reason.isEmpty())
+    throw error;
+  throw EDatabaseError(error.Message() + QLatin1Char('\n') + reason, error.SqlState, error.NativeError);
+}
+
 void TUniConnection::CheckConnected() const {
   if (!Connected())
     throw EDatabaseError(QStringLiteral("Connection is not open."));
@@ -61,7 +69,7 @@ void TUniConnection::Connect() {
     QString message = Odbc::Diagnostics(SQL_HANDLE_DBC, rawDbc, &state, &native);
     if (message.isEmpty())
       message = QStringLiteral("Can not connect to the database.");
-    throw EDatabaseError(message, state, native);
+    RaiseWithLinkDiagnosis(EDatabaseError(message, state, native));
   }
   FEnv = std::move(env);
   FDbc = std::move(dbc);

@@ -6,9 +6,11 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TUniProvider;
+class EDatabaseError;
 
 // Something that holds a statement handle of a connection and must let go of it
 // before the connection closes.
@@ -41,6 +43,10 @@ public:
   QMap<QString, QString> SpecificOptions;
   // Seconds to wait for the server when connecting.
   int LoginTimeout = 15;
+  // What the transport below the driver (an SSH tunnel) knows about why the link to
+  // the server broke; empty while it knows of nothing. The driver only sees its
+  // socket closed, so its own text cannot say why.
+  std::function<QString()> LinkDiagnosis;
 
   // Opens the connection; a driver failure raises EDatabaseError with its text.
   void Connect();
@@ -61,6 +67,10 @@ public:
   // Raw handles for the layer's own classes.
   void *EnvHandle() const { return FEnv.get(); }
   void *DbcHandle() const { return FDbc.get(); }
+  // Raises error; when the driver lost or could not reach the server (SQLSTATE class
+  // 08) and LinkDiagnosis has a reason, raises a copy with the reason after the
+  // driver's text instead.
+  [[noreturn]] void RaiseWithLinkDiagnosis(const EDatabaseError &error) const;
   // Raises "Connection is not open." when closed.
   void CheckConnected() const;
   TUniProvider &Provider() const;

@@ -235,7 +235,7 @@ void TUniQuery::AllocStatement() {
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   const SQLRETURN ret =
       SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(FConnection->DbcHandle()), &stmt);
-  Odbc::Check(ret, SQL_HANDLE_DBC, FConnection->DbcHandle(), QStringLiteral("Can not allocate a statement."));
+  CheckCall(ret, SQL_HANDLE_DBC, FConnection->DbcHandle(), QStringLiteral("Can not allocate a statement."));
   FStmt.reset(stmt);
 }
 
@@ -254,7 +254,7 @@ void TUniQuery::Run(bool needResult) {
   SQLRETURN ret = SQLExecDirectW(FStmt.get(), Odbc::W(FTranslated), SQL_NTS);
   if (ret == SQL_NEED_DATA)
     ret = PutDataAtExec(ret);
-  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("The statement failed."));
+  CheckCall(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("The statement failed."));
   SQLLEN rows = -1;
   if (SQL_SUCCEEDED(SQLRowCount(FStmt.get(), &rows)))
     FRowsAffected = rows;
@@ -274,8 +274,7 @@ void TUniQuery::OpenCatalog(const std::function<short(void *stmt)> &call) {
   Close();
   AllocStatement();
   auto closeOnFailure = qScopeGuard([this] { Close(); });
-  Odbc::Check(call(FStmt.get()), SQL_HANDLE_STMT, FStmt.get(),
-              QStringLiteral("The catalog function failed."));
+  CheckCall(call(FStmt.get()), SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("The catalog function failed."));
   DescribeColumns();
   FHasResult = !FFields.empty();
   if (FHasResult)
@@ -307,7 +306,7 @@ void TUniQuery::BindParams() {
     const SQLRETURN ret = SQLBindParameter(FStmt.get(), SQLUSMALLINT(m + 1), SQL_PARAM_INPUT, spec.CType,
                                            spec.SqlType, spec.ColumnSize, 0, spec.Value, spec.BufferLength,
                                            reinterpret_cast<SQLLEN *>(&b.Indicator));
-    Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not bind parameter ") + param.Name);
+    CheckCall(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not bind parameter ") + param.Name);
   }
 }
 
@@ -465,13 +464,13 @@ short TUniQuery::PutDataAtExec(short ret) {
     ReadParamSource(param, [this, &any](const char *data, qint64 n) {
       any = true;
       const SQLRETURN put = SQLPutData(FStmt.get(), const_cast<char *>(data), SQLLEN(n));
-      Odbc::Check(put, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not send the value."));
+      CheckCall(put, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not send the value."));
     });
     if (!any) {
       // An empty value is still a value, not a null.
       char empty = 0;
-      Odbc::Check(SQLPutData(FStmt.get(), &empty, 0), SQL_HANDLE_STMT, FStmt.get(),
-                  QStringLiteral("Can not send the value."));
+      CheckCall(SQLPutData(FStmt.get(), &empty, 0), SQL_HANDLE_STMT, FStmt.get(),
+                QStringLiteral("Can not send the value."));
     }
   }
   return ret;
@@ -480,8 +479,8 @@ short TUniQuery::PutDataAtExec(short ret) {
 void TUniQuery::DescribeColumns() {
   FFields.clear();
   SQLSMALLINT count = 0;
-  Odbc::Check(SQLNumResultCols(FStmt.get(), &count), SQL_HANDLE_STMT, FStmt.get(),
-              QStringLiteral("Can not describe the result."));
+  CheckCall(SQLNumResultCols(FStmt.get(), &count), SQL_HANDLE_STMT, FStmt.get(),
+            QStringLiteral("Can not describe the result."));
   const TUniProvider &provider = FConnection->Provider();
   bool useUnicode = false;
   TryStrToBool(FConnection->SpecificOptions.value(QStringLiteral("UseUnicode")), useUnicode);
@@ -489,9 +488,9 @@ void TUniQuery::DescribeColumns() {
     SQLWCHAR name[512];
     SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    Odbc::Check(SQLDescribeColW(FStmt.get(), SQLUSMALLINT(i), name, 512, &nameLength, &sqlType, &size,
-                                &digits, &nullable),
-                SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not describe the result."));
+    CheckCall(SQLDescribeColW(FStmt.get(), SQLUSMALLINT(i), name, 512, &nameLength, &sqlType, &size, &digits,
+                              &nullable),
+              SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not describe the result."));
     TUniField field;
     field.Description.Name = Odbc::FromW(name, std::min<SQLSMALLINT>(nameLength, 511));
     field.Description.SqlType = sqlType;
@@ -519,7 +518,7 @@ void TUniQuery::Fetch() {
     FEof = true;
     return;
   }
-  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not fetch a row."));
+  CheckCall(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not fetch a row."));
   FEof = false;
 }
 
@@ -592,7 +591,7 @@ qint64 TUniQuery::GetPiece(int index, bool &null, bool &last) {
   last = true;
   if (ret == SQL_NO_DATA)
     return 0;
-  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not read column ") + field.Name);
+  CheckCall(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not read column ") + field.Name);
   if (indicator == SQL_NULL_DATA) {
     null = true;
     return 0;
@@ -767,4 +766,14 @@ qint64 TUniQuery::SaveToFile(int index, const QString &fileName) {
     throw EInOutError(QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") +
                       file.errorString());
   return written;
+}
+
+void TUniQuery::CheckCall(short ret, short handleType, void *handle, const QString &fallback) const {
+  try {
+    Odbc::Check(ret, handleType, handle, fallback);
+  } catch (const EDatabaseError &error) {
+    if (FConnection)
+      FConnection->RaiseWithLinkDiagnosis(error);
+    throw;
+  }
 }

@@ -174,6 +174,8 @@ private:
   // Streams the whole value (pending piece first) into sink; answers false for null.
   bool StreamValue(int index, const TSink &sink);
   void CheckActive() const;
+  // Odbc::Check, with what the connection's link knows added to a lost connection.
+  void CheckCall(short ret, short handleType, void *handle, const QString &fallback) const;
 
   TUniConnection *FConnection = nullptr;
   QString FSQL;

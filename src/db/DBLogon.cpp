@@ -23,9 +23,13 @@ TDBLogon::TDBLogon(const QString &kind, TUniConnection *connection)
     : FKind(kind), FConnection(connection), FTunnel(std::make_unique<TSSHConnection>()) {
   FOption = TRttiUtil::CreateObjectAs<TDBLogonOption>(GetDBClassName(kind, QStringLiteral("DBLogonOption")),
                                                       QStringLiteral("TDBLogonOption"));
+  // A tunnel that broke (a refused forward, a lost or silent server) says why next
+  // to the driver's "connection closed".
+  FConnection->LinkDiagnosis = [tunnel = FTunnel.get()] { return tunnel->ForwardError(); };
 }
 
 TDBLogon::~TDBLogon() {
+  FConnection->LinkDiagnosis = nullptr;
   FOption.reset();
   FTunnel->Disconnect();
 }

@@ -1,6 +1,7 @@
 #include "db/SSHConnection.h"
 
 #include "db/SSHForwarder.h"
+#include "db/SSHLog.h"
 #include "log/Logger.h"
 #include "util/Console.h"
 #include "util/Exception.h"
@@ -9,6 +10,7 @@
 #include <libssh/libssh.h>
 
 #include <QScopeGuard>
+#include <QStringList>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -111,6 +113,17 @@ QString TSSHConnection::ForwardError() const { return FForwarder ? FForwarder->L
 
 int TSSHConnection::OpenChannelCount() const { return FForwarder ? FForwarder->OpenChannelCount() : 0; }
 
+int TSSHConnection::RefusedPeerCount() const { return FForwarder ? FForwarder->RefusedPeerCount() : 0; }
+
+QString TSSHConnection::TunnelName() const {
+  return QStringLiteral("127.0.0.1:%1 -> %2:%3 via %4@%2:%5")
+      .arg(LocalPort)
+      .arg(Host)
+      .arg(DestPort)
+      .arg(User)
+      .arg(Port);
+}
+
 void TSSHConnection::Disconnect() {
   if (FForwarder) {
     FForwarder->Stop();
@@ -144,13 +157,44 @@ void TSSHConnection::OpenSession() {
                         .arg(Port)
                         .arg(QString::fromUtf8(ssh_get_error(FSession.get()))));
   CheckHostKey();
+  Authenticate();
+}
+
+namespace {
+QString AuthMethodNames(int methods) {
+  QStringList names;
+  if (methods & SSH_AUTH_METHOD_PUBLICKEY)
+    names << QStringLiteral("publickey");
+  if (methods & SSH_AUTH_METHOD_INTERACTIVE)
+    names << QStringLiteral("keyboard-interactive");
+  if (methods & SSH_AUTH_METHOD_HOSTBASED)
+    names << QStringLiteral("hostbased");
+  if (methods & SSH_AUTH_METHOD_GSSAPI_MIC)
+    names << QStringLiteral("gssapi-with-mic");
+  return names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", "));
+}
+} // namespace
+
+void TSSHConnection::Authenticate() {
+  const auto failed = [this](const QString &reason) {
+    return EGravelin(
+        QStringLiteral("SSH authentication of user \"%1\" at %2 failed: %3").arg(User, Host, reason));
+  };
+  // The "none" request makes the server list the methods it accepts.
+  const int none = ssh_userauth_none(FSession.get(), nullptr);
+  if (none == SSH_AUTH_SUCCESS)
+    return;
+  if (none == SSH_AUTH_ERROR)
+    throw failed(QString::fromUtf8(ssh_get_error(FSession.get())));
+  const int methods = ssh_userauth_list(FSession.get(), nullptr);
+  if (!(methods & SSH_AUTH_METHOD_PASSWORD))
+    throw failed(QStringLiteral("the server does not accept password authentication (it offers: %1).")
+                     .arg(AuthMethodNames(methods)));
   const QByteArray password = Password.toUtf8();
   const int auth = ssh_userauth_password(FSession.get(), nullptr, password.constData());
   if (auth != SSH_AUTH_SUCCESS)
-    throw EGravelin(QStringLiteral("SSH authentication of user \"%1\" at %2 failed: %3")
-                        .arg(User, Host,
-                             auth == SSH_AUTH_DENIED ? QStringLiteral("wrong user name or password.")
-                                                     : QString::fromUtf8(ssh_get_error(FSession.get()))));
+    throw failed(auth == SSH_AUTH_DENIED ? QStringLiteral("wrong user name or password.")
+                                         : QString::fromUtf8(ssh_get_error(FSession.get())));
 }
 
 void TSSHConnection::CheckHostKey() {
@@ -226,13 +270,14 @@ void TSSHConnection::Connect() {
     if (budget <= 1)
       throw EGravelin(QStringLiteral("Can not use SSH tunneling: bind listen port error."));
   }
-  FForwarder = std::make_unique<TSSHForwarder>(FSession.get(), std::move(listenFd), Host, DestPort);
+  TSSHForwardTarget target;
+  target.DestHost = Host;
+  target.DestPort = DestPort;
+  target.TunnelName = TunnelName();
+  target.KeepaliveSeconds = KeepaliveSeconds;
+  target.ReplyDeadlineSeconds = ReplyDeadlineSeconds;
+  FForwarder = std::make_unique<TSSHForwarder>(FSession.get(), std::move(listenFd), std::move(target));
   FForwarder->Start();
   disconnectOnFailure.dismiss();
-  TLog::Global()->Info(QStringLiteral("SSH tunnel 127.0.0.1:%1 -> %2:%3 via %4@%2:%5")
-                           .arg(LocalPort)
-                           .arg(Host)
-                           .arg(DestPort)
-                           .arg(User)
-                           .arg(Port));
+  LogSSHTunnel(llInfo, QStringLiteral("SSH tunnel ") + TunnelName());
 }

@@ -34,6 +34,8 @@ public:
   static constexpr int FirstLocalPort = 4217;
   static constexpr int PortSearchCount = 20;
   static constexpr int TimeoutSeconds = 15;
+  static constexpr int DefaultKeepaliveSeconds = 5;
+  static constexpr int DefaultReplyDeadlineSeconds = 20;
 
   TSSHConnection();
   ~TSSHConnection();
@@ -62,15 +64,26 @@ public:
   int LocalPort = FirstLocalPort;
   int DestPort = 0;
   TSSHHostKeyHandler OnServerKey;
+  // A server silent this long is asked for a reply; one that leaves the question
+  // unanswered past the deadline counts as gone and the tunnel closes, so that a
+  // driver waiting on it gets its connection closed instead of waiting for ever.
+  int KeepaliveSeconds = DefaultKeepaliveSeconds;
+  int ReplyDeadlineSeconds = DefaultReplyDeadlineSeconds;
 
-  // The forwarder's last failure, for the log.
+  // "127.0.0.1:<LocalPort> -> <Host>:<DestPort> via <User>@<Host>:<Port>".
+  QString TunnelName() const;
+  // The forwarder's last failure naming the tunnel (a refused forward, a lost or
+  // silent server); empty while all went well.
   QString ForwardError() const;
   // Forwarded connections open at this moment.
   int OpenChannelCount() const;
+  // Connections closed at once because another local user made them.
+  int RefusedPeerCount() const;
 
 private:
   void OpenSession();
   void CheckHostKey();
+  void Authenticate();
   TUniqueFd OpenListener();
 
   Ssh::TSession FSession;

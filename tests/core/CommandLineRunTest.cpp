@@ -13,9 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 
@@ -213,3 +219,50 @@ TEST_F(CommandLineRunTest, SqlFilesRunAsOneScript) {
 }
 
 } // namespace
+
+TEST_F(CommandLineRunTest, ASignalStopsTheRunAfterAWholeFile) {
+  // Enough rows that the run is still busy when the signal comes.
+  const int rows = 20000;
+  Conn.ExecSQL(QStringLiteral("insert into ") + Table +
+               QStringLiteral(" (id, name, data) select g, 'f' || g, convert_to(repeat(md5(g::text), 256), "
+                              "'UTF8') from generate_series(1, %1) g")
+                   .arg(rows));
+  const QString task = ExportTask(QStringLiteral("all.elt"), QStringLiteral("data"), QStringLiteral("bin"));
+  const QString out = Home.File(QStringLiteral("out"));
+  for (const auto &[signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(name);
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    QFile::remove(Log);
+    QProcess run;
+    run.setProcessEnvironment(ProgramEnvironment(Home.Path()));
+    run.start(QStringLiteral(GRAVELIN_EXE),
+              Logon(Pg.Password) << QStringLiteral("task=") + task << QStringLiteral("logfile=") + Log);
+    ASSERT_TRUE(run.waitForStarted());
+    QElapsedTimer timer;
+    timer.start();
+    while (QDir(out).entryList(QDir::Files).size() < 50 && timer.elapsed() < 60000 &&
+           run.state() == QProcess::Running)
+      QThread::msleep(10);
+    ASSERT_EQ(run.state(), QProcess::Running) << LogText().toStdString();
+    ::kill(pid_t(run.processId()), signal);
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), rsFailed);
+
+    const QString text = LogText();
+    EXPECT_TRUE(text.contains(QStringLiteral("[error]\tThe run was interrupted by ") + name + '.'))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" records    Elapsed: "))) << text.toStdString(); // the summary
+    // Every file there is whole; no half-written file is left behind.
+    const QStringList files = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_GE(files.size(), 50);
+    EXPECT_LT(files.size(), rows);
+    for (const QString &file : files) {
+      ASSERT_TRUE(file.startsWith('f') && file.endsWith(QStringLiteral(".bin"))) << file.toStdString();
+      const QByteArray id = file.mid(1, file.size() - 5).toUtf8();
+      const QByteArray md5 = QCryptographicHash::hash(id, QCryptographicHash::Md5).toHex();
+      ASSERT_EQ(ReadBytes(out + '/' + file), md5.repeated(256)) << file.toStdString();
+    }
+  }
+}

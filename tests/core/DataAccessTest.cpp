@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 namespace {
@@ -429,4 +430,74 @@ TEST(UniProvider, ConnectStringsKeepValuesInsideTheirKeywords) {
   EXPECT_EQ(TSQLiteUniProvider().BuildConnectString(file),
             QStringLiteral("DRIVER={SQLite3};Database={/tmp/a;b.db};Timeout=5000;"));
   EXPECT_THROW(TUniProviders::Create(QStringLiteral("Nope")), EDatabaseError);
+}
+
+TEST(UniConnection, TheLinksReasonJoinsOnlyErrorsOfALostConnection) {
+  TUniConnection conn;
+  ASSERT_NO_FATAL_FAILURE(ConnectPg(conn));
+  QString reason = QStringLiteral("SSH tunnel x: The SSH session was closed by the server.");
+  conn.LinkDiagnosis = [&reason] { return reason; };
+  const auto failure = [&conn](const QString &sql) {
+    TUniQuery query(&conn);
+    query.SetSQL(sql);
+    try {
+      query.Open();
+    } catch (const EDatabaseError &e) {
+      return std::pair{e.Message(), e.SqlState};
+    }
+    return std::pair{QString(), QString()};
+  };
+  // A statement error is the statement's own.
+  const auto [syntax, syntaxState] = failure(QStringLiteral("select from where"));
+  EXPECT_FALSE(syntax.isEmpty());
+  EXPECT_FALSE(syntax.contains(reason)) << syntax.toStdString();
+
+  // The server ends the session and says why (SQLSTATE 57P01): its own text is enough.
+  TUniQuery pidQuery(&conn);
+  pidQuery.SetSQL(QStringLiteral("select pg_backend_pid()"));
+  pidQuery.Open();
+  const qint64 pid = pidQuery.AsLargeInt(0);
+  pidQuery.Close();
+  TUniConnection other;
+  ASSERT_NO_FATAL_FAILURE(ConnectPg(other));
+  other.ExecSQL(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+  const auto [ended, endedState] = failure(QStringLiteral("select 1"));
+  EXPECT_FALSE(ended.isEmpty());
+  EXPECT_FALSE(ended.contains(reason)) << ended.toStdString();
+
+  // The driver cannot reach the server (SQLSTATE 08001): its text, then why.
+  QTemporaryDir dir;
+  int closedPort = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    closedPort = probe.serverPort();
+  }
+  const QByteArray oldIni = qgetenv("ODBCINI");
+  const QString ini = dir.filePath(QStringLiteral("odbc.ini"));
+  WriteBytes(ini, ReadBytes(QString::fromLocal8Bit(oldIni)) +
+                      "\n[gravelin_closed]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
+                      QByteArray::number(closedPort) + "\nDatabase=x\n");
+  qputenv("ODBCINI", ini.toLocal8Bit());
+  TUniConnection unreachable;
+  unreachable.ProviderName = QStringLiteral("DB2");
+  unreachable.Database = QStringLiteral("gravelin_closed");
+  unreachable.Username = QStringLiteral("x");
+  unreachable.LinkDiagnosis = [&reason] { return reason; };
+  for (const QString &known : {reason, QString()}) {
+    reason = known;
+    try {
+      unreachable.Connect();
+      ADD_FAILURE() << "connect must fail";
+    } catch (const EDatabaseError &e) {
+      EXPECT_TRUE(e.SqlState.startsWith(QLatin1String("08"))) << e.SqlState.toStdString() << e.what();
+      if (known.isEmpty()) {
+        EXPECT_FALSE(e.Message().endsWith(QLatin1Char('\n'))) << e.what();
+      } else {
+        EXPECT_TRUE(e.Message().endsWith(QLatin1Char('\n') + reason)) << e.what();
+        EXPECT_GT(e.Message().size(), reason.size() + 1) << e.what(); // the driver's text comes first
+      }
+    }
+  }
+  qputenv("ODBCINI", oldIni);
 }

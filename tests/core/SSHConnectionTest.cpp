@@ -1,20 +1,28 @@
 #include "db/SSHConnection.h"
 #include "db/SSHConnectionOption.h"
+#include "db/SSHLog.h"
+#include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
+#include "support/PrivateSshd.h"
 #include "support/TestEnvironment.h"
 #include "util/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <libssh/libssh.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -517,4 +525,181 @@ TEST(SSHConnection, ChangedHostKeyIsRefusedNamingTheHost) {
   EXPECT_FALSE(tunnel.IsConnected());
   EXPECT_FALSE(CanConnect(25717));
   EXPECT_EQ(QString::fromUtf8(ReadBytes(TSSHConnection::KnownHostsFile())), line);
+}
+
+namespace {
+// Collects what the tunnel logs on its own logger while the object lives.
+struct TTunnelLog {
+  TMemoryLogAppender appender;
+  TTunnelLog() { TLog::GetLogger(kSSHLoggerName)->AddAppender(&appender); }
+  ~TTunnelLog() { TLog::GetLogger(kSSHLoggerName)->RemoveAppender(&appender); }
+  QString Text() const { return appender.GetText(); }
+};
+
+// Runs a shell command line as the user "nobody" and gives its output; bounded in time.
+QString RunAsNobody(const QString &command) {
+  QProcess p;
+  p.start("su", {"nobody", "-s", "/bin/bash", "-c", "timeout 10 bash -c '" + command + "'"});
+  if (!p.waitForFinished(20000)) {
+    p.kill();
+    p.waitForFinished();
+  }
+  return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+template <typename TCondition> bool WaitFor(TCondition condition, int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > milliseconds)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+} // namespace
+
+TEST(SSHConnection, OnlyThisProgramsUserMayUseTheForward) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TEchoServer echo;
+  TTunnelLog log;
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 25817, echo.Port());
+  tunnel.Connect();
+  EXPECT_EQ(RoundTrip(tunnel.LocalPort, "mine"), "mine");
+
+  // Another local account connects, sends and reads: it gets its connection closed
+  // at once and nothing reaches the destination.
+  const QString script = QString("exec 3<>/dev/tcp/127.0.0.1/%1 || exit 3; printf theirs >&3; "
+                                 "cat <&3; echo \"[end $?]\"")
+                             .arg(tunnel.LocalPort);
+  const QString output = RunAsNobody(script);
+  EXPECT_FALSE(output.contains("theirs")) << output.toStdString();
+  EXPECT_TRUE(output.contains("[end ")) << output.toStdString(); // closed, not timed out
+  EXPECT_TRUE(WaitFor([&] { return tunnel.RefusedPeerCount() == 1; }, 5000));
+  EXPECT_EQ(echo.Accepted.load(), 1);
+
+  // Our own connections still work afterwards.
+  EXPECT_EQ(RoundTrip(tunnel.LocalPort, "still mine"), "still mine");
+  EXPECT_EQ(echo.Accepted.load(), 2);
+  tunnel.Disconnect();
+  const QString text = log.Text();
+  EXPECT_TRUE(text.contains("[info]\tSSH tunnel " + tunnel.TunnelName())) << text.toStdString();
+  EXPECT_TRUE(text.contains(
+      QString("[warn]\tSSH tunnel %1 refused a connection from local port ").arg(tunnel.TunnelName())))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("of user id 65534")) << text.toStdString();
+}
+
+TEST(SSHConnection, AFrozenServerClosesTheTunnelWhileALiveOneKeepsIt) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  TEchoServer echo;
+  TTunnelLog log;
+
+  // A live server, idle for longer than the deadline, answers the keepalives.
+  TSSHConnection live;
+  Configure(live, account, 25917, echo.Port());
+  live.KeepaliveSeconds = 1;
+  live.ReplyDeadlineSeconds = 2;
+  live.Connect();
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  EXPECT_TRUE(live.IsConnected()) << live.ForwardError().toStdString();
+  EXPECT_EQ(RoundTrip(live.LocalPort, "alive"), "alive");
+  live.Disconnect();
+
+  QTemporaryDir folder;
+  TPrivateSshd sshd(folder.path());
+  ASSERT_TRUE(sshd.WaitReady());
+  TSSHConnection tunnel;
+  TSshAccount privateAccount = account;
+  privateAccount.port = sshd.Port();
+  Configure(tunnel, privateAccount, 25967, echo.Port());
+  tunnel.KeepaliveSeconds = 1;
+  tunnel.ReplyDeadlineSeconds = 3;
+  tunnel.Connect();
+  // A client in the middle of a conversation, as a driver waiting for an answer.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(tunnel.LocalPort));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  timeval tv{20, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  char buffer[16];
+  ASSERT_EQ(::send(fd, "ping", 4, MSG_NOSIGNAL), 4);
+  ASSERT_EQ(::recv(fd, buffer, sizeof buffer, 0), 4);
+
+  ASSERT_GT(sshd.SignalSessions(SIGSTOP), 0);
+  QElapsedTimer timer;
+  timer.start();
+  ::send(fd, "ping", 4, MSG_NOSIGNAL);
+  const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+  const qint64 waited = timer.elapsed();
+  ::close(fd);
+  EXPECT_LE(n, 0); // closed (0) or reset (-1), not timed out
+  EXPECT_LT(waited, 10000);
+  EXPECT_FALSE(tunnel.IsConnected());
+  EXPECT_EQ(
+      tunnel.ForwardError(),
+      QString("SSH tunnel %1 closed: The SSH server did not answer for 3 seconds.").arg(tunnel.TunnelName()));
+  // Later connections are closed at once instead of hanging.
+  EXPECT_EQ(RoundTrip(tunnel.LocalPort, "late"), "");
+  sshd.SignalSessions(SIGCONT);
+  tunnel.Disconnect();
+  EXPECT_TRUE(log.Text().contains("[error]\t" + tunnel.ForwardError())) << log.Text().toStdString();
+}
+
+TEST(SSHConnection, AServerWithoutPasswordAuthenticationSaysSo) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  QTemporaryDir folder;
+  TPrivateSshd sshd(folder.path(), {"PasswordAuthentication no", "PubkeyAuthentication yes"});
+  ASSERT_TRUE(sshd.WaitReady());
+  TSSHConnection tunnel;
+  TSshAccount keysOnly = account;
+  keysOnly.port = sshd.Port();
+  Configure(tunnel, keysOnly, 26017, 9);
+  EXPECT_EQ(ConnectError(tunnel),
+            QString("SSH authentication of user \"%1\" at %2 failed: the server does not "
+                    "accept password authentication (it offers: publickey).")
+                .arg(account.user, account.host));
+  EXPECT_FALSE(tunnel.IsConnected());
+  EXPECT_FALSE(CanConnect(26017));
+}
+
+TEST(SSHConnection, ADestinationThatStallsLongerThanTheTimeoutStillGetsEverything) {
+  REQUIRE_SSH(account);
+  TTempHome home;
+  // Accepts one connection, reads nothing for 20 seconds (longer than the session's
+  // 15-second time-out, so the channel window runs dry), then reads all and answers
+  // with the byte count.
+  const int listenFd = Listen(0);
+  const int destPort = BoundPort(listenFd);
+  std::thread slowServer([listenFd] {
+    const int fd = ::accept(listenFd, nullptr, nullptr);
+    if (fd < 0)
+      return;
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    qint64 total = 0;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+      total += n;
+    const QByteArray answer = QByteArray::number(total);
+    ::send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL);
+    ::close(fd);
+  });
+  TSSHConnection tunnel;
+  Configure(tunnel, account, 26117, destPort);
+  tunnel.Connect();
+  const QByteArray data = RandomBytes(16 * 1024 * 1024);
+  const QByteArray answer = RoundTrip(tunnel.LocalPort, data);
+  slowServer.join();
+  ::close(listenFd);
+  EXPECT_EQ(answer, QByteArray::number(data.size())) << tunnel.ForwardError().toStdString();
+  EXPECT_TRUE(tunnel.IsConnected());
 }
