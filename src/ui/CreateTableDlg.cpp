@@ -221,7 +221,7 @@ void TCreateTableDlg::BuildControls() {
 
   // A fixed border, sized for six grid columns and a dozen rows.
   const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
-  setFixedSize(em * 58, em * 36);
+  setFixedSize(em * 70, em * 44);
 }
 
 QWidget *TCreateTableDlg::BuildColumnsPage() {
@@ -236,8 +236,8 @@ QWidget *TCreateTableDlg::BuildColumnsPage() {
   header->setSectionResizeMode(colName, QHeaderView::Stretch);
   header->setSectionResizeMode(colType, QHeaderView::Interactive);
   const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
-  FColumns->setColumnWidth(colType, em * 10);
-  FColumns->setColumnWidth(colDefault, em * 7);
+  FColumns->setColumnWidth(colType, em * 12);
+  FColumns->setColumnWidth(colDefault, em * 9);
   for (int column : {int(colNotNull), int(colPrimaryKey), int(colAutoIncrement)})
     header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   connect(FColumns, &QTableWidget::cellChanged, this, &TCreateTableDlg::ColumnItemChanged);

@@ -30,7 +30,7 @@ TTableCreateExecuteForm::TTableCreateExecuteForm(QWidget *parent) : QDialog(pare
   layout->addWidget(FSql, 1);
   layout->addLayout(buttons);
   const int em = fontMetrics().horizontalAdvance(QLatin1Char('M'));
-  resize(em * 60, em * 32);
+  resize(em * 68, em * 38);
   setTabOrder(FSql, execute);
   setTabOrder(execute, cancel);
 }

@@ -503,6 +503,7 @@ TEST_P(CreateTableOnServer, DesignCreateAndReadBack) {
   EXPECT_EQ(grid->item(0, TCreateTableDlg::colAutoIncrement)->checkState() == Qt::Checked, true)
       << "an identity column (SQLite: the integer key, which numbers the rows)";
   EXPECT_TRUE(grid->item(1, TCreateTableDlg::colDefault)->text().contains("nobody"));
+  EXPECT_EQ(grid->item(2, TCreateTableDlg::colDefault)->text(), "") << "no default, not the word NULL";
   auto *indexes = FindComponentOrFail<QTableWidget>(view.get(), "grdIndexes");
   bool found = false;
   for (int row = 0; row < indexes->rowCount(); ++row)
