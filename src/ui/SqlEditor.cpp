@@ -19,7 +19,9 @@ QsciScintilla *CreateSqlEditor(QWidget *parent, const QString &objectName, bool 
   editor->setMarginsFont(font);
   editor->setWrapMode(QsciScintilla::WrapNone);
   editor->setReadOnly(readOnly);
-  if (!readOnly)
+  if (!readOnly) {
     editor->setCaretLineVisible(true);
+    editor->setCaretLineBackgroundColor(editor->palette().color(QPalette::AlternateBase));
+  }
   return editor;
 }

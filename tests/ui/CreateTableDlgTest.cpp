@@ -2,17 +2,22 @@
 
 #include "dataaccess/Connection.h"
 #include "db/DBDictionary.h"
+#include "db/DBLogon.h"
 #include "db/DBModule.h"
 #include "db/DBObjectFactory.h"
+#include "db/SSHConnection.h"
 #include "db/TableInfo.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
+#include "tablecreate/CreateTableDialog.h"
+#include "tablecreate/NewTableCreator.h"
 #include "tablecreate/TableCreateModule.h"
 #include "tablecreate/TableCreator.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/ScintillaHeaders.h"
 #include "ui/TableCreateExecuteForm.h"
 #include "ui/UIUtil.h"
+#include "ui/WidgetServices.h"
 
 #include <gtest/gtest.h>
 
@@ -561,6 +566,31 @@ TEST_P(CreateTableOnServer, IndexFailingAfterTheTableTellsWhichStatementAndThatT
     Click(form, "btnCancel");
   });
   EXPECT_TRUE(TableExists());
+}
+
+// The tree's "Create Table" path: the widget library's dialog opens for an empty
+// proposal and reports the table it created.
+TEST_P(CreateTableOnServer, NewTableCreatorOpensTheDialogOfTheWidgetLibrary) {
+  InstallWindowServices();
+  QString shownName = "not shown";
+  WhenModalShows([&](QWidget *modal) {
+    auto *dialog = qobject_cast<TCreateTableDlg *>(modal);
+    ASSERT_NE(dialog, nullptr);
+    shownName = dialog->GetTableName();
+    FindComponentOrFail<QLineEdit>(dialog, "edtTableName")->setText(FTable);
+    Type(*dialog, {{"ID", "integer", "", true, true}}, {});
+    WhenModalShows([](QWidget *form) { Click(form, "btnExecute"); });
+    Click(dialog, "OKBtn");
+  });
+  TNewTableCreator creator;
+  EXPECT_TRUE(creator.Execute(FFactory.get()));
+  EXPECT_EQ(shownName, "") << "the dialog starts empty";
+  EXPECT_EQ(creator.TableName(), FTable);
+  EXPECT_TRUE(TableExists());
+  EXPECT_EQ(FDialogs.Messages, QStringList{"Table " + FTable + " created."});
+  TDBLogon::SetFormRunner(nullptr);
+  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
+  SetCreateTableDialogFactory({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CreateTableOnServer,
