@@ -116,7 +116,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget *parent) : QDialog(parent) {
 
 TCreateTableDlg::~TCreateTableDlg() = default;
 
-void TCreateTableDlg::BuildControls() {
+QLayout *TCreateTableDlg::BuildHead() {
   FSchemaLabel = new QLabel(QStringLiteral("Schema"), this);
   FSchemaLabel->setObjectName(QStringLiteral("lblSchema"));
   FSchema = new QComboBox(this);
@@ -145,7 +145,36 @@ void TCreateTableDlg::BuildControls() {
   head->setColumnStretch(1, 2);
   head->setColumnStretch(3, 3);
   head->setColumnStretch(5, 2);
+  return head;
+}
 
+// "View Form" with a menu of the two views; its own face switches to the other one.
+void TCreateTableDlg::BuildChangeViewButton() {
+  FChangeView = new QToolButton(this);
+  FChangeView->setObjectName(QStringLiteral("btnChangeView"));
+  FChangeView->setText(kViewForm);
+  FChangeView->setPopupMode(QToolButton::MenuButtonPopup);
+  FChangeView->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto *viewMenu = new QMenu(FChangeView);
+  QAction *viewSql = viewMenu->addAction(kViewSql);
+  viewSql->setObjectName(QStringLiteral("mniViewSql"));
+  connect(viewSql, &QAction::triggered, this, &TCreateTableDlg::ViewSql);
+  QAction *viewForm = viewMenu->addAction(kViewForm);
+  viewForm->setObjectName(QStringLiteral("mniViewForm"));
+  connect(viewForm, &QAction::triggered, this, &TCreateTableDlg::ViewForm);
+  FChangeView->setMenu(viewMenu);
+  connect(FChangeView, &QToolButton::clicked, this, &TCreateTableDlg::SwitchView);
+}
+
+void TCreateTableDlg::SwitchView() {
+  if (FPanels->currentWidget() == FDesignPanel)
+    ViewSql();
+  else
+    ViewForm();
+}
+
+void TCreateTableDlg::BuildControls() {
+  QLayout *head = BuildHead();
   FPages = new QTabWidget(this);
   FPages->setObjectName(QStringLiteral("pcTable"));
   FColumnsPage = BuildColumnsPage();
@@ -171,27 +200,7 @@ void TCreateTableDlg::BuildControls() {
   FPanels->addWidget(FDesignPanel);
   FPanels->addWidget(FSqlPanel);
 
-  FChangeView = new QToolButton(this);
-  FChangeView->setObjectName(QStringLiteral("btnChangeView"));
-  FChangeView->setText(kViewForm);
-  FChangeView->setPopupMode(QToolButton::MenuButtonPopup);
-  FChangeView->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  auto *viewMenu = new QMenu(FChangeView);
-  QAction *viewSql = viewMenu->addAction(kViewSql);
-  viewSql->setObjectName(QStringLiteral("mniViewSql"));
-  connect(viewSql, &QAction::triggered, this, &TCreateTableDlg::ViewSql);
-  QAction *viewForm = viewMenu->addAction(kViewForm);
-  viewForm->setObjectName(QStringLiteral("mniViewForm"));
-  connect(viewForm, &QAction::triggered, this, &TCreateTableDlg::ViewForm);
-  FChangeView->setMenu(viewMenu);
-  // The button's own face switches to the other view.
-  connect(FChangeView, &QToolButton::clicked, this, [this] {
-    if (FPanels->currentWidget() == FDesignPanel)
-      ViewSql();
-    else
-      ViewForm();
-  });
-
+  BuildChangeViewButton();
   auto *ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("OKBtn"));
   ok->setDefault(true);

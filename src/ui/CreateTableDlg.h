@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QStackedWidget;
 class QTabWidget;
@@ -84,6 +85,9 @@ public:
 
 private:
   void BuildControls();
+  QLayout *BuildHead();
+  void BuildChangeViewButton();
+  void SwitchView();
   QWidget *BuildColumnsPage();
   QWidget *BuildIndexesPage();
   void AddColumnRow(int row, const QString &name, const QString &type, const QString &defaultValue,

@@ -21,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -351,6 +353,11 @@ TEST_F(CreateTableDlgTest, ViewSqlShowsTheCreatorsSqlWithoutValidating) {
   FDialog->ViewForm();
   EXPECT_EQ(change->text(), "View Form");
   EXPECT_EQ(FDialog->findChild<QStackedWidget *>()->currentWidget()->objectName(), "pnlDesign");
+  // The split button's face switches to the other view; its menu holds both.
+  change->click();
+  EXPECT_EQ(FDialog->findChild<QStackedWidget *>()->currentWidget()->objectName(), "pnlSql");
+  FindComponentOrFail<QAction>(change->menu(), "mniViewForm")->trigger();
+  EXPECT_EQ(change->text(), "View Form");
 }
 
 // The whole road on a real server: design, look at the SQL, create through the
