@@ -1,7 +1,8 @@
 // Pictures of the windows for the documentation and for review: starts the
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
-// (run under Xvfb): logon.png, main.png, options.png, log.png.
+// (run under Xvfb): logon.png, main.png, options.png, log.png, and the create-table
+// dialog: create-table.png, create-table-sql.png, execute-sql.png, table-struct.png.
 // Usage: gravelin_screenshots <output folder> <SQLite database file>
 #include "app/Gravelin.h"
 #include "app/Modules.h"
@@ -10,6 +11,7 @@
 #include "db/SQLiteDBLogonOption.h"
 #include "log/Logger.h"
 #include "settings/RegistryStore.h"
+#include "ui/CreateTableDlg.h"
 #include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
 #include "ui/UIUtil.h"
@@ -22,10 +24,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -59,14 +64,16 @@ void Save(QWidget *window, const QString &name) {
     Failures << name;
 }
 
-// Runs action on the next modal window, from inside its event loop; a window that
-// never opens is a failure.
-void OnModal(const QString &name, std::function<void(QDialog *)> action) {
+// Runs action on the next modal window (other than after), from inside its event
+// loop; a window that never opens is a failure.
+void OnModal(const QString &name, std::function<void(QDialog *)> action, QWidget *after = nullptr) {
   auto *timer = new QTimer(qApp);
   auto *clock = new QElapsedTimer;
   clock->start();
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, name, action] {
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, name, action, after] {
     auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (modal == after)
+      modal = nullptr;
     if (!modal && clock->elapsed() < 20000)
       return;
     timer->stop();
@@ -92,6 +99,71 @@ void RememberLogon(const QString &database) {
                  QStringLiteral("SQLite"));
   RegWriteString(QStringLiteral("Software\\Tallowmark\\DB2Gravelin"), QStringLiteral("NotShowLaunch"),
                  QStringLiteral("-1"));
+}
+
+// A demo design: a key, a text with a default, a LOB, a time stamp and a unique
+// index over two columns.
+void DesignDemoTable(QDialog *dialog) {
+  FindComponentOrFail<QLineEdit>(dialog, QStringLiteral("edtTableName"))->setText(QStringLiteral("NOTES"));
+  auto *columns = FindComponentOrFail<QTableWidget>(dialog, QStringLiteral("grdColumns"));
+  const QList<QStringList> rows = {
+      {"ID", "integer", "", "1"},          {"TITLE", "varchar(255)", "untitled", "0"},
+      {"AUTHOR", "varchar(255)", "", "0"}, {"BODY", "clob", "", "0"},
+      {"PICTURE", "blob", "", "0"},        {"CREATED", "timestamp", "now", "0"}};
+  for (const QStringList &row : rows) {
+    FindComponentOrFail<QToolButton>(dialog, QStringLiteral("btnInsertColumn"))->click();
+    const int at = columns->currentRow();
+    for (int column = 0; column < 3; ++column)
+      columns->item(at, column)->setText(row[column]);
+    const Qt::CheckState key = row[3] == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+    columns->item(at, TCreateTableDlg::colNotNull)->setCheckState(key);
+    columns->item(at, TCreateTableDlg::colPrimaryKey)->setCheckState(key);
+  }
+  columns->item(1, TCreateTableDlg::colNotNull)->setCheckState(Qt::Checked);
+  auto *indexes = FindComponentOrFail<QTableWidget>(dialog, QStringLiteral("grdIndexes"));
+  FindComponentOrFail<QToolButton>(dialog, QStringLiteral("btnInsertIndex"))->click();
+  indexes->item(0, TCreateTableDlg::idxName)->setText(QStringLiteral("UX_TITLE_AUTHOR"));
+  indexes->item(0, TCreateTableDlg::idxColumns)->setText(QStringLiteral("TITLE,AUTHOR"));
+  indexes->item(0, TCreateTableDlg::idxType)->setText(QStringLiteral("UNIQUE"));
+  columns->setCurrentCell(1, 0);
+}
+
+// "Create Table" with the demo design, its SQL and the "Execute SQL" window (left
+// with "Cancel"), then "View Table Struct" of the demo's first table.
+void ShowCreateTable(TMainForm &main) {
+  OnModal(QStringLiteral("create-table.png"), [](QDialog *dialog) {
+    auto *design = qobject_cast<TCreateTableDlg *>(dialog);
+    if (!design) {
+      Failures << QStringLiteral("create-table.png (another window)");
+      dialog->reject();
+      return;
+    }
+    DesignDemoTable(dialog);
+    Save(dialog, QStringLiteral("create-table.png"));
+    design->ViewSql();
+    Save(dialog, QStringLiteral("create-table-sql.png"));
+    design->ViewForm();
+    OnModal(
+        QStringLiteral("execute-sql.png"),
+        [](QDialog *form) {
+          Save(form, QStringLiteral("execute-sql.png"));
+          FindComponentOrFail<QPushButton>(form, QStringLiteral("btnCancel"))->click();
+        },
+        dialog);
+    FindComponentOrFail<QPushButton>(dialog, QStringLiteral("OKBtn"))->click();
+    design->Cancel();
+  });
+  FindComponentOrFail<QAction>(&main, QStringLiteral("mniCreateTable"))->trigger();
+
+  auto *tree = FindComponentOrFail<QTreeWidget>(&main, QStringLiteral("tvDB"));
+  if (QTreeWidgetItem *root = tree->topLevelItem(0))
+    if (root->childCount() > 0 && root->child(0)->childCount() > 0)
+      tree->setCurrentItem(root->child(0)->child(0));
+  OnModal(QStringLiteral("table-struct.png"), [](QDialog *dialog) {
+    Save(dialog, QStringLiteral("table-struct.png"));
+    FindComponentOrFail<QPushButton>(dialog, QStringLiteral("OKBtn"))->click();
+  });
+  FindComponentOrFail<QAction>(&main, QStringLiteral("mniViewTableStruct"))->trigger();
 }
 
 void Run(TMainForm &main) {
@@ -134,6 +206,8 @@ void Run(TMainForm &main) {
     dialog->reject();
   });
   FindComponentOrFail<QAction>(&main, QStringLiteral("mniShowLog"))->trigger();
+
+  ShowCreateTable(main);
 }
 } // namespace
 

@@ -71,9 +71,9 @@ void TDB2DBDictionary::GetFields(const QString &schema, const QString &table, TT
   }
   info.FieldNames << primary.FieldNames;
   for (const QString &name : primary.FieldNames) {
-    info.FieldTypes.SetValue(name, primary.FieldTypes.Value(name));
-    info.NotNulls.SetValue(name, primary.NotNulls.Value(name));
-    info.DefaultValues.SetValue(name, primary.DefaultValues.Value(name));
+    info.FieldTypes.SetValue(name, primary.FieldTypes.ExactValue(name));
+    info.NotNulls.SetValue(name, primary.NotNulls.ExactValue(name));
+    info.DefaultValues.SetValue(name, primary.DefaultValues.ExactValue(name));
   }
 }
 

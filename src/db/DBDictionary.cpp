@@ -178,7 +178,12 @@ void TUniDBDictionary::GetFields(const QString &schema, const QString &table, TT
     info.NotNulls.SetValue(name, meta.FieldByName(QStringLiteral("NULLABLE")) == QLatin1String("0")
                                      ? QStringLiteral("-1")
                                      : QStringLiteral("0"));
-    info.DefaultValues.SetValue(name, meta.FieldByName(QStringLiteral("DEFAULT_VALUE")));
+    // The catalog names a column whose default is null with the word NULL: it has
+    // no default (taken as text it would become the default 'NULL').
+    const QString defaultValue = meta.FieldByName(QStringLiteral("DEFAULT_VALUE"));
+    info.DefaultValues.SetValue(
+        name, defaultValue.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? QString()
+                                                                                              : defaultValue);
   }
 }
 

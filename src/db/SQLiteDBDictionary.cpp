@@ -28,9 +28,9 @@ void TSQLiteDBDictionary::GetFields(const QString &schema, const QString &table,
     TUniDBDictionary::GetFields(QString(), table, primary);
     info.FieldNames << primary.FieldNames;
     for (const QString &name : primary.FieldNames) {
-      info.FieldTypes.SetValue(name, primary.FieldTypes.Value(name));
-      info.NotNulls.SetValue(name, primary.NotNulls.Value(name));
-      info.DefaultValues.SetValue(name, primary.DefaultValues.Value(name));
+      info.FieldTypes.SetValue(name, primary.FieldTypes.ExactValue(name));
+      info.NotNulls.SetValue(name, primary.NotNulls.ExactValue(name));
+      info.DefaultValues.SetValue(name, primary.DefaultValues.ExactValue(name));
     }
     return;
   } catch (const std::exception &) {

@@ -1,10 +1,24 @@
 #include "db/TableInfo.h"
 
-int TNameValueList::IndexOf(const QString &name) const {
+int TNameValueList::IgnoreCaseIndexOf(const QString &name) const {
   for (int i = 0; i < FItems.size(); ++i)
     if (FItems[i].first.compare(name, Qt::CaseInsensitive) == 0)
       return i;
   return -1;
+}
+
+int TNameValueList::ExactIndexOf(const QString &name) const {
+  for (int i = 0; i < FItems.size(); ++i)
+    if (FItems[i].first == name)
+      return i;
+  return -1;
+}
+
+int TNameValueList::IndexOf(const QString &name) const {
+  if (FMatch == TNameMatch::IgnoreCase)
+    return IgnoreCaseIndexOf(name);
+  const int exact = ExactIndexOf(name);
+  return exact >= 0 ? exact : IgnoreCaseIndexOf(name);
 }
 
 QString TNameValueList::Value(const QString &name) const {
@@ -12,8 +26,14 @@ QString TNameValueList::Value(const QString &name) const {
   return index < 0 ? QString() : FItems[index].second;
 }
 
+QString TNameValueList::ExactValue(const QString &name) const {
+  const int index = ExactIndexOf(name);
+  return index < 0 ? QString() : FItems[index].second;
+}
+
 void TNameValueList::SetValue(const QString &name, const QString &value) {
-  const int index = IndexOf(name);
+  // An exact list never stores one name's value under another that differs in case.
+  const int index = FMatch == TNameMatch::IgnoreCase ? IgnoreCaseIndexOf(name) : ExactIndexOf(name);
   if (value.isEmpty()) {
     if (index >= 0)
       FItems.removeAt(index);
@@ -37,4 +57,17 @@ QStringList TNameValueList::Lines() const {
   for (const auto &item : FItems)
     lines << item.first + QLatin1Char('=') + item.second;
   return lines;
+}
+
+QString TTableInfo::ColumnValue(const TNameValueList &list, const QString &column) const {
+  return FieldNames.contains(column) ? list.ExactValue(column) : list.Value(column);
+}
+
+QString TTableInfo::ResolveColumn(const QString &name) const {
+  if (FieldNames.contains(name))
+    return name;
+  for (const QString &field : FieldNames)
+    if (field.compare(name, Qt::CaseInsensitive) == 0)
+      return field;
+  return name;
 }

@@ -8,6 +8,7 @@
 class TDBDictionary;
 class TNameValueList;
 class TTableCreator;
+class TTableInfo;
 
 // What the create-table command needs of the create-table dialog. The widget
 // library supplies the dialog at start-up through SetCreateTableDialogFactory; the
@@ -23,6 +24,11 @@ public:
   // The proposed columns as name=type entries (not owned; kept until LoadFields).
   virtual void SetFields(const TNameValueList *fields) = 0;
   virtual void LoadFields() = 0;
+  // Display mode ("View Table Struct"): the insert and delete buttons are hidden and
+  // "OK" closes without any check.
+  virtual void SetDisplayMode() = 0;
+  // Shows an existing table's columns, keys and indexes (not owned; read at once).
+  virtual void ShowTableInfo(const TTableInfo &info) = 0;
   // Shows the dialog modally; true when it created the table.
   virtual bool ShowModal() = 0;
   virtual QString GetTableName() const = 0;

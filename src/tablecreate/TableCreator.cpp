@@ -1,5 +1,6 @@
 #include "tablecreate/TableCreator.h"
 
+#include "dataaccess/Script.h"
 #include "db/DBHelper.h"
 #include "db/DBImportSettings.h"
 #include "db/SqlExecutor.h"
@@ -8,11 +9,22 @@
 #include "util/Exception.h"
 #include "util/StrUtils.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
 bool ReadsTrue(const QString &text) { return StrToBoolDef(text, false); }
+
+// The table a "create table" statement makes, as the statement names it; empty for
+// any other statement.
+QString CreatedTableName(const QString &statement) {
+  static const QRegularExpression create(QStringLiteral("^\\s*create\\s+table\\s+([^(]+?)\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = create.match(statement);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
 
 } // namespace
 
@@ -86,28 +98,50 @@ QString TTableCreator::GetSql() const {
   return sql;
 }
 
+// The statements run one by one, so that a failure after the create statement can
+// say which statement failed and that the table exists already (the statements
+// before a failing one stay executed).
 bool TTableCreator::Execute(const QString &sql) {
   if (!FSqlExecutor)
     throw EGravelin(QStringLiteral("No SQL executor is set for the table creator."));
   BeforeExecute();
-  const bool ok = FSqlExecutor->Execute(sql);
+  bool ok = true;
+  QString createdTable;
+  for (const QString &statement : TUniScript::SplitStatements(sql)) {
+    try {
+      ok = FSqlExecutor->Execute(statement);
+    } catch (const std::exception &e) {
+      if (createdTable.isEmpty())
+        throw;
+      std::throw_with_nested(EGravelin(QStringLiteral("Table ") + createdTable +
+                                       QStringLiteral(" was created, but the statement \"") + statement +
+                                       QStringLiteral("\" failed: ") + ExceptionMessage(e)));
+    }
+    if (!ok)
+      break;
+    if (createdTable.isEmpty())
+      createdTable = CreatedTableName(statement);
+  }
   AfterExecute();
   return ok;
 }
 
 // Primary-key columns and the column of every single-column unique index must not
-// take nulls; the columns the description marks as not null keep that mark.
+// take nulls; the columns the description marks as not null keep that mark. Columns
+// are held under their exact names; an index column typed in another letter case
+// means the table's column of that name.
 void TTableCreator::DeriveNotNulls() {
   FNotNulls.clear();
   for (const QString &name : FTableInfo->FieldNames)
-    if (ReadsTrue(FTableInfo->NotNulls.Value(name)) || ReadsTrue(FTableInfo->PrimaryKeys.Value(name)))
+    if (ReadsTrue(FTableInfo->ColumnValue(FTableInfo->NotNulls, name)) ||
+        ReadsTrue(FTableInfo->ColumnValue(FTableInfo->PrimaryKeys, name)))
       FNotNulls << name;
   for (const QString &index : FTableInfo->IndexKinds.Names()) {
     if (FTableInfo->IndexKinds.Value(index) != QLatin1String("UNIQUE"))
       continue;
     const QString columns = FTableInfo->IndexColumns.Value(index).trimmed();
     if (!columns.isEmpty() && !columns.contains(QLatin1Char(',')))
-      FNotNulls << columns;
+      FNotNulls << FTableInfo->ResolveColumn(columns);
   }
 }
 
@@ -125,17 +159,19 @@ void TTableCreator::BuildUniqueFieldNames() {
   }
 }
 
-// The column's values are those the description holds under its own name: a
-// column renamed to stay unique keeps its type, flags and default.
+// The column's values are those the description holds under its own exact name: a
+// column renamed to stay unique keeps its type, flags and default, and never takes
+// those of a column whose name differs only in case.
 void TTableCreator::LoadField(const QString &sourceName, const QString &uniqueName) {
+  const TTableInfo &info = *FTableInfo;
   FField->Name = uniqueName;
-  FField->FieldType = FTableInfo->FieldTypes.Value(sourceName).trimmed();
+  FField->FieldType = info.ColumnValue(info.FieldTypes, sourceName).trimmed();
   if (FField->FieldType.isEmpty())
     FField->FieldType = FDefaultFieldType;
-  FField->NotNull = FNotNulls.contains(sourceName, Qt::CaseInsensitive);
-  FField->PrimaryKey = ReadsTrue(FTableInfo->PrimaryKeys.Value(sourceName));
-  FField->AutoIncrement = ReadsTrue(FTableInfo->AutoIncrements.Value(sourceName));
-  FField->DefaultValue = FTableInfo->DefaultValues.Value(sourceName).trimmed();
+  FField->NotNull = FNotNulls.contains(sourceName);
+  FField->PrimaryKey = ReadsTrue(info.ColumnValue(info.PrimaryKeys, sourceName));
+  FField->AutoIncrement = ReadsTrue(info.ColumnValue(info.AutoIncrements, sourceName));
+  FField->DefaultValue = info.ColumnValue(info.DefaultValues, sourceName).trimmed();
 }
 
 void TTableCreator::BuildCreateSql() {
@@ -211,7 +247,7 @@ void TTableCreator::BuildIndexSqls() {
     bool hasKeyColumn = false;
     for (QString &column : columns) {
       column = column.trimmed();
-      if (ReadsTrue(FTableInfo->PrimaryKeys.Value(column)))
+      if (ReadsTrue(FTableInfo->ColumnValue(FTableInfo->PrimaryKeys, FTableInfo->ResolveColumn(column))))
         hasKeyColumn = true;
     }
     if (hasKeyColumn)

@@ -258,10 +258,9 @@ void TDBObjectView::ShowTableStruct() {
     std::unique_ptr<TTableCreator> creator = CreateTableCreator(FFactory->GetDBType());
     std::unique_ptr<TCreateTableDialog> dialog = CreateCreateTableDialog();
     dialog->SetTableCreator(creator.get());
+    dialog->SetDisplayMode();
     dialog->SetDictionary(FDictionary);
-    dialog->SetTableName(table);
-    dialog->SetFields(&info->FieldTypes);
-    dialog->LoadFields();
+    dialog->ShowTableInfo(*info);
     dialog->ShowModal();
   } catch (const std::exception &e) {
     ShowAppError(e);

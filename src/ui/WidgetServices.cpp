@@ -5,6 +5,8 @@
 #include "db/DBObjectFactory.h"
 #include "db/SSHConnection.h"
 #include "log/ErrorPresenter.h"
+#include "tablecreate/CreateTableDialog.h"
+#include "ui/CreateTableDlg.h"
 #include "ui/GuiApplication.h"
 #include "ui/LogonDialog.h"
 #include "ui/MainForm.h"
@@ -51,6 +53,8 @@ void InstallWindowServices() {
   // Only window mode has someone to ask; command-line runs refuse unknown keys.
   TSSHConnection::SetDefaultHostKeyHandler(AskAboutHostKey);
   TDBLogon::SetFormRunner(RunLogonForm);
+  // Owned by its command, so it has no parent window; it opens centred on the screen.
+  SetCreateTableDialogFactory([] { return std::make_unique<TCreateTableDlg>(); });
 }
 
 void RegisterWidgetServices() {

@@ -4,5 +4,6 @@
 // window mode (the user-interface application and the main window).
 void RegisterWidgetServices();
 // What window mode adds once the user-interface application exists: the logon
-// dialog of the logon object and the question about unknown SSH server keys.
+// dialog of the logon object, the question about unknown SSH server keys and the
+// create-table dialog.
 void InstallWindowServices();

@@ -42,6 +42,8 @@ public:
     Calls << "LoadFields";
     Loaded = Fields ? Fields->Lines() : QStringList();
   }
+  void SetDisplayMode() override { Calls << "SetDisplayMode"; }
+  void ShowTableInfo(const TTableInfo &) override { Calls << "ShowTableInfo"; }
   bool ShowModal() override {
     Calls << "ShowModal";
     return OnShow ? OnShow(*this) : false;

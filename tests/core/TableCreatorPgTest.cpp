@@ -132,3 +132,28 @@ TEST_F(DB2TableCreatorOnServer, FailingStatementRaisesTheServerMessage) {
   std::unique_ptr<TTableInfo> info = FFactory->GetDBDictionary()->GetTableInfo("public", FTable);
   EXPECT_EQ(info->FieldNames, QStringList({"A"}));
 }
+
+// Quoted columns whose names differ only in case are two columns: each keeps its
+// own type, default and not-null mark when read back and when the DDL is made again.
+TEST_F(DB2TableCreatorOnServer, ColumnsThatDifferOnlyInCaseKeepTheirOwnDescription) {
+  const QString table = "\"public\".\"" + FTable + "\"";
+  FFactory->GetConnection()->ExecSQL("create table " + table +
+                                     " (\"B\" integer not null default 5, \"b\" clob, \"c\" varchar(20))");
+  std::unique_ptr<TTableInfo> info = FFactory->GetDBDictionary()->GetTableInfo("public", FTable);
+  ASSERT_EQ(info->FieldNames, QStringList({"B", "b", "c"}));
+  EXPECT_TRUE(QStringList({"integer", "int4"}).contains(info->FieldTypes.Value("B").toLower()))
+      << info->FieldTypes.Lines().join("; ").toStdString();
+  EXPECT_EQ(info->FieldTypes.ExactValue("b").toLower(), "clob");
+  EXPECT_EQ(info->NotNulls.ExactValue("B"), "-1");
+  EXPECT_EQ(info->NotNulls.ExactValue("b"), "0");
+  EXPECT_TRUE(info->DefaultValues.ExactValue("B").contains("5"));
+  EXPECT_EQ(info->ColumnValue(info->DefaultValues, "b"), "");
+
+  FCreator->GenerateSql(info.get());
+  const QStringList lines = FCreator->SqlText().split("\r\n");
+  ASSERT_GE(lines.size(), 4) << FCreator->SqlText().toStdString();
+  EXPECT_TRUE(lines[1].startsWith("\"B\" ") && lines[1].contains("not null") && lines[1].contains("5"))
+      << lines[1].toStdString();
+  EXPECT_EQ(lines[2], "\"b_2\" clob,");
+  EXPECT_TRUE(lines[3].startsWith("\"c\" varchar(20)")) << lines[3].toStdString();
+}

@@ -153,12 +153,40 @@ TEST(DB2TableCreator, RenamedColumnKeepsItsOwnValues) {
   TTableInfo info;
   info.TableName = "T";
   info.FieldNames << "code"
-                  << "CODE";
+                  << "CODE"
+                  << "Code";
   info.FieldTypes.SetValue("code", "char(254)");
   info.DefaultValues.SetValue("code", "x");
+  info.FieldTypes.SetValue("CODE", "integer");
+  info.NotNulls.SetValue("CODE", "-1");
+  info.DefaultValues.SetValue("CODE", "5");
+  // "Code" has no values of its own: it never takes a namesake's.
   creator.GenerateSql(&info);
-  EXPECT_EQ(Lines(creator.SqlText()).mid(1, 2),
-            QStringList({"\"code\" char(254) DEFAULT 'x' ,", "\"CODE_2\" char(254) DEFAULT 'x' "}));
+  EXPECT_EQ(Lines(creator.SqlText()).mid(1, 3),
+            QStringList({"\"code\" char(254) DEFAULT 'x' ,", "\"CODE_2\" integer DEFAULT '5'  not null ,",
+                         "\"Code_3\" varchar(255)"}));
+}
+
+TEST(TableInfo, ColumnListsKeepNamesThatDifferOnlyInCase) {
+  TTableInfo info;
+  info.FieldNames << "B"
+                  << "b";
+  info.FieldTypes.SetValue("B", "integer");
+  info.FieldTypes.SetValue("b", "clob");
+  info.DefaultValues.SetValue("B", "5");
+  EXPECT_EQ(info.FieldTypes.Lines(), QStringList({"B=integer", "b=clob"}));
+  EXPECT_EQ(info.ColumnValue(info.FieldTypes, "b"), "clob");
+  EXPECT_EQ(info.ColumnValue(info.DefaultValues, "b"), "") << "a column without a default has none";
+  // A name that is no column (one a user typed) still finds its column.
+  info.FieldNames = QStringList{"ID"};
+  info.FieldTypes.SetValue("ID", "bigint");
+  EXPECT_EQ(info.ColumnValue(info.FieldTypes, "id"), "bigint");
+  EXPECT_EQ(info.FieldTypes.Value("id"), "bigint");
+  EXPECT_EQ(info.ResolveColumn("id"), "ID");
+  // Lists of other names keep ignoring case.
+  info.IndexKinds.SetValue("IX", "UNIQUE");
+  info.IndexKinds.SetValue("ix", "NON_UNIQUE");
+  EXPECT_EQ(info.IndexKinds.Lines(), QStringList{"IX=NON_UNIQUE"});
 }
 
 TEST(DB2TableCreator, NotNullFromKeysUniqueSingleColumnIndexesAndTheDescription) {

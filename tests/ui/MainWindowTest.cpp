@@ -422,6 +422,11 @@ public:
   void SetTableName(const QString &name) override { TableName = name; }
   void SetFields(const TNameValueList *fields) override { Fields = fields; }
   void LoadFields() override { Loaded = Fields ? Fields->Names() : QStringList(); }
+  void SetDisplayMode() override { DisplayMode = true; }
+  void ShowTableInfo(const TTableInfo &info) override {
+    TableName = info.TableName;
+    Loaded = info.FieldNames;
+  }
   bool ShowModal() override {
     ++Shown;
     return !CreateSql.isEmpty() && Creator->Execute(CreateSql);
@@ -431,6 +436,7 @@ public:
   static inline int Shown = 0;
   static inline QString TableName;
   static inline QStringList Loaded;
+  static inline bool DisplayMode = false;
   TTableCreator *Creator = nullptr;
   TDBDictionary *Dictionary = nullptr;
   const TNameValueList *Fields = nullptr;
@@ -456,6 +462,7 @@ TEST_F(MainWindowSQLiteTest, CreateTableAndTableStructGoThroughTheCreateTableWin
   EXPECT_EQ(TScriptedCreateTableDialog::Shown, 2);
   EXPECT_EQ(TScriptedCreateTableDialog::TableName, "notes");
   EXPECT_EQ(TScriptedCreateTableDialog::Loaded, QStringList({"id", "body"}));
+  EXPECT_TRUE(TScriptedCreateTableDialog::DisplayMode);
   EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join("\n").toStdString();
   SetCreateTableDialogFactory({});
 }
