@@ -17,6 +17,8 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   # the windows' own SVG pictures
   libqt6svg6
+  # the desktop entry's check, the icon's PNG sizes, the manual page's check, the package
+  desktop-file-utils librsvg2-bin groff-base dpkg-dev file
 )
 
 missing=()
