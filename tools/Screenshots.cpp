@@ -1,7 +1,7 @@
 // Pictures of the windows for the documentation and for review: starts the
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
-// (run under Xvfb): logon.png, main.png, options.png, log.png.
+// (run under Xvfb): logon.png, main.png, options.png, log.png, about.png.
 // Usage: gravelin_screenshots <output folder> <SQLite database file>
 #include "app/Gravelin.h"
 #include "app/Modules.h"
@@ -134,6 +134,12 @@ void Run(TMainForm &main) {
     dialog->reject();
   });
   FindComponentOrFail<QAction>(&main, QStringLiteral("mniShowLog"))->trigger();
+
+  OnModal(QStringLiteral("about.png"), [](QDialog *dialog) {
+    Save(dialog, QStringLiteral("about.png"));
+    dialog->reject();
+  });
+  FindComponentOrFail<QAction>(&main, QStringLiteral("mniAbout"))->trigger();
 }
 } // namespace
 
