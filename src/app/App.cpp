@@ -73,9 +73,7 @@ TApp::TApp() {
 
 TApp::~TApp() { CloseExceptionLog(); }
 
-bool TApp::IsCmdLineMode() const {
-  return !Arguments().isEmpty() && FileToOpenInWindow(Arguments()).isEmpty();
-}
+bool TApp::IsCmdLineMode() const { return !Arguments().isEmpty() && !IsWindowRequest(Arguments()); }
 
 TApp *TApp::GetInstance() {
   if (!FInstance)

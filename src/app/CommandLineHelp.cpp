@@ -10,7 +10,7 @@ QString CommandLineInfoRequest(const QStringList &arguments) {
   return QStringLiteral(
       "Usage: db2gravelin                      open the main window\n"
       "       db2gravelin name=value ...       run without windows\n"
-      "       db2gravelin --open FILE          open a task file (.ilt, .elt) in the main window\n"
+      "       db2gravelin --open [FILE]        the main window, then the task file (.ilt, .elt)\n"
       "       db2gravelin --help | --version\n"
       "\n"
       "Arguments of a run without windows (names without regard to case):\n"
@@ -32,8 +32,10 @@ QString CommandLineInfoRequest(const QStringList &arguments) {
       "More in the manual page db2gravelin(1) and the user guide, Help > Content.\n");
 }
 
+bool IsWindowRequest(const QStringList &arguments) {
+  return (arguments.size() == 1 || arguments.size() == 2) && arguments.first() == QLatin1String("--open");
+}
+
 QString FileToOpenInWindow(const QStringList &arguments) {
-  if (arguments.size() == 2 && arguments.first() == QLatin1String("--open"))
-    return arguments.last();
-  return QString();
+  return arguments.size() == 2 && IsWindowRequest(arguments) ? arguments.last() : QString();
 }

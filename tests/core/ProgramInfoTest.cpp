@@ -33,13 +33,18 @@ TEST(ProgramInfo, NamesTheLibrariesInUseWithTheirVersions) {
   EXPECT_TRUE(ProgramLicence().contains("GNU General Public License"));
 }
 
-TEST(CommandLineHelp, OnlyALoneOpenWithAFileAsksForTheWindow) {
+TEST(CommandLineHelp, OnlyALoneOpenWithOrWithoutAFileAsksForTheWindow) {
+  EXPECT_TRUE(IsWindowRequest({"--open"}));
+  EXPECT_TRUE(IsWindowRequest({"--open", "/tmp/job.elt"}));
+  EXPECT_FALSE(IsWindowRequest({}));
+  EXPECT_FALSE(IsWindowRequest({"--open", "a.ilt", "b.ilt"}));
+  EXPECT_FALSE(IsWindowRequest({"task=a.ilt", "--open"}));
   EXPECT_EQ(FileToOpenInWindow({"--open", "/tmp/a b/job.elt"}), "/tmp/a b/job.elt");
   EXPECT_TRUE(FileToOpenInWindow({"--open"}).isEmpty());
   EXPECT_TRUE(FileToOpenInWindow({"/tmp/job.elt"}).isEmpty());
   EXPECT_TRUE(FileToOpenInWindow({"--open", "/tmp/job.elt", "logfile=x"}).isEmpty());
   EXPECT_TRUE(FileToOpenInWindow({"--OPEN", "/tmp/job.elt"}).isEmpty());
-  EXPECT_TRUE(CommandLineInfoRequest({"--help"}).contains("--open FILE"));
+  EXPECT_TRUE(CommandLineInfoRequest({"--help"}).contains("--open [FILE]"));
   EXPECT_TRUE(CommandLineInfoRequest({"--help"}).contains("db2gravelin(1)"));
 }
 
@@ -61,7 +66,9 @@ bool CmdLineModeFor(std::vector<const char *> args) {
 TEST(RunMode, OpeningAFileFromTheDesktopStartsTheWindowAnyOtherArgumentDoesNot) {
   EXPECT_FALSE(CmdLineModeFor({}));
   EXPECT_FALSE(CmdLineModeFor({"--open", "/tmp/job.ilt"}));
+  // The desktop's menu entry without a file: "%f" is dropped.
+  EXPECT_FALSE(CmdLineModeFor({"--open"}));
   EXPECT_TRUE(CmdLineModeFor({"/tmp/job.ilt"}));
-  EXPECT_TRUE(CmdLineModeFor({"--open"}));
+  EXPECT_TRUE(CmdLineModeFor({"--open", "a.ilt", "b.ilt"}));
   EXPECT_TRUE(CmdLineModeFor({"task=/tmp/job.ilt", "--open"}));
 }
