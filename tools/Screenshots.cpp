@@ -1,8 +1,8 @@
 // Pictures of the windows for the documentation and for review: starts the
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
-// (run under Xvfb): logon.png, main.png, options.png, log.png, and the create-table
-// dialog: create-table.png, create-table-sql.png, execute-sql.png, table-struct.png.
+// (run under Xvfb): logon.png, main.png, options.png, log.png, about.png, and the
+// create-table dialog: create-table.png, create-table-sql.png, execute-sql.png, table-struct.png.
 // Usage: gravelin_screenshots <output folder> <SQLite database file>
 #include "app/Gravelin.h"
 #include "app/Modules.h"
@@ -207,6 +207,11 @@ void Run(TMainForm &main) {
   });
   FindComponentOrFail<QAction>(&main, QStringLiteral("mniShowLog"))->trigger();
 
+  OnModal(QStringLiteral("about.png"), [](QDialog *dialog) {
+    Save(dialog, QStringLiteral("about.png"));
+    dialog->reject();
+  });
+  FindComponentOrFail<QAction>(&main, QStringLiteral("mniAbout"))->trigger();
   ShowCreateTable(main);
 }
 } // namespace

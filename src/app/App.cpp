@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/CommandLineHelp.h"
+
 #include "log/ErrorPresenter.h"
 #include "log/ExceptionStat.h"
 #include "log/Logger.h"
@@ -71,7 +73,7 @@ TApp::TApp() {
 
 TApp::~TApp() { CloseExceptionLog(); }
 
-bool TApp::IsCmdLineMode() const { return !Arguments().isEmpty(); }
+bool TApp::IsCmdLineMode() const { return !Arguments().isEmpty() && !IsWindowRequest(Arguments()); }
 
 TApp *TApp::GetInstance() {
   if (!FInstance)

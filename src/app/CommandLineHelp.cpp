@@ -10,6 +10,7 @@ QString CommandLineInfoRequest(const QStringList &arguments) {
   return QStringLiteral(
       "Usage: db2gravelin                      open the main window\n"
       "       db2gravelin name=value ...       run without windows\n"
+      "       db2gravelin --open [FILE]        the main window, then the task file (.ilt, .elt)\n"
       "       db2gravelin --help | --version\n"
       "\n"
       "Arguments of a run without windows (names without regard to case):\n"
@@ -18,11 +19,23 @@ QString CommandLineInfoRequest(const QStringList &arguments) {
       "  logfile=FILE    append progress and errors to FILE (nothing is logged without it)\n"
       "  db2_username=, db2_password=, db2_server=, db2_protocol=, db2_hostname=,\n"
       "  db2_port=, db2_unicode=\n"
-      "                  log on with these instead of the task file's [SourceDB] section\n"
+      "                  log on to DB2 with these instead of the task file's [SourceDB] section\n"
+      "  sqlite_database=, sqlite_unicode=\n"
+      "                  log on to an SQLite database file instead\n"
       "\n"
       "Exit status:\n"
       "  0  the run did all it was asked\n"
       "  1  the run failed: no logon, nothing to run, task or SQL file missing or\n"
       "     invalid, a run or script that raised an error, a lost connection\n"
-      "  2  a task ran but some records failed\n");
+      "  2  a task ran but some records failed\n"
+      "\n"
+      "More in the manual page db2gravelin(1) and the user guide, Help > Content.\n");
+}
+
+bool IsWindowRequest(const QStringList &arguments) {
+  return (arguments.size() == 1 || arguments.size() == 2) && arguments.first() == QLatin1String("--open");
+}
+
+QString FileToOpenInWindow(const QStringList &arguments) {
+  return arguments.size() == 2 && IsWindowRequest(arguments) ? arguments.last() : QString();
 }

@@ -20,3 +20,5 @@ QIcon ThemeIcon(const QString &themeName, const QString &own) {
     return QIcon::fromTheme(themeName);
   return OwnIcon(own);
 }
+
+QIcon AppIcon() { return OwnIcon(QStringLiteral("db2gravelin")); }

@@ -6,6 +6,7 @@
 #include "db/DBObjectFactory.h"
 #include "settings/AppSettings.h"
 #include "settings/RegistryStore.h"
+#include "ui/AboutDlg.h"
 #include "ui/DBObjectView.h"
 #include "ui/FormManager.h"
 #include "ui/GravelinOptionDlg.h"
@@ -36,6 +37,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 const QString kTitle = QStringLiteral("DB2Gravelin");
 const QString kSqlFilter = QStringLiteral("Sql file (*.sql);;All (*)");
@@ -48,7 +51,7 @@ const QString kSplitter = QStringLiteral("MainFormSplitter");
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(kTitle);
-  setWindowIcon(OwnIcon(QStringLiteral("database")));
+  setWindowIcon(AppIcon());
   BuildWorkspace();
   BuildActions();
   BuildMenus();
@@ -249,6 +252,9 @@ void TMainForm::BuildMenus() {
                             &TMainForm::ShowLog, true));
   help->addAction(NewAction(QStringLiteral("mniOpenExceptionFile"), QStringLiteral("Open Exception File"),
                             QIcon(), &TMainForm::OpenExceptionFile, true));
+  help->addSeparator();
+  help->addAction(NewAction(QStringLiteral("mniAbout"), QStringLiteral("About DB2Gravelin"), QIcon(),
+                            &TMainForm::ShowAbout, true));
 
   // The tree's own entries come first; the object tree inserts them above these.
   FTreeEditData = FTreeMenu->addAction(action("actEditData")->icon(), QStringLiteral("View/Edit Data"));
@@ -346,7 +352,12 @@ void TMainForm::FirstShown() {
   if (!factory->GetConnection()->Connected())
     findChild<QAction *>(QStringLiteral("actLogon"))->trigger();
   factory = DBObjectFactory();
-  if (factory->GetConnection()->Connected())
+  if (!factory->GetConnection()->Connected())
+    return;
+  // A task file the desktop asked to open takes the place of the start-a-task dialog.
+  if (!FFileToOpen.isEmpty())
+    FFormManager->OpenFile(std::exchange(FFileToOpen, QString()));
+  else
     FDialogFactory.ShowLaunchDialogOnce();
 }
 
@@ -472,6 +483,11 @@ void TMainForm::ShowOptions() {
 void TMainForm::ShowLog() { FFormManager->ShowLogViewer(); }
 
 void TMainForm::ShowHelpContent() { UserDialogs().OpenUrl(HelpPageUrl(QStringLiteral("index.html"))); }
+
+void TMainForm::ShowAbout() {
+  TAboutDlg dialog(this);
+  dialog.exec();
+}
 
 void TMainForm::OpenExceptionFile() {
   UserDialogs().OpenUrl(QUrl::fromLocalFile(GetExceptionLogPath(QStringLiteral("DB2Gravelin"))));

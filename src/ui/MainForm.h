@@ -56,14 +56,17 @@ public:
   void ShowTaskList();
   void ShowScheduledTasks();
   void ShowHelpContent();
+  void ShowAbout();
   void Exit();
   void OpenExceptionFile();
   // For the start-a-task dialog.
   void OpenImportTask(const QString &fileName);
   void OpenExportTask(const QString &fileName);
 
-  // The first showing: log on when no session is open, then the start-a-task dialog.
+  // The first showing: log on when no session is open, then the start-a-task dialog,
+  // or the task file set here (an ".ilt" or ".elt" the desktop asked to open).
   void FirstShown();
+  void SetFileToOpen(const QString &fileName) { FFileToOpen = fileName; }
 
 protected:
   void showEvent(QShowEvent *event) override;
@@ -106,4 +109,5 @@ private:
   TDBDictionary *FDictionary = nullptr; // the session's, not owned
   TDBObjectView *FObjectView = nullptr; // owned through the Qt parent
   bool FShown = false;
+  QString FFileToOpen;
 };

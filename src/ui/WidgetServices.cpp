@@ -1,5 +1,6 @@
 #include "ui/WidgetServices.h"
 
+#include "app/CommandLineHelp.h"
 #include "app/Gravelin.h"
 #include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
@@ -8,6 +9,7 @@
 #include "tablecreate/CreateTableDialog.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/GuiApplication.h"
+#include "ui/Icons.h"
 #include "ui/LogonDialog.h"
 #include "ui/MainForm.h"
 #include "ui/UserDialogs.h"
@@ -42,8 +44,12 @@ void RunWindowMode(TGravelin &) {
   TGuiApplication guiApp(TApp::Argc(), TApp::Argv());
   guiApp.setApplicationName(QStringLiteral("DB2Gravelin"));
   guiApp.setApplicationDisplayName(QStringLiteral("DB2Gravelin"));
+  // The desktop entry db2gravelin.desktop names the windows' icon and group.
+  guiApp.setDesktopFileName(QStringLiteral("db2gravelin"));
+  guiApp.setWindowIcon(AppIcon());
   InstallWindowServices();
   TMainForm mainForm;
+  mainForm.SetFileToOpen(FileToOpenInWindow(TApp::Arguments()));
   mainForm.show();
   guiApp.exec();
 }

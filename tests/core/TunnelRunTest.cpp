@@ -41,22 +41,27 @@ protected:
       Conn.ExecSQL(QStringLiteral("drop table ") + Table);
   }
 
-  // A fresh process starts its port search at 4217 and takes the first free port:
-  // the DSN of the run names that port.
+  // A fresh process starts its port search at 4217 and takes the first free port.
   static int PortTheRunWillTake() {
     for (int port = 4217; port < 4237; ++port)
       if (!IsPortListening(port))
         return port;
     return 0;
   }
-  QProcessEnvironment RunEnvironment(int localPort) const {
-    QByteArray dsns = ReadBytes(qEnvironmentVariable("ODBCINI"));
-    dsns += "\n[gravelin_tunnel]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=" +
-            QByteArray::number(localPort) + "\nDatabase=" + Pg.Database.toUtf8() +
-            "\nUseDeclareFetch=1\nFetch=100\nByteaAsLongVarBinary=1\n";
-    const QString ini = WriteBytes(Home.File(QStringLiteral("odbc.ini")), dsns);
+  // The run logs on with TCPIP through the tunnel: the PostgreSQL driver, registered
+  // under the DB2 driver's name with cursor fetching (so the rows come as the export
+  // goes, not all at once), stands in for the DB2 driver and finds the tunnel's end
+  // through PGHOST.
+  QProcessEnvironment RunEnvironment(int) const {
+    const QString folder = Home.File(QStringLiteral("odbcsys"));
+    QDir().mkpath(folder);
+    WriteBytes(folder + QStringLiteral("/odbcinst.ini"),
+               ReadBytes(qEnvironmentVariable("ODBCSYSINI") + QStringLiteral("/odbcinst.ini")) +
+                   "\n[IBM DB2 ODBC DRIVER]\nDriver=psqlodbcw.so\nUseDeclareFetch=1\nFetch=100\n"
+                   "ByteaAsLongVarBinary=1\n");
     QProcessEnvironment env = ProgramEnvironment(Home.Path());
-    env.insert(QStringLiteral("ODBCINI"), ini);
+    env.insert(QStringLiteral("ODBCSYSINI"), folder);
+    env.insert(QStringLiteral("PGHOST"), QStringLiteral("127.0.0.1"));
     return env;
   }
   // An export of every row whose logon goes through the tunnel at sshPort to
@@ -72,8 +77,9 @@ protected:
     const QString file = Home.File(QStringLiteral("tunnel.elt"));
     task.SaveToFile(file);
     TDB2DBLogonOption option;
-    option.Database = QStringLiteral("gravelin_tunnel");
-    option.Protocol = QStringLiteral("Standard");
+    option.Database = Pg.Database;
+    option.Protocol = QStringLiteral("TCPIP");
+    option.Hostname = QStringLiteral("127.0.0.1"); // the server as the SSH host sees it
     option.Username = Pg.User;
     option.Password = Pg.Password;
     option.SavePassword = true;
@@ -128,8 +134,8 @@ TEST_F(TunnelRunTest, ARefusedForwardIsNamedNextToTheDriversText) {
                               .arg(tunnel)
                               .arg(closedPort);
   EXPECT_TRUE(text.contains(QStringLiteral("[error]\t") + refusal)) << text.toStdString();
-  const qsizetype error =
-      text.indexOf(QStringLiteral("[error]\tCan not via ini login database gravelin_tunnel. "));
+  const qsizetype error = text.indexOf(QStringLiteral("[error]\tCan not via ini login database ") +
+                                       Pg.Database + QStringLiteral(". "));
   ASSERT_GE(error, 0) << text.toStdString();
   const QString userError = text.mid(error);
   EXPECT_TRUE(userError.contains(QLatin1Char('\n') + refusal)) << text.toStdString();
@@ -168,9 +174,13 @@ TEST_F(TunnelRunTest, AServerThatFreezesOrQuitsMidExportEndsTheRun) {
     ASSERT_TRUE(run.waitForStarted());
     QElapsedTimer timer;
     timer.start();
-    while (QDir(Out).entryList(QDir::Files).size() < 20 && timer.elapsed() < 60000 &&
+    // The driver reads the whole result when the statement runs (no cursor fetching
+    // on this connection), so the server is stopped once the tunnel is up and the
+    // export's statement is on its way.
+    while (!LogText().contains(QStringLiteral("[info]\tSSH tunnel ")) && timer.elapsed() < 60000 &&
            run.state() == QProcess::Running)
       QThread::msleep(5);
+    QThread::msleep(300);
     ASSERT_EQ(run.state(), QProcess::Running) << LogText().toStdString();
     ASSERT_GT(sshd.SignalSessions(c.signal), 0);
     timer.restart();

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -316,6 +317,8 @@ TEST_F(LogonDialogTest, HelpOpensTheLogonPageOfTheGuide) {
   ASSERT_EQ(FDialogs.OpenedUrls.size(), 1);
   EXPECT_TRUE(FDialogs.OpenedUrls[0].isLocalFile());
   EXPECT_TRUE(FDialogs.OpenedUrls[0].toLocalFile().endsWith("/logon.html"));
+  EXPECT_TRUE(QFileInfo(FDialogs.OpenedUrls[0].toLocalFile()).isFile())
+      << FDialogs.OpenedUrls[0].toLocalFile().toStdString();
 }
 
 TEST_F(LogonDialogTest, FindComponentOrFailNamesTheMissingComponent) {
