@@ -8,6 +8,7 @@
 #include "ui/GuiApplication.h"
 #include "ui/LogonDialog.h"
 #include "ui/MainForm.h"
+#include "ui/TransferDialogs.h"
 #include "ui/UserDialogs.h"
 
 #include <QApplication>
@@ -41,9 +42,12 @@ void RunWindowMode(TGravelin &) {
   guiApp.setApplicationName(QStringLiteral("DB2Gravelin"));
   guiApp.setApplicationDisplayName(QStringLiteral("DB2Gravelin"));
   InstallWindowServices();
+  TTransferDialogs dialogs;
+  SetWorkspaceDialogs(&dialogs);
   TMainForm mainForm;
   mainForm.show();
   guiApp.exec();
+  SetWorkspaceDialogs(nullptr);
 }
 } // namespace
 
