@@ -36,6 +36,9 @@ public:
   QString SchemaText() const;
   QString TableText() const;
   bool Running() const { return FRunning; }
+  // Closing by Escape, the close button or the window frame: a run in progress is
+  // stopped and the close question asked; closing is never refused.
+  void reject() override;
 
 protected:
   // The session in use; raises when there is none.
@@ -66,7 +69,6 @@ protected:
   // again and the buttons come back also when run raises.
   void RunGuarded(const std::function<void()> &run);
 
-  void reject() override;
   // Called once when the dialog closes, before it hides.
   virtual void FormCloseQuery() {}
 
