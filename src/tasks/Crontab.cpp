@@ -229,6 +229,14 @@ QList<TCronEntry> TCrontab::ParseEntries(const QString &crontab) {
     QString command = line.section(QLatin1Char(' '), 5, -1, QString::SectionSkipEmpty);
     command.chop(Marker.size());
     entry.Command = command.trimmed();
+    // The script alone, as EntryLine quoted it.
+    const QString &quoted = entry.Command;
+    if (quoted.size() >= 2 && quoted.startsWith(QLatin1Char('\'')) && quoted.endsWith(QLatin1Char('\'')))
+      entry.Script = quoted.mid(1, quoted.size() - 2)
+                         .replace(QStringLiteral("'\\''"), QStringLiteral("'"))
+                         .replace(QStringLiteral("\\%"), QStringLiteral("%"));
+    else
+      entry.Script = quoted;
     entries << entry;
   }
   return entries;

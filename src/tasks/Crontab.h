@@ -36,6 +36,7 @@ struct TCronEntry {
   QString Line;     // the whole line, as it stands in the crontab
   QString Schedule; // its five fields
   QString Command;  // what it runs
+  QString Script;   // the batch script it runs, unquoted
 };
 
 // The user's crontab, read and written with the crontab program (no shell): lines

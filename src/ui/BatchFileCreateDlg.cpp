@@ -29,7 +29,7 @@ QString WithSuffix(const QString &fileName, const QString &suffix) {
 QLineEdit *FileEdit(QWidget *parent, const QString &name) {
   auto *edit = new QLineEdit(parent);
   edit->setObjectName(name);
-  edit->setMinimumWidth(420);
+  edit->setMinimumWidth(560);
   return edit;
 }
 } // namespace

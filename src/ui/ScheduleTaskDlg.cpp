@@ -168,8 +168,8 @@ void TScheduledTasksForm::Reload() {
       const QDateTime run = schedule.NextRun(now);
       next = run.isValid() ? run.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("never");
     }
-    auto *item = new QTreeWidgetItem(FList, {entry.Schedule, next, entry.Command});
-    item->setToolTip(2, entry.Command);
+    auto *item = new QTreeWidgetItem(FList, {entry.Schedule, next, entry.Script});
+    item->setToolTip(2, entry.Script);
   }
   if (FList->topLevelItemCount() > 0)
     FList->setCurrentItem(FList->topLevelItem(0));
@@ -180,7 +180,7 @@ void TScheduledTasksForm::btnDeleteClick() {
   if (row < 0 || row >= FEntries.size())
     return;
   if (!UserDialogs().Confirm(this,
-                             QStringLiteral("Delete the scheduled task\n") + FEntries[row].Command + '?'))
+                             QStringLiteral("Delete the scheduled task\n") + FEntries[row].Script + '?'))
     return;
   Crontab.RemoveEntry(FEntries[row].Line);
   Reload();

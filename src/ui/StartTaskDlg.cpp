@@ -56,6 +56,7 @@ TStartTaskDlg::TStartTaskDlg(TCommands commands, QWidget *parent)
                                [this] { FCommands.OpenExportTaskFile(); }),
                   6, 2);
   grid->setColumnStretch(1, 1);
+  grid->setColumnMinimumWidth(1, 260);
   grid->setVerticalSpacing(8);
 
   FNotShow = new QCheckBox(QStringLiteral("Do not show on start"), this);

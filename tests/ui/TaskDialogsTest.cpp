@@ -230,7 +230,7 @@ void Choose(QWidget *form, const QString &group, int item) {
 
 TEST_F(TaskDialogsTest, SchedulesAndDeletesACrontabEntryKeepingOtherLines) {
   TFakeCrontab fake;
-  const QString script = FWork.filePath("nightly job.sh");
+  const QString script = FWork.filePath("nightly job's 100%.sh");
   // No crontab yet: the first entry makes it.
   {
     TScheduleEntryDlg entry(script);
@@ -244,7 +244,8 @@ TEST_F(TaskDialogsTest, SchedulesAndDeletesACrontabEntryKeepingOtherLines) {
     Type(&entry, "edtCronSchedule", "30 2 * * 1-5");
     Click(&entry, "btnOK");
   }
-  EXPECT_EQ(ReadBytes(fake.File), "30 2 * * 1-5 '" + script.toUtf8() + "' # DB2Gravelin task\n");
+  const QByteArray quoted = "'" + FWork.filePath("nightly job'\\''s 100\\%.sh").toUtf8() + "'";
+  EXPECT_EQ(ReadBytes(fake.File), "30 2 * * 1-5 " + quoted + " # DB2Gravelin task\n");
 
   // Lines of other programs stay as they were, comments and blank lines included.
   const QByteArray others = "MAILTO=me@example.org\n\n# backups\n*/5 * * * *  /usr/bin/other --x %%\n";
@@ -258,7 +259,7 @@ TEST_F(TaskDialogsTest, SchedulesAndDeletesACrontabEntryKeepingOtherLines) {
   }
   const QByteArray added = ReadBytes(fake.File);
   ASSERT_TRUE(added.startsWith(others)) << added.constData();
-  EXPECT_EQ(added.mid(others.size()), "0 2 * * 0 '" + script.toUtf8() + "' # DB2Gravelin task\n");
+  EXPECT_EQ(added.mid(others.size()), "0 2 * * 0 " + quoted + " # DB2Gravelin task\n");
 
   TScheduledTasksForm list;
   list.Crontab.Program = fake.Program;
@@ -266,7 +267,7 @@ TEST_F(TaskDialogsTest, SchedulesAndDeletesACrontabEntryKeepingOtherLines) {
   ASSERT_EQ(list.List()->topLevelItemCount(), 1);
   EXPECT_EQ(list.List()->topLevelItem(0)->text(0), "0 2 * * 0");
   EXPECT_FALSE(list.List()->topLevelItem(0)->text(1).isEmpty());
-  EXPECT_EQ(list.List()->topLevelItem(0)->text(2), "'" + script + "'");
+  EXPECT_EQ(list.List()->topLevelItem(0)->text(2), script);
   FDialogs.ConfirmAnswers.enqueue(true);
   list.show();
   Click(&list, "btnDelete");
