@@ -222,6 +222,17 @@ TEST_P(TransferDialogsTest, ExportValidatesInOrder) {
             "select a field as sub folder");
 }
 
+TEST_P(TransferDialogsTest, ATableThatCannotBeReadLeavesTheListsAsTheyWere) {
+  auto form = Open<TLobExportForm>();
+  auto *lob = FindComponentOrFail<QComboBox>(form.get(), "cbLobField");
+  ASSERT_EQ(lob->currentText(), Body);
+  Exec("drop table " + Qualified);
+  form->cbTableChange();
+  EXPECT_EQ(FDialogs.Errors.size(), 1);
+  EXPECT_EQ(lob->currentText(), Body);
+  EXPECT_EQ(FindComponentOrFail<QComboBox>(form.get(), "cbNameField")->count(), 2);
+}
+
 TEST_P(TransferDialogsTest, ImportsAndExportsAFolderToTheEndAndStopsMidway) {
   const QString in = MakeFiles(kFiles);
   {
