@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the windows on the SQLite demo database, made on a virtual X
 # display (no screen needed): build/screenshots/logon.png, main.png, options.png,
-# log.png, about.png, create-table.png, create-table-sql.png, execute-sql.png and
-# table-struct.png. Exits non-zero when a window could not be shown.
+# log.png, about.png, create-table.png, create-table-sql.png, execute-sql.png,
+# table-struct.png, import.png, export-running.png, merge.png, save-task.png,
+# batch.png, start.png and schedule.png. Exits non-zero when a window could not be shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -20,6 +21,14 @@ trap 'rm -rf "$WORK"' EXIT
 # A user of its own: the saved logons and settings never touch the real ones.
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config"
 mkdir -p "$XDG_CONFIG_HOME"
+# The scheduled-task list reads a crontab of the run's own, never the user's.
+printf '%s\n' 'MAILTO=""' \
+  "30 2 * * 1-5 '$HOME/Documents/DB2Gravelin/documents_export.sh' # DB2Gravelin task" \
+  "0 * * * * '$HOME/Documents/DB2Gravelin/scans import.sh' # DB2Gravelin task" >"$WORK/crontab.txt"
+printf '%s\n' '#!/bin/sh' 'case "$1" in' "-l) cat '$WORK/crontab.txt' ;;" "-) cat >'$WORK/crontab.txt' ;;" \
+  '*) exit 2 ;;' 'esac' >"$WORK/crontab"
+chmod 0755 "$WORK/crontab"
+export GRAVELIN_CRONTAB="$WORK/crontab"
 unset QT_QPA_PLATFORM
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/bin/gravelin_demo_data" "$WORK/demo" >/dev/null
 
@@ -27,7 +36,8 @@ xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
   "$BUILD_DIR/bin/gravelin_screenshots" "$OUT" "$WORK/demo/demo.sqlite"
 
 status=0
-for shot in logon main options log about create-table create-table-sql execute-sql table-struct; do
+for shot in logon main options log about create-table create-table-sql execute-sql table-struct \
+  import export-running merge save-task batch start schedule; do
   if [ ! -s "$OUT/$shot.png" ]; then
     echo "screenshots: $shot.png was not made" >&2
     status=1

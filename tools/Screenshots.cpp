@@ -1,8 +1,10 @@
 // Pictures of the windows for the documentation and for review: starts the
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
-// (run under Xvfb): logon.png, main.png, options.png, log.png, about.png, and the
-// create-table dialog: create-table.png, create-table-sql.png, execute-sql.png, table-struct.png.
+// (run under Xvfb): logon.png, main.png, options.png, log.png, about.png, the
+// create-table dialog (create-table.png, create-table-sql.png, execute-sql.png,
+// table-struct.png), the transfer dialogs (import.png, export-running.png, merge.png),
+// save-task.png, batch.png, start.png and schedule.png.
 // Usage: gravelin_screenshots <output folder> <SQLite database file>
 #include "app/Gravelin.h"
 #include "app/Modules.h"
@@ -10,10 +12,14 @@
 #include "db/DBObjectFactory.h"
 #include "db/SQLiteDBLogonOption.h"
 #include "log/Logger.h"
+#include "settings/AppSettings.h"
 #include "settings/RegistryStore.h"
+#include "ui/BatchFileCreateDlg.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/GuiApplication.h"
+#include "ui/LobExportForm.h"
 #include "ui/MainForm.h"
+#include "ui/TransferDialogs.h"
 #include "ui/UIUtil.h"
 #include "ui/WidgetServices.h"
 #include "util/Exception.h"
@@ -29,6 +35,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -166,6 +173,78 @@ void ShowCreateTable(TMainForm &main) {
   FindComponentOrFail<QAction>(&main, QStringLiteral("mniViewTableStruct"))->trigger();
 }
 
+void SetText(QWidget *form, const QString &name, const QString &text) {
+  FindComponentOrFail<QLineEdit>(form, name)->setText(text);
+}
+
+// Shows a modal window through action, saves it as name and closes it.
+void Shoot(const QString &name, const std::function<void()> &open) {
+  OnModal(name, [name](QDialog *dialog) {
+    Save(dialog, name);
+    dialog->done(QDialog::Rejected);
+  });
+  open();
+}
+
+// The transfer dialogs over the table chosen in the tree, the export one while it
+// runs; the task dialogs around them.
+void TransferShots(TMainForm &main) {
+  const auto action = [&main](const char *name) {
+    return FindComponentOrFail<QAction>(&main, QLatin1String(name));
+  };
+  Shoot(QStringLiteral("import.png"), [&] { action("actImportLob")->trigger(); });
+  Shoot(QStringLiteral("merge.png"), [&] { action("actMergeLOBs")->trigger(); });
+
+  QTemporaryDir files;
+  OnModal(QStringLiteral("export-running.png"), [&files](QDialog *dialog) {
+    auto *form = dynamic_cast<TLobExportForm *>(dialog);
+    if (!form) {
+      Failures << QStringLiteral("export-running.png (no export dialog)");
+      return;
+    }
+    SetText(form, QStringLiteral("deSaveTo"), files.path());
+    bool shot = false;
+    auto *watch = new QTimer(form);
+    QObject::connect(watch, &QTimer::timeout, form, [form, watch, &shot] {
+      if (!form->Running() || shot)
+        return;
+      shot = true;
+      watch->stop();
+      Save(form, QStringLiteral("export-running.png"));
+    });
+    watch->start(1);
+    FindComponentOrFail<QPushButton>(form, QStringLiteral("btnExport"))->click();
+    if (!shot)
+      Failures << QStringLiteral("export-running.png (the run ended before it was seen)");
+    dialog->done(QDialog::Rejected);
+  });
+  action("actExportLob")->trigger();
+
+  OnModal(QStringLiteral("save-task.png"), [&files](QDialog *dialog) {
+    SetText(dialog, QStringLiteral("deSaveTo"), files.path());
+    OnModal(QStringLiteral("save-task.png"), [](QDialog *save) {
+      SetText(save, QStringLiteral("edtSessionFile"), QStringLiteral("documents export"));
+      Save(save, QStringLiteral("save-task.png"));
+      save->done(QDialog::Rejected);
+    });
+    FindComponentOrFail<QPushButton>(dialog, QStringLiteral("btnSave"))->click();
+    dialog->done(QDialog::Rejected);
+  });
+  action("actExportLob")->trigger();
+
+  OnModal(QStringLiteral("batch.png"), [](QDialog *dialog) {
+    if (auto *batch = dynamic_cast<TBatchFileCreateDlg *>(dialog))
+      batch->SetSessionFile(QDir::homePath() + QStringLiteral("/Documents/DB2Gravelin/documents_export.elt"));
+    Save(dialog, QStringLiteral("batch.png"));
+    dialog->done(QDialog::Rejected);
+  });
+  action("actCreateBatchFile")->trigger();
+
+  Shoot(QStringLiteral("start.png"),
+        [&] { FindComponentOrFail<QToolButton>(&main, QStringLiteral("btnTaskList"))->click(); });
+  Shoot(QStringLiteral("schedule.png"), [&] { action("mniScheduledTasks")->trigger(); });
+}
+
 void Run(TMainForm &main) {
   OnModal(QStringLiteral("logon.png"), [](QDialog *dialog) {
     Save(dialog, QStringLiteral("logon.png"));
@@ -213,6 +292,7 @@ void Run(TMainForm &main) {
   });
   FindComponentOrFail<QAction>(&main, QStringLiteral("mniAbout"))->trigger();
   ShowCreateTable(main);
+  TransferShots(main);
 }
 } // namespace
 
@@ -236,7 +316,11 @@ int main(int argc, char **argv) {
     guiApp.setApplicationName(QStringLiteral("DB2Gravelin"));
     guiApp.setApplicationDisplayName(QStringLiteral("DB2Gravelin"));
     InstallWindowServices();
+    TTransferDialogs dialogs;
+    SetWorkspaceDialogs(&dialogs);
     RememberLogon(database);
+    // The start-a-task dialog is shot on its own, not at the first showing.
+    TAppSettings::ShowLaunch = false;
     TLog::Global()->Info(QStringLiteral("Start DB2Gravelin"));
     {
       TMainForm main;
@@ -244,6 +328,7 @@ int main(int argc, char **argv) {
       Run(main);
       main.close();
     }
+    SetWorkspaceDialogs(nullptr);
     app->DBObjectFactory->GetDBLogon()->Logoff();
     delete app;
     FinalizeModules();

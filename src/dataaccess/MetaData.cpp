@@ -90,10 +90,12 @@ void TUniMetaData::OpenTables(TUniQuery &query) {
   const QString schema = PatternArgument(Restriction(QStringLiteral("TABLE_SCHEMA")), escape);
   const QString table = PatternArgument(Restriction(QStringLiteral("TABLE_NAME")), escape);
   const QString type = Restriction(QStringLiteral("TABLE_TYPE"));
+  // Named, so the text the driver reads outlives the call: utf16() of a literal
+  // makes a copy owned by the string it is called on.
+  const QString tablePattern = table.isEmpty() ? QStringLiteral("%") : table;
   query.OpenCatalog([&](void *stmt) {
     SQLSMALLINT ls, lt, ly;
-    SQLWCHAR *s = Arg(schema, ls), *t = Arg(table.isEmpty() ? QStringLiteral("%") : table, lt),
-             *y = Arg(type, ly);
+    SQLWCHAR *s = Arg(schema, ls), *t = Arg(tablePattern, lt), *y = Arg(type, ly);
     if (!t)
       lt = 0;
     return SQLTablesW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt, y, ly);
@@ -109,10 +111,10 @@ void TUniMetaData::OpenColumns(TUniQuery &query) {
   const QString schema = PatternArgument(Restriction(QStringLiteral("TABLE_SCHEMA")), escape);
   const QString table = PatternArgument(Restriction(QStringLiteral("TABLE_NAME")), escape);
   const QString column = PatternArgument(Restriction(QStringLiteral("COLUMN_NAME")), escape);
+  const QString columnPattern = column.isEmpty() ? QStringLiteral("%") : column;
   query.OpenCatalog([&](void *stmt) {
     SQLSMALLINT ls, lt, lc;
-    SQLWCHAR *s = Arg(schema, ls), *t = Arg(table, lt),
-             *c = Arg(column.isEmpty() ? QStringLiteral("%") : column, lc);
+    SQLWCHAR *s = Arg(schema, ls), *t = Arg(table, lt), *c = Arg(columnPattern, lc);
     return SQLColumnsW(static_cast<SQLHSTMT>(stmt), nullptr, 0, s, ls, t, lt, c, lc);
   });
   FColumns = {QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"),   QStringLiteral("TABLE_NAME"),

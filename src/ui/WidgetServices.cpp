@@ -12,6 +12,7 @@
 #include "ui/Icons.h"
 #include "ui/LogonDialog.h"
 #include "ui/MainForm.h"
+#include "ui/TransferDialogs.h"
 #include "ui/UserDialogs.h"
 
 #include <QApplication>
@@ -48,10 +49,13 @@ void RunWindowMode(TGravelin &) {
   guiApp.setDesktopFileName(QStringLiteral("db2gravelin"));
   guiApp.setWindowIcon(AppIcon());
   InstallWindowServices();
+  TTransferDialogs dialogs;
+  SetWorkspaceDialogs(&dialogs);
   TMainForm mainForm;
   mainForm.SetFileToOpen(FileToOpenInWindow(TApp::Arguments()));
   mainForm.show();
   guiApp.exec();
+  SetWorkspaceDialogs(nullptr);
 }
 } // namespace
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/TransferForm.h"
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class TFieldTypesInfo;
+class TLobExportSession;
+class TLobExportSessionExecutor;
+class TRadioGroup;
+
+// "Export Lob": writes a LOB column to one file per row, the rows coming from a
+// table (with a condition) or from a query, through an export task that it can
+// save and load.
+class TLobExportForm : public TTransferForm {
+public:
+  explicit TLobExportForm(QWidget *parent = nullptr);
+  ~TLobExportForm() override;
+
+  void SelectTable(const QString &schema, const QString &table);
+  void LoadTask(const QString &fileName);
+  void ShowTask();
+  void FillTask();
+  bool ValidateInput();
+
+  void cbTableChange() override;
+  void btnStopClick() override;
+  void btnExportClick();
+  void btnSaveClick();
+  void rgFromTypeClick();
+  void btnShowLobClick();
+
+  TLobExportSession &Task() const { return *FTask; }
+  bool LastRunResult() const { return FLastResult; }
+
+protected:
+  void FormCloseQuery() override;
+
+private:
+  // The lists from a field-types object; the name lists offer LOB columns too when
+  // the setting UseLobValueAsName is on.
+  void FillLists(const TFieldTypesInfo &info);
+  // The lists from the columns of a statement.
+  void FillListsFromSql(const QString &sql);
+  // The query text trimmed, one final ";" removed.
+  QString QueryText() const;
+  void BrowseSaveTo();
+
+  TRadioGroup *FFromType = nullptr;
+  QWidget *FTableRows = nullptr;
+  QWidget *FQueryRows = nullptr;
+  QPlainTextEdit *FWhere = nullptr;
+  QPlainTextEdit *FQuery = nullptr;
+  TRadioGroup *FNameType = nullptr;
+  QComboBox *FNameField = nullptr;
+  TRadioGroup *FExtType = nullptr;
+  QComboBox *FExtField = nullptr;
+  QLineEdit *FExt = nullptr;
+  QLineEdit *FSaveTo = nullptr;
+  TRadioGroup *FSubFolders = nullptr;
+  QSpinBox *FSubCount = nullptr;
+  QComboBox *FSubField = nullptr;
+  QPushButton *FExport = nullptr;
+  QPushButton *FSave = nullptr;
+  std::unique_ptr<TLobExportSession> FTask;
+  std::unique_ptr<TLobExportSessionExecutor> FExecutor;
+  bool FLastResult = false;
+};

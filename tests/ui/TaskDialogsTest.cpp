@@ -1,0 +1,307 @@
+// Saving tasks, their batch scripts, the start-a-task dialog and the scheduled
+// tasks in the user's crontab (a test crontab program over a file of the test).
+#include "WindowTestSupport.h"
+
+#include "db/DB2DBLogonOption.h"
+#include "settings/AppSettings.h"
+#include "support/QtPrinters.h"
+#include "support/TestEnvironment.h"
+#include "tasks/Crontab.h"
+#include "tasks/LogonBatchFileCreator.h"
+#include "transfer/LobExportSession.h"
+#include "transfer/LobImportSession.h"
+#include "ui/LobExportForm.h"
+#include "ui/LobImportForm.h"
+#include "ui/ScheduleTaskDlg.h"
+#include "ui/SessionSaveDlg.h"
+#include "ui/StartTaskDlg.h"
+#include "ui/UIUtil.h"
+#include "util/Folders.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+void Type(QWidget *form, const QString &name, const QString &text) {
+  auto *edit = FindComponentOrFail<QLineEdit>(form, name);
+  edit->clear();
+  QTest::keyClicks(edit, text);
+}
+
+void Click(QWidget *form, const QString &name) {
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form, name), Qt::LeftButton);
+}
+
+class TaskDialogsTest : public ::testing::Test {
+protected:
+  QString Documents() const { return GetDocumentsFolder() + "/DB2Gravelin"; }
+
+  TTempHome FHome;
+  TScriptedDialogs FDialogs;
+  std::unique_ptr<TWindowTestApp> FApp = std::make_unique<TWindowTestApp>();
+  QTemporaryDir FWork;
+};
+} // namespace
+
+TEST_F(TaskDialogsTest, CloseQuestionSavesABareNameIntoTheDocumentsFolder) {
+  {
+    // Nothing chosen: nothing to ask about.
+    TLobImportForm blank;
+    blank.show();
+    blank.reject();
+    EXPECT_TRUE(FDialogs.Questions.isEmpty());
+  }
+  const QString expected = Documents() + "/my_task.ilt";
+  {
+    TLobImportForm form;
+    form.show();
+    Type(&form, "edtLoadFolder", FWork.path());
+    FDialogs.ConfirmAnswers.enqueue(true);
+    WhenModalShows([](QWidget *modal) {
+      EXPECT_EQ(modal->windowTitle(), "Save Session");
+      EXPECT_TRUE(
+          FindComponentOrFail<QLabel>(modal, "lblSessionDesc")->text().startsWith("Save Session (From : "));
+      Type(modal, "edtSessionFile", "my task");
+      Click(modal, "btnSave");
+    });
+    form.reject();
+    ASSERT_EQ(FDialogs.Questions.size(), 1);
+    EXPECT_TRUE(FDialogs.Questions[0].startsWith("Save changed session now?\nFrom : "));
+    EXPECT_EQ(form.Task().FileName, expected);
+  }
+  ASSERT_TRUE(QFile::exists(expected));
+  // The probe file, kept as the backup of the first save.
+  EXPECT_EQ(ReadBytes(expected + ".bak"), QByteArray("\n"));
+  EXPECT_TRUE(ReadBytes(expected).contains("[Import]"));
+
+  // Loaded and left unchanged, it closes without a question.
+  {
+    TLobImportForm form;
+    form.LoadTask(expected);
+    form.show();
+    form.reject();
+    EXPECT_EQ(FDialogs.Questions.size(), 1);
+  }
+
+  // The start dialog lists it first among the recent import tasks.
+  QStringList opened;
+  TStartTaskDlg::TCommands commands;
+  commands.OpenImportTask = [&](const QString &file) { opened << file; };
+  TStartTaskDlg start(commands);
+  ASSERT_FALSE(start.ImportTasksMenu()->actions().isEmpty());
+  EXPECT_EQ(start.ImportTasksMenu()->actions().first()->text(), expected);
+  EXPECT_TRUE(start.ExportTasksMenu()->actions().isEmpty());
+  start.ImportTasksMenu()->actions().first()->trigger();
+  EXPECT_EQ(opened, QStringList{expected});
+}
+
+TEST_F(TaskDialogsTest, SaveDialogCompletesOrRefusesNames) {
+  struct Case {
+    QString typed, shown, message;
+  };
+  const Case cases[] = {
+      {"  ", "  ", "Please choose/enter Sessoin file."},
+      {FWork.filePath("my job"), FWork.filePath("my job.elt"), ""},
+      {FWork.filePath("kept.txt"), FWork.filePath("kept.txt"), ""},
+      {"/proc/no such folder/x", "/proc/no such folder/x.elt",
+       "Can not create Session file \"/proc/no such folder/x.elt\": "},
+  };
+  for (const Case &c : cases) {
+    FDialogs.Messages.clear();
+    TSessionSaveDlg dialog;
+    TLobExportSession task;
+    dialog.SetSession(task);
+    dialog.SetFileName(c.typed);
+    EXPECT_EQ(dialog.ValidateFileName(), c.message.isEmpty()) << c.typed.toStdString();
+    EXPECT_EQ(dialog.FileName(), c.shown);
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(FDialogs.Messages.isEmpty());
+    } else {
+      ASSERT_EQ(FDialogs.Messages.size(), 1);
+      EXPECT_TRUE(FDialogs.Messages[0].startsWith(c.message)) << FDialogs.Messages[0].toStdString();
+    }
+  }
+  EXPECT_TRUE(FDialogs.Messages[0].endsWith(", please select another file."));
+}
+
+TEST_F(TaskDialogsTest, SaveAndMakeBatchFileWritesTheScriptAndTheLogonSections) {
+  auto *option = static_cast<TDB2DBLogonOption *>(FApp->BatchFileCreator->SourceLogonOption);
+  option->Username = "db2inst1";
+  option->Password = "s3cret";
+  option->Database = "SAMPLE";
+  option->Protocol = "Standard";
+  const QString task = FWork.filePath("job.elt");
+  TLobExportForm form;
+  form.show();
+  Type(&form, "deSaveTo", FWork.path());
+  WhenModalShows([&](QWidget *save) {
+    Type(save, "edtSessionFile", task);
+    WhenModalShows([&](QWidget *batch) {
+      EXPECT_EQ(batch->windowTitle(), "Create Batch File");
+      EXPECT_EQ(FindComponentOrFail<QLabel>(batch, "lblSessionFile")->text(), "Task File");
+      EXPECT_EQ(FindComponentOrFail<QLineEdit>(batch, "edtLogFile")->text(), FWork.filePath("job.log"));
+      EXPECT_EQ(FindComponentOrFail<QLineEdit>(batch, "edtBatchFile")->text(), FWork.filePath("job.sh"));
+      const QString shown = FindComponentOrFail<QLabel>(batch, "lblSourceDBOptionString")->text();
+      EXPECT_TRUE(shown.contains("password=\"******\"")) << shown.toStdString();
+      EXPECT_FALSE(shown.contains("s3cret"));
+      EXPECT_EQ(FindComponentOrFail<QLabel>(batch, "lblSourceDBType")->text(), "DB2 (Source DB)");
+      // Incomplete: refused, nothing written.
+      FindComponentOrFail<QLineEdit>(batch, "edtLogFile")->clear();
+      Click(batch, "btnOK");
+      EXPECT_EQ(FDialogs.Messages.value(0), "Please enter log file name.");
+      Type(batch, "edtLogFile", FWork.filePath("job.log"));
+      Click(batch, "btnOK");
+    });
+    Click(save, "btnBatch");
+  });
+  Click(&form, "btnSave");
+  const QString script = FWork.filePath("job.sh");
+  ASSERT_TRUE(QFile::exists(script));
+  EXPECT_EQ(FDialogs.Messages.value(1), "File " + script + " Created.");
+  EXPECT_EQ(FDialogs.OpenedUrls.value(0), QUrl::fromLocalFile(script));
+  EXPECT_TRUE(QFileInfo(script).isExecutable());
+  const QByteArray text = ReadBytes(script);
+  EXPECT_TRUE(text.contains("task='" + task.toUtf8() + "' logfile='")) << text.constData();
+  EXPECT_FALSE(text.contains("s3cret"));
+  const QByteArray taskText = ReadBytes(task);
+  EXPECT_TRUE(taskText.contains("[Export]"));
+  EXPECT_TRUE(taskText.contains("[SourceDB]"));
+  EXPECT_TRUE(taskText.contains("[TargetDB]"));
+}
+
+TEST_F(TaskDialogsTest, StartDialogRemembersDoNotShow) {
+  TAppSettings::ShowLaunch = true;
+  bool imported = false;
+  TStartTaskDlg::TCommands commands;
+  commands.ImportLob = [&] { imported = true; };
+  {
+    TStartTaskDlg start(commands);
+    EXPECT_EQ(start.windowTitle(), "Start a task - DB2Gravelin");
+    auto *box = FindComponentOrFail<QCheckBox>(&start, "chkNotShow");
+    EXPECT_FALSE(box->isChecked());
+    start.show();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_FALSE(TAppSettings::ShowLaunch);
+    Q_EMIT FindComponentOrFail<QLabel>(&start, "alblNewImportLob")->linkActivated("run");
+    EXPECT_TRUE(imported);
+    EXPECT_FALSE(start.isVisible());
+  }
+  TAppSettings::ShowLaunch = true;
+  TAppSettings::Load();
+  EXPECT_FALSE(TAppSettings::ShowLaunch);
+  TStartTaskDlg again(commands);
+  EXPECT_TRUE(FindComponentOrFail<QCheckBox>(&again, "chkNotShow")->isChecked());
+  TAppSettings::ShowLaunch = true;
+  TAppSettings::Save();
+}
+
+namespace {
+// A crontab program over a file: "-l" lists it (or reports none), "-" replaces it.
+class TFakeCrontab {
+public:
+  TFakeCrontab() {
+    Program = FDir.filePath("crontab");
+    File = FDir.filePath("tab");
+    WriteBytes(Program,
+               "#!/bin/sh\nf='" + File.toUtf8() +
+                   "'\ncase \"$1\" in\n"
+                   "-l) [ -f \"$f\" ] || { echo \"no crontab for tester\" >&2; exit 1; }; cat \"$f\";;\n"
+                   "-) cat > \"$f\";;\n*) exit 2;;\nesac\n");
+    QFile::setPermissions(Program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QTemporaryDir FDir;
+  QString Program, File;
+};
+
+void Choose(QWidget *form, const QString &group, int item) {
+  auto *button = FindComponentOrFail<QRadioButton>(form, group + "Item" + QString::number(item));
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+} // namespace
+
+TEST_F(TaskDialogsTest, SchedulesAndDeletesACrontabEntryKeepingOtherLines) {
+  TFakeCrontab fake;
+  const QString script = FWork.filePath("nightly job's 100%.sh");
+  // No crontab yet: the first entry makes it.
+  {
+    TScheduleEntryDlg entry(script);
+    entry.Crontab.Program = fake.Program;
+    entry.show();
+    Choose(&entry, "rgWhen", 3);
+    Type(&entry, "edtCronSchedule", "61 * * * *");
+    Click(&entry, "btnOK");
+    EXPECT_EQ(FDialogs.Messages, QStringList{"Invalid minute \"61\"."});
+    EXPECT_FALSE(QFile::exists(fake.File));
+    Type(&entry, "edtCronSchedule", "30 2 * * 1-5");
+    Click(&entry, "btnOK");
+  }
+  const QByteArray quoted = "'" + FWork.filePath("nightly job'\\''s 100\\%.sh").toUtf8() + "'";
+  EXPECT_EQ(ReadBytes(fake.File), "30 2 * * 1-5 " + quoted + " # DB2Gravelin task\n");
+
+  // Lines of other programs stay as they were, comments and blank lines included.
+  const QByteArray others = "MAILTO=me@example.org\n\n# backups\n*/5 * * * *  /usr/bin/other --x %%\n";
+  WriteBytes(fake.File, others);
+  {
+    TScheduleEntryDlg entry(script);
+    entry.Crontab.Program = fake.Program;
+    entry.show();
+    Choose(&entry, "rgWhen", 2);
+    Click(&entry, "btnOK");
+  }
+  const QByteArray added = ReadBytes(fake.File);
+  ASSERT_TRUE(added.startsWith(others)) << added.constData();
+  EXPECT_EQ(added.mid(others.size()), "0 2 * * 0 " + quoted + " # DB2Gravelin task\n");
+
+  TScheduledTasksForm list;
+  list.Crontab.Program = fake.Program;
+  list.Reload();
+  ASSERT_EQ(list.List()->topLevelItemCount(), 1);
+  EXPECT_EQ(list.List()->topLevelItem(0)->text(0), "0 2 * * 0");
+  EXPECT_FALSE(list.List()->topLevelItem(0)->text(1).isEmpty());
+  EXPECT_EQ(list.List()->topLevelItem(0)->text(2), script);
+  FDialogs.ConfirmAnswers.enqueue(true);
+  list.show();
+  Click(&list, "btnDelete");
+  EXPECT_EQ(list.List()->topLevelItemCount(), 0);
+  EXPECT_EQ(ReadBytes(fake.File), others);
+}
+
+TEST(CronSchedule, NextRunFollowsTheFields) {
+  struct Case {
+    const char *schedule, *from, *next;
+  };
+  const Case cases[] = {
+      {"30 2 * * *", "2026-03-10 01:00", "2026-03-10 02:30"},
+      {"30 2 * * *", "2026-03-10 02:30", "2026-03-11 02:30"},
+      {"0 * * * *", "2026-03-10 23:59", "2026-03-11 00:00"},
+      {"0 9 * * 1", "2026-03-10 10:00", "2026-03-16 09:00"}, // a Tuesday; next Monday
+      {"*/15 8-9 * * mon-fri", "2026-03-13 09:50", "2026-03-16 08:00"},
+      {"0 0 1,15 * 0", "2026-03-02 00:00", "2026-03-08 00:00"}, // day of month or Sunday
+      {"0 0 29 feb *", "2026-03-01 00:00", "2028-02-29 00:00"},
+      {"0 0 31 2 *", "2026-03-01 00:00", ""},
+  };
+  for (const Case &c : cases) {
+    TCronSchedule schedule;
+    ASSERT_TRUE(schedule.Parse(c.schedule)) << c.schedule;
+    const QDateTime next =
+        schedule.NextRun(QDateTime::fromString(QString::fromLatin1(c.from), "yyyy-MM-dd HH:mm"));
+    EXPECT_EQ(next.isValid() ? next.toString("yyyy-MM-dd HH:mm").toStdString() : std::string(), c.next)
+        << c.schedule;
+  }
+  for (const char *bad : {"* * * *", "60 * * * *", "* 24 * * *", "* * 0 * *", "* * * 13 *", "* * * * 8",
+                          "5-1 * * * *", "*/0 * * * *", "x * * * *", "* * * * * *"}) {
+    TCronSchedule schedule;
+    QString error;
+    EXPECT_FALSE(schedule.Parse(bad, &error)) << bad;
+    EXPECT_FALSE(error.isEmpty());
+  }
+}

@@ -1,0 +1,316 @@
+// The import, export and merge dialogs against the real servers (PostgreSQL
+// through the DB2 kind, and SQLite), driven offscreen the way a user would.
+#include "WindowTestSupport.h"
+
+#include "dataaccess/Query.h"
+#include "db/DBObjectFactory.h"
+#include "support/DatabaseSupport.h"
+#include "support/QtPrinters.h"
+#include "support/TestEnvironment.h"
+#include "transfer/LobExportSession.h"
+#include "transfer/LobImportSession.h"
+#include "ui/LobExportForm.h"
+#include "ui/LobImportForm.h"
+#include "ui/LobMergeForm.h"
+#include "ui/UIUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+constexpr int kFiles = 300;
+
+QByteArray FileBytes(int i) { return QStringLiteral("file %1 ").arg(i).toUtf8().repeated(40 + i % 17); }
+
+void Type(QLineEdit *edit, const QString &text) {
+  edit->clear();
+  QTest::keyClicks(edit, text);
+}
+
+// Chooses text in a pick list as the user does; the list's change handling runs.
+void Choose(QComboBox *list, const QString &text) {
+  const int index = list->findText(text);
+  ASSERT_GE(index, 0) << text.toStdString() << " is not in " << list->objectName().toStdString();
+  list->setCurrentIndex(index);
+  Q_EMIT list->activated(index);
+}
+
+void ClickItem(QWidget *form, const QString &group, int item) {
+  auto *button = FindComponentOrFail<QRadioButton>(form, group + "Item" + QString::number(item));
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+QStringList FilesBelow(const QString &root) {
+  QStringList files;
+  QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext())
+    files << QDir(root).relativeFilePath(it.next());
+  files.sort();
+  return files;
+}
+
+class TransferDialogsTest : public ::testing::TestWithParam<const char *> {
+protected:
+  void SetUp() override {
+    Kind = QString::fromLatin1(GetParam());
+    Pg = Kind == "DB2";
+    TDBObjectFactory *factory = FApp->UseDBKind(Pg ? "DB2" : "SQLite");
+    if (Pg) {
+      ASSERT_NO_FATAL_FAILURE(ConnectPg(*factory->GetConnection()));
+      Schema = UniqueName("UITR").toUpper();
+      Exec(QString("create schema \"%1\"").arg(Schema));
+      Table = "DOCS";
+      Id = "ID", Name = "NAME", Body = "BODY";
+      Exec(QString("create table \"%1\".\"DOCS\" (\"ID\" integer, \"NAME\" varchar(200), \"BODY\" bytea)")
+               .arg(Schema));
+      Exec(QString("create table \"%1\".\"NOLOB\" (\"ID\" integer, \"NAME\" varchar(200))").arg(Schema));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(*factory->GetConnection(), FDbDir));
+      Table = "docs";
+      Id = "id", Name = "name", Body = "body";
+      Exec("create table docs (id integer, name varchar(200), body blob)");
+      Exec("create table nolob (id integer, name varchar(200))");
+    }
+    Qualified = Pg ? QString("\"%1\".\"DOCS\"").arg(Schema) : QString("docs");
+  }
+  void TearDown() override {
+    if (Pg && !Schema.isEmpty())
+      try {
+        Exec(QString("drop schema \"%1\" cascade").arg(Schema));
+      } catch (...) {
+      }
+  }
+  // A column name as SQL text.
+  QString Q(const QString &name) const { return Pg ? '"' + name + '"' : name; }
+  void Exec(const QString &sql) { FApp->DBObjectFactory->GetConnection()->ExecSQL(sql); }
+  QStringList Column(const QString &sql) {
+    TUniQuery q(FApp->DBObjectFactory->GetConnection());
+    q.SetSQL(sql);
+    q.Open();
+    QStringList values;
+    for (; !q.Eof(); q.Next())
+      values << q.AsString(0);
+    return values;
+  }
+  int Rows() { return Column("select count(*) from " + Qualified).value(0).toInt(); }
+  QString MakeFiles(int count) {
+    const QString folder = FWork.filePath("in");
+    for (int i = 0; i < count; ++i)
+      WriteBytes(folder + QString("/f%1.dat").arg(i, 3, 10, QChar('0')), FileBytes(i));
+    return folder;
+  }
+  template <class TForm> std::unique_ptr<TForm> Open() {
+    auto form = std::make_unique<TForm>();
+    form->InitLists();
+    if (Pg)
+      form->SelectTable(Schema, Table);
+    else
+      form->SelectTable(QString(), Table);
+    form->show();
+    return form;
+  }
+  // Fills the import dialog for the files of folder.
+  void FillImport(TLobImportForm &form, const QString &folder) {
+    Choose(FindComponentOrFail<QComboBox>(&form, "cbLobField"), Body);
+    Choose(FindComponentOrFail<QComboBox>(&form, "cbNameField"), Name);
+    Type(FindComponentOrFail<QLineEdit>(&form, "edtLoadFolder"), folder);
+  }
+  void FillExport(TLobExportForm &form, const QString &folder) {
+    Choose(FindComponentOrFail<QComboBox>(&form, "cbLobField"), Body);
+    ClickItem(&form, "rgName", 0);
+    Choose(FindComponentOrFail<QComboBox>(&form, "cbNameField"), Name);
+    // Trailing blanks pass: the folder is trimmed.
+    Type(FindComponentOrFail<QLineEdit>(&form, "deSaveTo"), folder + "  ");
+  }
+  // Clicks Stop once the run has done some records, checking on the way that the
+  // start buttons are disabled while it runs.
+  void StopMidway(TTransferForm *form, const QStringList &startButtons, QStringList *seen) {
+    auto *timer = new QTimer(form);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, form, [=] {
+      auto *bar = FindComponentOrFail<QProgressBar>(form, "pbSave");
+      if (!form->Running() || bar->value() < 40)
+        return;
+      for (const QString &name : startButtons)
+        if (!FindComponentOrFail<QPushButton>(form, name)->isEnabled())
+          *seen << name;
+      timer->stop();
+      QTest::mouseClick(FindComponentOrFail<QPushButton>(form, "btnStop"), Qt::LeftButton);
+    });
+    timer->start();
+  }
+
+  TTempHome FHome;
+  TScriptedDialogs FDialogs;
+  std::unique_ptr<TWindowTestApp> FApp = std::make_unique<TWindowTestApp>();
+  QTemporaryDir FDbDir, FWork;
+  QString Kind, Schema, Table, Qualified, Id, Name, Body;
+  bool Pg = false;
+};
+} // namespace
+
+TEST_P(TransferDialogsTest, ImportValidatesInOrderAndMovesTheFocus) {
+  TLobImportForm empty;
+  empty.show();
+  EXPECT_FALSE(empty.ValidateInput());
+  auto form = Open<TLobImportForm>();
+  EXPECT_EQ(form->TableText(), Table);
+  auto *folderField = FindComponentOrFail<QCheckBox>(form.get(), "chkFolderField");
+  QTest::mouseClick(folderField, Qt::LeftButton, {}, QPoint(6, folderField->height() / 2));
+  EXPECT_TRUE(FindComponentOrFail<QWidget>(form.get(), "cbbFolderField")->isEnabled());
+  EXPECT_FALSE(form->ValidateInput());
+  Choose(FindComponentOrFail<QComboBox>(form.get(), "cbbFolderField"), Name);
+  auto *ext = FindComponentOrFail<QLineEdit>(form.get(), "edtExt");
+  EXPECT_FALSE(ext->isEnabled());
+  ClickItem(form.get(), "rgExt", 1);
+  EXPECT_TRUE(ext->isEnabled());
+  ext->clear();
+  EXPECT_FALSE(form->ValidateInput());
+  EXPECT_EQ(form->focusWidget(), ext);
+  QTest::keyClicks(ext, "dat");
+  EXPECT_FALSE(form->ValidateInput());
+  Type(FindComponentOrFail<QLineEdit>(form.get(), "edtLoadFolder"), FWork.path());
+  EXPECT_TRUE(form->ValidateInput());
+  // A table without a LOB column.
+  Choose(FindComponentOrFail<QComboBox>(form.get(), "cbTable"), Pg ? "NOLOB" : "nolob");
+  EXPECT_FALSE(form->ValidateInput());
+  EXPECT_EQ(
+      FDialogs.Messages.join('|').toStdString(),
+      "select a table|select a folder field |input file extension|select a directory|select a lob field");
+}
+
+TEST_P(TransferDialogsTest, ExportValidatesInOrder) {
+  auto form = Open<TLobExportForm>();
+  auto *saveTo = FindComponentOrFail<QLineEdit>(form.get(), "deSaveTo");
+  EXPECT_EQ(saveTo->text(), "select a directory");
+  ClickItem(form.get(), "rgFromType", 1);
+  EXPECT_TRUE(FindComponentOrFail<QWidget>(form.get(), "edtQuery")->isVisible());
+  EXPECT_FALSE(FindComponentOrFail<QWidget>(form.get(), "cbTable")->isVisible());
+  EXPECT_FALSE(form->ValidateInput()); // input a query
+  QTest::keyClicks(FindComponentOrFail<QPlainTextEdit>(form.get(), "edtQuery"),
+                   QString("select %1, %2 from %3;").arg(Q(Name), Q(Body), Qualified));
+  EXPECT_FALSE(form->ValidateInput()); // select a lob field: the lists were emptied
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnShowLob"), Qt::LeftButton);
+  ClickItem(form.get(), "rgName", 0);
+  ClickItem(form.get(), "rgExt", 0);
+  EXPECT_TRUE(form->ValidateInput() == false); // select a directory
+  Type(saveTo, FWork.filePath("missing"));
+  EXPECT_FALSE(form->ValidateInput());
+  Type(saveTo, FWork.path() + "   ");
+  ClickItem(form.get(), "rgSubFolders", 2);
+  FindComponentOrFail<QComboBox>(form.get(), "cbSubFolderField")->setCurrentIndex(-1);
+  EXPECT_FALSE(form->ValidateInput());
+  Choose(FindComponentOrFail<QComboBox>(form.get(), "cbSubFolderField"), Name);
+  EXPECT_TRUE(form->ValidateInput());
+  form->FillTask();
+  EXPECT_EQ(form->Task().Query, QString("select %1, %2 from %3").arg(Q(Name), Q(Body), Qualified));
+  EXPECT_EQ(form->Task().UnloadFolder, FWork.path());
+  EXPECT_EQ(FDialogs.Messages.join('|').toStdString(),
+            "input a query|select a lob field|select a directory|The \"Save To\" folder is not exists.|"
+            "select a field as sub folder");
+}
+
+TEST_P(TransferDialogsTest, ATableThatCannotBeReadLeavesTheListsAsTheyWere) {
+  auto form = Open<TLobExportForm>();
+  auto *lob = FindComponentOrFail<QComboBox>(form.get(), "cbLobField");
+  ASSERT_EQ(lob->currentText(), Body);
+  Exec("drop table " + Qualified);
+  form->cbTableChange();
+  EXPECT_EQ(FDialogs.Errors.size(), 1);
+  EXPECT_EQ(lob->currentText(), Body);
+  EXPECT_EQ(FindComponentOrFail<QComboBox>(form.get(), "cbNameField")->count(), 2);
+}
+
+TEST_P(TransferDialogsTest, ImportsAndExportsAFolderToTheEndAndStopsMidway) {
+  const QString in = MakeFiles(kFiles);
+  {
+    auto form = Open<TLobImportForm>();
+    FillImport(*form, in);
+    QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnImport"), Qt::LeftButton);
+    EXPECT_TRUE(form->LastRunResult());
+    EXPECT_EQ(Rows(), kFiles);
+    EXPECT_EQ(FindComponentOrFail<QProgressBar>(form.get(), "pbSave")->value(),
+              FindComponentOrFail<QProgressBar>(form.get(), "pbSave")->maximum());
+    EXPECT_TRUE(FindComponentOrFail<QPushButton>(form.get(), "btnImport")->isEnabled());
+    EXPECT_FALSE(FindComponentOrFail<QPushButton>(form.get(), "btnStop")->isEnabled());
+    EXPECT_TRUE(FindComponentOrFail<QLabel>(form.get(), "lblPercent")->text().startsWith("100"));
+  }
+  const QString out = FWork.filePath("out");
+  QDir().mkpath(out);
+  {
+    auto form = Open<TLobExportForm>();
+    FillExport(*form, out);
+    QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
+    EXPECT_TRUE(form->LastRunResult());
+  }
+  const QStringList files = FilesBelow(out);
+  ASSERT_EQ(files.size(), kFiles);
+  for (int i : {0, 7, kFiles - 1})
+    EXPECT_EQ(ReadBytes(out + QString("/f%1.dat").arg(i, 3, 10, QChar('0'))), FileBytes(i));
+
+  // A second export into a fresh folder, stopped after some records.
+  const QString part = FWork.filePath("part");
+  QDir().mkpath(part);
+  auto form = Open<TLobExportForm>();
+  FillExport(*form, part);
+  QStringList disabled;
+  StopMidway(form.get(), {"btnExport", "btnSave"}, &disabled);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
+  EXPECT_EQ(disabled, QStringList({"btnExport", "btnSave"}));
+  const int written = int(FilesBelow(part).size());
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, kFiles);
+  EXPECT_TRUE(
+      FindComponentOrFail<QLabel>(form.get(), "lblMessage")->text().contains(QString::number(written)))
+      << FindComponentOrFail<QLabel>(form.get(), "lblMessage")->text().toStdString();
+
+  // An import stopped midway leaves the rows it did.
+  Exec("delete from " + Qualified);
+  auto import = Open<TLobImportForm>();
+  FillImport(*import, in);
+  StopMidway(import.get(), {"btnImport", "btnSave"}, &disabled);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(import.get(), "btnImport"), Qt::LeftButton);
+  EXPECT_GT(Rows(), 0);
+  EXPECT_LT(Rows(), kFiles);
+}
+
+TEST_P(TransferDialogsTest, MergesTheValuesIntoOneFile) {
+  for (int i = 0; i < 3; ++i)
+    Exec(QString("insert into %1 (%2, %3, %4) values (%5, 'n%5', %6)")
+             .arg(Qualified, Q(Id), Q(Name), Q(Body))
+             .arg(i)
+             .arg(Pg ? QString("convert_to('v%1', 'UTF8')").arg(i) : QString("cast('v%1' as blob)").arg(i)));
+  TLobMergeForm form;
+  form.InitLists();
+  if (Pg)
+    Choose(FindComponentOrFail<QComboBox>(&form, "cbbSchema"), Schema);
+  Choose(FindComponentOrFail<QComboBox>(&form, "cbTable"), Table);
+  form.show();
+  auto *file = FindComponentOrFail<QLineEdit>(&form, "edtSaveFile");
+  EXPECT_FALSE(form.ValidateInput());
+  EXPECT_EQ(FDialogs.Messages, QStringList{"select a file"});
+  EXPECT_EQ(FindComponentOrFail<QComboBox>(&form, "cbLobField")->currentText(), Body);
+  QTest::keyClicks(FindComponentOrFail<QPlainTextEdit>(&form, "memWhere"),
+                   QString("where %1 < 2").arg(Q(Id)));
+  Type(file, FWork.filePath("merged.bin"));
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(&form, "btnSave"), Qt::LeftButton);
+  EXPECT_TRUE(form.LastRunResult())
+      << FindComponentOrFail<QPlainTextEdit>(&form, "memOutput")->toPlainText().toStdString()
+      << FDialogs.Errors.join('|').toStdString();
+  EXPECT_EQ(ReadBytes(FWork.filePath("merged.bin")), QByteArray("v0\r\nv1\r\n"));
+  EXPECT_FALSE(FindComponentOrFail<QPushButton>(&form, "btnStop")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TransferDialogsTest, ::testing::Values("DB2", "SQLite"));
