@@ -8,6 +8,7 @@
 #include "ui/GuiApplication.h"
 #include "ui/LogonDialog.h"
 #include "ui/MainForm.h"
+#include "ui/SqlForm.h"
 #include "ui/UserDialogs.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ void InstallWindowServices() {
   // Only window mode has someone to ask; command-line runs refuse unknown keys.
   TSSHConnection::SetDefaultHostKeyHandler(AskAboutHostKey);
   TDBLogon::SetFormRunner(RunLogonForm);
+  RegisterSqlForm();
 }
 
 void RegisterWidgetServices() {
