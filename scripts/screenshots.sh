@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the windows on the SQLite demo database, made on a virtual X
-# display (no screen needed): build/screenshots/logon.png, main.png, options.png
-# and log.png. Exits non-zero when a window could not be shown.
+# display (no screen needed): build/screenshots/logon.png, main.png, query.png,
+# query-error.png, options.png and log.png. Exits non-zero when a window could not be shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -26,7 +26,7 @@ xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
   "$BUILD_DIR/bin/gravelin_screenshots" "$OUT" "$WORK/demo/demo.sqlite"
 
 status=0
-for shot in logon main options log; do
+for shot in logon main query query-error options log; do
   if [ ! -s "$OUT/$shot.png" ]; then
     echo "screenshots: $shot.png was not made" >&2
     status=1

@@ -1,7 +1,8 @@
 // Pictures of the windows for the documentation and for review: starts the
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
-// (run under Xvfb): logon.png, main.png, options.png, log.png.
+// (run under Xvfb): logon.png, main.png, query.png, query-error.png, options.png,
+// log.png.
 // Usage: gravelin_screenshots <output folder> <SQLite database file>
 #include "app/Gravelin.h"
 #include "app/Modules.h"
@@ -12,6 +13,7 @@
 #include "settings/RegistryStore.h"
 #include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
+#include "ui/QueryForm.h"
 #include "ui/UIUtil.h"
 #include "ui/WidgetServices.h"
 #include "util/Exception.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -122,6 +125,20 @@ void Run(TMainForm &main) {
     if (root->childCount() > 0 && root->child(0)->childCount() > 0)
       tree->setCurrentItem(root->child(0)->child(0));
   Save(&main, QStringLiteral("main.png"));
+
+  // The query window on the selected table (its LOB columns as pictures), then
+  // with a statement the database refuses.
+  FindComponentOrFail<QAction>(&main, QStringLiteral("actEditData"))->trigger();
+  TQueryForm *query = AsQueryForm(main.Workspace()->activeSubWindow());
+  if (!query) {
+    Failures << QStringLiteral("query.png (no query window)");
+  } else {
+    Save(&main, QStringLiteral("query.png"));
+    query->SetSqlText(QStringLiteral("select name, size from DOCUMENT_LIST where size > 0"));
+    query->RunSql();
+    Save(&main, QStringLiteral("query-error.png"));
+    main.Workspace()->closeAllSubWindows();
+  }
 
   OnModal(QStringLiteral("options.png"), [](QDialog *dialog) {
     Save(dialog, QStringLiteral("options.png"));

@@ -25,6 +25,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolBar>
@@ -378,12 +379,17 @@ void TSqlForm::UpdateFailed(const QString &message) {
 // ---------------------------------------------------------------- rows
 
 void TSqlForm::RowCommand(const std::function<void()> &command) {
-  try {
-    command();
-  } catch (const EDatabaseError &e) {
-    UpdateFailed(e.Message());
-  } catch (const EInOutError &e) {
-    UpdateFailed(e.Message());
+  {
+    // Rows coming and going move the grid's current cell: that is not the user
+    // choosing another row.
+    const QScopedValueRollback<bool> syncing(FSyncing, true);
+    try {
+      command();
+    } catch (const EDatabaseError &e) {
+      UpdateFailed(e.Message());
+    } catch (const EInOutError &e) {
+      UpdateFailed(e.Message());
+    }
   }
   UpdateNavigator();
   RowSetRowChanged(FRows.CurrentRow());

@@ -236,7 +236,8 @@ TEST_P(SqlFormTest, CellTypedInIsPostedAndRowsAreInsertedAndDeleted) {
   editor->selectAll();
   QTest::keyClicks(editor, "typed in");
   QTest::keyClick(editor, Qt::Key_Return);
-  EXPECT_EQ(Form->Rows().State(), rsEdit);
+  // The view hands the text over from its event loop.
+  EXPECT_TRUE(WaitFor([this] { return Form->Rows().State() == rsEdit; })) << Form->InfoText().toStdString();
   EXPECT_EQ(Model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("\u270E"));
   Action("actPost")->trigger();
   EXPECT_EQ(Form->Rows().State(), rsBrowse);
@@ -318,7 +319,9 @@ TEST_P(SqlFormTest, ClosedConnectionUnderTheGridIsAClearError) {
   Conn->Disconnect();
   Action("actLast")->trigger();
   EXPECT_EQ(Model()->rowCount(), 15);
-  EXPECT_TRUE(Form->EditCell(1, 2));
+  // The editor's read fails; the grid is usable again.
+  EXPECT_THROW(Form->EditCell(1, 2), EDatabaseError);
+  EXPECT_TRUE(Grid()->isEnabled());
   Run(Select());
   EXPECT_TRUE(Form->ShowsError());
   EXPECT_TRUE(Form->InfoText().contains("Connection is not open.")) << Form->InfoText().toStdString();
