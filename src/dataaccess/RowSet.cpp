@@ -530,7 +530,40 @@ void TRowSet::BindPending(TUniParam &param, int field) {
   BindValue(param, field, cell);
 }
 
-void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what) {
+bool TRowSet::FoundByUniqueKey(const TRow &row) const {
+  if (FTable.KeyFields.isEmpty())
+    return false;
+  // A unique index lets several rows have no value: "is null" may find them all.
+  for (const QString &key : FTable.KeyFields) {
+    const int field = FieldIndex(key);
+    if (field < 0 || row[size_t(field)].Null)
+      return false;
+  }
+  return true;
+}
+
+void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what, bool single) {
+  const auto refuse = [&what](qint64 rows) {
+    if (rows == 0)
+      throw EDatabaseError(
+          QStringLiteral("The row was not ") + what +
+          QStringLiteral(": it is no longer in the table (changed or deleted by another user)."));
+    throw EDatabaseError(QStringLiteral("The row was not ") + what +
+                         QStringLiteral(": %1 rows would have changed, the table has no key that tells them "
+                                        "apart. Nothing was changed.")
+                             .arg(rows));
+  };
+  if (single) {
+    // A unique key finds one row or none: nothing to undo.
+    query.Execute();
+    if (query.RowsAffected() != 1)
+      refuse(query.RowsAffected());
+    return;
+  }
+  // Ending a transaction may end the read cursor too (SQLite's driver does): the
+  // rest of the result is fetched first.
+  while (!FAllFetched)
+    FetchMore();
   TTransaction transaction(*FConnection);
   query.Execute();
   const qint64 rows = query.RowsAffected();
@@ -539,13 +572,7 @@ void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what) {
     return;
   }
   transaction.Rollback();
-  if (rows == 0)
-    throw EDatabaseError(
-        QStringLiteral("The row was not ") + what +
-        QStringLiteral(": it is no longer in the table (changed or deleted by another user)."));
-  throw EDatabaseError(QStringLiteral("The row was not ") + what +
-                       QStringLiteral(": %1 rows would have changed, ").arg(rows) +
-                       QStringLiteral("the table has no key that tells them apart. Nothing was changed."));
+  refuse(rows);
 }
 
 // ---------------------------------------------------------------- editing
@@ -717,7 +744,7 @@ void TRowSet::PostEdit() {
         BindPending(query.ParamByName(QStringLiteral("v") + QString::number(i)), i);
     int bound = 0;
     WhereClause(query, old, bound);
-    RunSingleRowWrite(query, QStringLiteral("updated"));
+    RunSingleRowWrite(query, QStringLiteral("updated"), FoundByUniqueKey(old));
   }
   TRow &row = FRows[size_t(FCurrent)];
   row = FBuffer;
@@ -752,7 +779,7 @@ void TRowSet::PostInsert() {
   for (int i = 0; i < FieldCount(); ++i)
     if (FModified[size_t(i)])
       BindPending(query.ParamByName(QStringLiteral("v") + QString::number(i)), i);
-  RunSingleRowWrite(query, QStringLiteral("inserted"));
+  RunSingleRowWrite(query, QStringLiteral("inserted"), true);
   TRow &row = FRows[size_t(FCurrent)];
   row = FBuffer;
   for (int i = 0; i < FieldCount(); ++i)
@@ -802,7 +829,7 @@ void TRowSet::Delete() {
                WhereClause(query, row, next));
   int bound = 0;
   WhereClause(query, row, bound);
-  RunSingleRowWrite(query, QStringLiteral("deleted"));
+  RunSingleRowWrite(query, QStringLiteral("deleted"), FoundByUniqueKey(row));
   const int at = FCurrent;
   FRows.erase(FRows.begin() + at);
   if (FListener)

@@ -185,8 +185,11 @@ private:
   void BindPending(TUniParam &param, int field);
   QString TableName() const;
   QString ColumnName(int field) const;
-  // Runs a write in a transaction that only commits when exactly one row changed.
-  void RunSingleRowWrite(TUniQuery &query, const QString &what);
+  // Whether row's key values find at most one row.
+  bool FoundByUniqueKey(const TRow &row) const;
+  // Runs a write that must change exactly one row: by a unique key as it is,
+  // otherwise in a transaction that only commits when exactly one row changed.
+  void RunSingleRowWrite(TUniQuery &query, const QString &what, bool single);
   void PostEdit();
   void PostInsert();
 

@@ -154,6 +154,9 @@ void TSqlForm::BuildLayout() {
   FEditor->setLexer(lexer);
   FEditor->setFont(font);
   FEditor->setUtf8(true);
+  // The horizontal scroll bar follows the longest line instead of a fixed width.
+  FEditor->setScrollWidth(1);
+  FEditor->setScrollWidthTracking(true);
   FEditor->setMarginWidth(0, QFontMetrics(font).horizontalAdvance(QStringLiteral("0000")) + 6);
   FEditor->setMarginLineNumbers(0, true);
   connect(FWrapButton, &QToolButton::toggled, this,

@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -368,4 +370,34 @@ TEST(GridColumns, KindsAndPictures) {
       EXPECT_EQ(GridPictureIndex(c.Type, true, nullptr), 0);
     }
   }
+}
+
+TEST(SqlFormCommands, OpenSaveClearAndWrap) {
+  TTempHome home;
+  TScriptedDialogs dialogs;
+  QTemporaryDir dir;
+  const QString in = dir.filePath("in.sql");
+  const QString out = dir.filePath("out.sql");
+  {
+    QFile file(in);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("select 'Grüße' from t;\n");
+  }
+  TSqlForm form;
+  form.show();
+  dialogs.FileAnswers << in << out;
+  FindComponentOrFail<QAction>(&form, "actLoadSql")->trigger();
+  EXPECT_EQ(form.SqlText(), QStringLiteral("select 'Grüße' from t;\n"));
+  FindComponentOrFail<QAction>(&form, "actSaveSql")->trigger();
+  QFile saved(out);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(saved.readAll()), form.SqlText());
+  EXPECT_EQ(dialogs.FileFilters.value(0), "Sql file (*.sql)");
+  auto *editor = FindComponentOrFail<QsciScintilla>(&form, "edtSql");
+  FindComponentOrFail<QToolButton>(&form, "btnWrap")->click();
+  EXPECT_EQ(editor->wrapMode(), QsciScintilla::WrapWord);
+  FindComponentOrFail<QToolButton>(&form, "btnWrap")->click();
+  EXPECT_EQ(editor->wrapMode(), QsciScintilla::WrapNone);
+  FindComponentOrFail<QAction>(&form, "actClear")->trigger();
+  EXPECT_TRUE(form.SqlText().isEmpty());
 }
