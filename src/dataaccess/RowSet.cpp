@@ -161,6 +161,7 @@ void TRowSet::Open() {
 
 void TRowSet::Close() {
   FQuery.reset();
+  FWrittenKeys.clear();
   FFields.clear();
   FRows.clear();
   FBuffer.clear();
@@ -216,7 +217,17 @@ void TRowSet::CheckField(int field) const {
 
 // ---------------------------------------------------------------- fetching
 
-void TRowSet::FetchRow() {
+QString TRowSet::KeyText(const TRow &row) const {
+  QString text;
+  for (const QString &key : FTable.KeyFields) {
+    const int field = FieldIndex(key);
+    const TCell &cell = row[size_t(field)];
+    text += cell.Null ? QStringLiteral("\x1F") : QString::fromUtf8(cell.Data.toHex()) + QLatin1Char('.');
+  }
+  return text;
+}
+
+bool TRowSet::FetchRow() {
   TRow row(FFields.size());
   for (int i = 0; i < FieldCount(); ++i) {
     const TUniField &field = FFields[size_t(i)];
@@ -241,8 +252,13 @@ void TRowSet::FetchRow() {
       FHeldBytes += cell.Data.size();
     }
   }
+  // A live cursor (SQLite's) also meets the rows this row set wrote: they are on
+  // view already.
+  if (!FWrittenKeys.isEmpty() && FWrittenKeys.contains(KeyText(row)))
+    return false;
   FHeldBytes += qint64(sizeof(TCell)) * FieldCount();
   FRows.push_back(std::move(row));
+  return true;
 }
 
 int TRowSet::FetchMore() {
@@ -257,8 +273,8 @@ int TRowSet::FetchMore() {
   int count = 0;
   try {
     while (count < FetchTurn && !FQuery->Eof()) {
-      FetchRow();
-      ++count;
+      if (FetchRow())
+        ++count;
       FQuery->Next();
     }
   } catch (...) {
@@ -748,6 +764,8 @@ void TRowSet::PostEdit() {
   }
   TRow &row = FRows[size_t(FCurrent)];
   row = FBuffer;
+  if (!FTable.KeyFields.isEmpty() && !FAllFetched)
+    FWrittenKeys.insert(KeyText(row));
   // LOB values are read from the table from now on, not from the edit.
   for (int i = 0; i < FieldCount(); ++i)
     if (FFields[size_t(i)].IsLob())
@@ -782,6 +800,8 @@ void TRowSet::PostInsert() {
   RunSingleRowWrite(query, QStringLiteral("inserted"), true);
   TRow &row = FRows[size_t(FCurrent)];
   row = FBuffer;
+  if (!FTable.KeyFields.isEmpty() && !FAllFetched)
+    FWrittenKeys.insert(KeyText(row));
   for (int i = 0; i < FieldCount(); ++i)
     if (FFields[size_t(i)].IsLob())
       row[size_t(i)].Data.clear();

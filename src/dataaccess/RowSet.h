@@ -4,6 +4,7 @@
 #include "dataaccess/Query.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -168,7 +169,10 @@ private:
     std::shared_ptr<QTemporaryFile> Copy;
   };
 
-  void FetchRow();
+  // Reads the cursor's current row into the cache; false when it was left out.
+  bool FetchRow();
+  // The row's key values as one text.
+  QString KeyText(const TRow &row) const;
   void SetCurrent(int row);
   void SetState(TRowSetState state);
   void CheckBrowseRow() const;
@@ -210,4 +214,6 @@ private:
   std::vector<bool> FModified;
   std::unique_ptr<QTemporaryFile> FSpool;
   qint64 FHeldBytes = 0;
+  // Keys of rows written while the cursor was still open.
+  QSet<QString> FWrittenKeys;
 };

@@ -180,9 +180,18 @@ TEST_P(RowSetTest, EditPostWritesOnlyTheChangedColumnByKeyWithParameters) {
   EXPECT_EQ(rows.DisplayText(1, 1), "it's ; new");
   // The LOB of the edited row is still read by its key.
   EXPECT_EQ(rows.AsBytes(2), Payload(2));
+  // A row inserted while the cursor is open is shown once, even by a cursor that
+  // meets it again further on.
+  rows.Insert();
+  rows.SetAsString(0, QStringLiteral("1000"));
+  rows.Post();
   rows.Last();
-  EXPECT_EQ(rows.RecNo(), 40);
-  EXPECT_EQ(rows.DisplayText(39, 1), "row 40");
+  EXPECT_EQ(rows.RecNo(), 41);
+  EXPECT_EQ(rows.DisplayText(40, 1), "row 40");
+  int shown = 0;
+  for (int row = 0; row < rows.RowCount(); ++row)
+    shown += rows.DisplayText(row, 0) == QLatin1String("1000") ? 1 : 0;
+  EXPECT_EQ(shown, 1);
 }
 
 TEST_P(RowSetTest, LobLoadedFromAFileIsWrittenAndCancelLeavesTheRowAlone) {
