@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of the windows on the SQLite demo database, made on a virtual X
-# display (no screen needed): build/screenshots/logon.png, main.png, options.png,
-# log.png, about.png, create-table.png, create-table-sql.png, execute-sql.png,
-# table-struct.png, import.png, export-running.png, merge.png, save-task.png,
-# batch.png, start.png and schedule.png. Exits non-zero when a window could not be shown.
+# display (no screen needed): build/screenshots/logon.png, main.png, query.png,
+# query-error.png, options.png, log.png, about.png, create-table.png, create-table-sql.png,
+# execute-sql.png, table-struct.png, import.png, export-running.png, merge.png,
+# save-task.png, batch.png, start.png and schedule.png. Exits non-zero when a window
+# could not be shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -36,8 +37,8 @@ xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
   "$BUILD_DIR/bin/gravelin_screenshots" "$OUT" "$WORK/demo/demo.sqlite"
 
 status=0
-for shot in logon main options log about create-table create-table-sql execute-sql table-struct \
-  import export-running merge save-task batch start schedule; do
+for shot in logon main query query-error options log about create-table create-table-sql execute-sql \
+  table-struct import export-running merge save-task batch start schedule; do
   if [ ! -s "$OUT/$shot.png" ]; then
     echo "screenshots: $shot.png was not made" >&2
     status=1

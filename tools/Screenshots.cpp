@@ -1,10 +1,10 @@
 // Pictures of the windows for the documentation and for review: starts the
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
-// (run under Xvfb): logon.png, main.png, options.png, log.png, about.png, the
-// create-table dialog (create-table.png, create-table-sql.png, execute-sql.png,
-// table-struct.png), the transfer dialogs (import.png, export-running.png, merge.png),
-// save-task.png, batch.png, start.png and schedule.png.
+// (run under Xvfb): logon.png, main.png, query.png, query-error.png, options.png,
+// log.png, about.png, the create-table dialog (create-table.png, create-table-sql.png,
+// execute-sql.png, table-struct.png), the transfer dialogs (import.png,
+// export-running.png, merge.png), save-task.png, batch.png, start.png and schedule.png.
 // Usage: gravelin_screenshots <output folder> <SQLite database file>
 #include "app/Gravelin.h"
 #include "app/Modules.h"
@@ -19,6 +19,7 @@
 #include "ui/GuiApplication.h"
 #include "ui/LobExportForm.h"
 #include "ui/MainForm.h"
+#include "ui/QueryForm.h"
 #include "ui/TransferDialogs.h"
 #include "ui/UIUtil.h"
 #include "ui/WidgetServices.h"
@@ -31,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -273,6 +276,20 @@ void Run(TMainForm &main) {
     if (root->childCount() > 0 && root->child(0)->childCount() > 0)
       tree->setCurrentItem(root->child(0)->child(0));
   Save(&main, QStringLiteral("main.png"));
+
+  // The query window on the selected table (its LOB columns as pictures), then
+  // with a statement the database refuses.
+  FindComponentOrFail<QAction>(&main, QStringLiteral("actEditData"))->trigger();
+  TQueryForm *query = AsQueryForm(main.Workspace()->activeSubWindow());
+  if (!query) {
+    Failures << QStringLiteral("query.png (no query window)");
+  } else {
+    Save(&main, QStringLiteral("query.png"));
+    query->SetSqlText(QStringLiteral("select name, size from DOCUMENT_LIST where size > 0"));
+    query->RunSql();
+    Save(&main, QStringLiteral("query-error.png"));
+    main.Workspace()->closeAllSubWindows();
+  }
 
   OnModal(QStringLiteral("options.png"), [](QDialog *dialog) {
     Save(dialog, QStringLiteral("options.png"));

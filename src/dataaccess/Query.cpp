@@ -702,6 +702,28 @@ bool TUniQuery::IsNull(int index) {
   return value.Null;
 }
 
+TUniQuery::TPresence TUniQuery::Presence(int index) {
+  PrepareAccess(index);
+  TColumnValue &value = FValues[size_t(index)];
+  if (value.State == csCached)
+    return value.Null ? vpNull : value.Data.isEmpty() ? vpEmpty : vpData;
+  if (value.State == csPending)
+    return value.Data.isEmpty() && value.PendingLast ? vpEmpty : vpData;
+  const TUniField &field = FFields[size_t(index)];
+  const SQLSMALLINT cType = field.IsBinary() ? SQL_C_BINARY : SQL_C_WCHAR;
+  char probe[8];
+  SQLLEN indicator = 0;
+  const SQLRETURN ret =
+      SQLGetData(FStmt.get(), SQLUSMALLINT(index + 1), cType, probe, SQLLEN(sizeof(probe)), &indicator);
+  value.State = csConsumed;
+  if (ret == SQL_NO_DATA)
+    return vpEmpty;
+  Odbc::Check(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("Can not read column ") + field.Name);
+  if (indicator == SQL_NULL_DATA)
+    return vpNull;
+  return indicator == 0 ? vpEmpty : vpData;
+}
+
 QString TUniQuery::AsString(int index) {
   PrepareAccess(index);
   ReadWhole(index);

@@ -106,6 +106,10 @@ public:
   int IndexOfField(const QString &name) const;
 
   bool IsNull(int index);
+  // Whether a value is null, empty or holds bytes, learned from its first few bytes:
+  // the rest of a LOB value is not read (and cannot be read in this row afterwards).
+  enum TPresence { vpNull, vpEmpty, vpData };
+  TPresence Presence(int index);
   QString AsString(int index);
   QByteArray AsBytes(int index);
   qint64 AsLargeInt(int index);

@@ -53,6 +53,7 @@ int TUniScript::Execute() {
   if (!Connection)
     throw EDatabaseError(QStringLiteral("Connection is not set."));
   int succeeded = 0;
+  LastResultStatement.clear();
   const QStringList statements = SplitStatements(SQL);
   for (const QString &statement : statements) {
     try {
@@ -60,6 +61,8 @@ int TUniScript::Execute() {
       query.ParamCheck = false;
       query.SetSQL(statement);
       query.Execute();
+      if (query.FieldCount() > 0)
+        LastResultStatement = statement;
       ++succeeded;
     } catch (const EDatabaseError &error) {
       TErrorAction action = eaFail;

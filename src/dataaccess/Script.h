@@ -25,6 +25,9 @@ public:
   // quietly) or eaContinue. The handler may also raise its own exception.
   std::function<void(const EDatabaseError &error, const QString &statement, TErrorAction &action)> OnError;
 
+  // The last statement of the latest Execute that returned rows; empty when none did.
+  QString LastResultStatement;
+
   // Runs every statement; answers the number that ran without error.
   int Execute();
   // Statements of a text, trimmed, empty ones left out.

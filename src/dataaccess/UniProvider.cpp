@@ -200,8 +200,10 @@ TFieldType TDB2UniProvider::MapFieldType(const TColumnDescription &column) const
 }
 
 QString TSQLiteUniProvider::BuildConnectString(const TUniConnection &connection) const {
+  // StepAPI: rows are stepped as they are fetched; without it the driver reads the
+  // whole result into memory before the first row.
   return QStringLiteral("DRIVER={SQLite3};Database=") + OdbcConnectValue(connection.Database) +
-         QStringLiteral(";Timeout=5000;");
+         QStringLiteral(";Timeout=5000;StepAPI=1;");
 }
 
 TFieldType TSQLiteUniProvider::MapFieldType(const TColumnDescription &column) const {

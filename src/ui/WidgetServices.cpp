@@ -12,6 +12,7 @@
 #include "ui/Icons.h"
 #include "ui/LogonDialog.h"
 #include "ui/MainForm.h"
+#include "ui/SqlForm.h"
 #include "ui/TransferDialogs.h"
 #include "ui/UserDialogs.h"
 
@@ -65,6 +66,7 @@ void InstallWindowServices() {
   TDBLogon::SetFormRunner(RunLogonForm);
   // Owned by its command, so it has no parent window; it opens centred on the screen.
   SetCreateTableDialogFactory([] { return std::make_unique<TCreateTableDlg>(); });
+  RegisterSqlForm();
 }
 
 void RegisterWidgetServices() {

@@ -428,7 +428,7 @@ TEST(UniProvider, ConnectStringsKeepValuesInsideTheirKeywords) {
   TUniConnection file;
   file.Database = QStringLiteral("/tmp/a;b.db");
   EXPECT_EQ(TSQLiteUniProvider().BuildConnectString(file),
-            QStringLiteral("DRIVER={SQLite3};Database={/tmp/a;b.db};Timeout=5000;"));
+            QStringLiteral("DRIVER={SQLite3};Database={/tmp/a;b.db};Timeout=5000;StepAPI=1;"));
   EXPECT_THROW(TUniProviders::Create(QStringLiteral("Nope")), EDatabaseError);
 }
 

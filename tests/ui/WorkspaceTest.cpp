@@ -160,7 +160,9 @@ TEST_F(WorkspaceTest, AFormThatCannotBeMadeLeavesNoTab) {
   EXPECT_EQ(FDialogs.ErrorTitles, QStringList({"System Error"}));
   EXPECT_EQ(FDialogs.Errors, QStringList({"Form create error!"}));
   EXPECT_EQ(FForm->Workspace()->subWindowList().size(), 1);
-  // Without a query window in the build, Query says so and opens nothing.
+  // Without a query window in the build, Query says so and opens nothing. (Window
+  // services of an earlier test may have installed the real one.)
+  SetQueryFormMaker(nullptr);
   EXPECT_EQ(FForm->FormManager()->CreateQueryForm("Query"), nullptr);
   EXPECT_EQ(Tabs(), QStringList({"A"}));
 }

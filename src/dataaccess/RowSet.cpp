@@ -1,0 +1,861 @@
+#include "dataaccess/RowSet.h"
+
+#include "dataaccess/Odbc.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+namespace {
+QString QuoteName(const QString &name) {
+  QString inner = name;
+  inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+bool IsIntegerKind(TFieldType type) {
+  switch (type) {
+  case ftSmallint:
+  case ftInteger:
+  case ftWord:
+  case ftAutoInc:
+  case ftLargeint:
+  case ftLongWord:
+  case ftShortint:
+  case ftByte:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsFloatKind(TFieldType type) { return type == ftFloat || type == ftSingle || type == ftExtended; }
+
+constexpr qint64 kCopyChunk = 1 << 20;
+
+void CopyDevice(QIODevice &from, QIODevice &to, qint64 length = -1) {
+  QByteArray buffer(qsizetype(kCopyChunk), Qt::Uninitialized);
+  qint64 left = length;
+  for (;;) {
+    const qint64 want = left < 0 ? buffer.size() : std::min<qint64>(left, buffer.size());
+    if (want == 0)
+      break;
+    const qint64 n = from.read(buffer.data(), want);
+    if (n < 0)
+      throw EInOutError(QStringLiteral("Cannot read: ") + from.errorString());
+    if (n == 0)
+      break;
+    if (to.write(buffer.constData(), n) != n)
+      throw EInOutError(QStringLiteral("Cannot write: ") + to.errorString());
+    if (left > 0)
+      left -= n;
+  }
+}
+
+// Manual commit for the life of the guard; the connection is back in auto-commit
+// afterwards whatever happened.
+class TTransaction {
+public:
+  explicit TTransaction(TUniConnection &connection) : FConnection(connection) { SetAutoCommit(false); }
+  ~TTransaction() {
+    if (!FDone)
+      End(SQL_ROLLBACK);
+    SetAutoCommit(true);
+  }
+  void Commit() { End(SQL_COMMIT); }
+  void Rollback() { End(SQL_ROLLBACK); }
+
+private:
+  void SetAutoCommit(bool on) {
+    const SQLRETURN ret =
+        SQLSetConnectAttr(static_cast<SQLHDBC>(FConnection.DbcHandle()), SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+    if (!on)
+      Odbc::Check(ret, SQL_HANDLE_DBC, FConnection.DbcHandle(),
+                  QStringLiteral("Can not start a transaction."));
+  }
+  void End(SQLSMALLINT how) {
+    FDone = true;
+    Odbc::Check(SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(FConnection.DbcHandle()), how),
+                SQL_HANDLE_DBC, FConnection.DbcHandle(), QStringLiteral("Can not end the transaction."));
+  }
+  TUniConnection &FConnection;
+  bool FDone = false;
+};
+} // namespace
+
+TRowSet::TRowSet(TUniConnection *connection) { SetConnection(connection); }
+
+TRowSet::~TRowSet() {
+  Close();
+  if (FConnection)
+    FConnection->RemoveClient(this);
+}
+
+void TRowSet::SetConnection(TUniConnection *connection) {
+  if (connection == FConnection)
+    return;
+  Close();
+  if (FConnection)
+    FConnection->RemoveClient(this);
+  FConnection = connection;
+  if (FConnection)
+    FConnection->AddClient(this);
+}
+
+void TRowSet::SetSQL(const QString &sql) {
+  Close();
+  FSQL = sql;
+}
+
+void TRowSet::SetUpdateTable(const TRowSetTable &table) { FTable = table; }
+
+bool TRowSet::CanModify() const {
+  if (!FTable.IsSet() || FTable.Columns.size() != qsizetype(FFields.size()))
+    return false;
+  for (const QString &column : FTable.Columns)
+    if (column.isEmpty())
+      return false;
+  return true;
+}
+
+void TRowSet::Open() {
+  Close();
+  if (!FConnection)
+    throw EDatabaseError(QStringLiteral("Connection is not set."));
+  auto query = std::make_unique<TUniQuery>(FConnection);
+  query->ParamCheck = false;
+  query->FetchRows = FetchTurn;
+  query->SetSQL(FSQL);
+  query->Open();
+  FQuery = std::move(query);
+  for (int i = 0; i < FQuery->FieldCount(); ++i)
+    FFields.push_back(FQuery->Field(i));
+  // The table is known before any row is read, so LOB values need no spooling.
+  if (UpdateTableResolver) {
+    QStringList names;
+    for (const TUniField &field : FFields)
+      names << field.Name;
+    FTable = UpdateTableResolver(names);
+  }
+  FAllFetched = false;
+  if (!FTable.IsSet()) {
+    for (const TUniField &field : FFields)
+      if (field.IsLob()) {
+        FSpool = std::make_unique<QTemporaryFile>();
+        if (!FSpool->open())
+          throw CannotCreateFileError(FSpool->fileTemplate(), FSpool->errorString());
+        break;
+      }
+  }
+  FState = rsBrowse;
+  FetchMore();
+  FCurrent = 0;
+  FBof = true;
+  FEof = FRows.size() <= 1 && FAllFetched;
+  if (FListener)
+    FListener->RowSetReset();
+}
+
+void TRowSet::Close() {
+  FQuery.reset();
+  FWrittenKeys.clear();
+  FFields.clear();
+  FRows.clear();
+  FBuffer.clear();
+  FPending.clear();
+  FModified.clear();
+  FSpool.reset();
+  FHeldBytes = 0;
+  FAllFetched = true;
+  FCurrent = 0;
+  FBof = FEof = true;
+  const bool was = FState != rsInactive;
+  FState = rsInactive;
+  if (was && FListener)
+    FListener->RowSetReset();
+}
+
+void TRowSet::Refresh() {
+  const int row = FCurrent;
+  Open();
+  FetchTo(row);
+  if (!FRows.empty())
+    SetCurrent(std::min(row, RowCount() - 1));
+}
+
+// The query is a client of the connection too and closes itself: it is not freed
+// here, while the connection goes through its clients.
+void TRowSet::ConnectionClosing() {
+  // The rows fetched so far stay on view; nothing more can come.
+  FAllFetched = true;
+}
+
+void TRowSet::ConnectionDestroyed() {
+  FAllFetched = true;
+  FConnection = nullptr;
+}
+
+const TUniField &TRowSet::Field(int index) const {
+  CheckField(index);
+  return FFields[size_t(index)];
+}
+
+int TRowSet::FieldIndex(const QString &name) const {
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FFields[size_t(i)].Name.compare(name, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+void TRowSet::CheckField(int field) const {
+  if (field < 0 || field >= FieldCount())
+    throw EDatabaseError(QStringLiteral("Field index out of range: ") + QString::number(field));
+}
+
+// ---------------------------------------------------------------- fetching
+
+QString TRowSet::KeyText(const TRow &row) const {
+  QString text;
+  for (const QString &key : FTable.KeyFields) {
+    const int field = FieldIndex(key);
+    const TCell &cell = row[size_t(field)];
+    text += cell.Null ? QStringLiteral("\x1F") : QString::fromUtf8(cell.Data.toHex()) + QLatin1Char('.');
+  }
+  return text;
+}
+
+bool TRowSet::FetchRow() {
+  TRow row(FFields.size());
+  for (int i = 0; i < FieldCount(); ++i) {
+    const TUniField &field = FFields[size_t(i)];
+    TCell &cell = row[size_t(i)];
+    if (field.IsLob() && !FSpool) {
+      const TUniQuery::TPresence presence = FQuery->Presence(i);
+      cell.Null = presence == TUniQuery::vpNull;
+      cell.Empty = presence != TUniQuery::vpData;
+    } else if (field.IsLob()) {
+      cell.Null = FQuery->IsNull(i);
+      if (!cell.Null) {
+        FSpool->seek(FSpool->size());
+        cell.SpoolAt = FSpool->pos();
+        cell.SpoolSize = FQuery->SaveToDevice(i, *FSpool);
+      }
+      cell.Empty = cell.SpoolSize == 0;
+    } else {
+      cell.Null = FQuery->IsNull(i);
+      if (!cell.Null)
+        cell.Data = field.IsBinary() ? FQuery->AsBytes(i) : FQuery->AsString(i).toUtf8();
+      cell.Empty = cell.Data.isEmpty();
+      FHeldBytes += cell.Data.size();
+    }
+  }
+  // A live cursor (SQLite's) also meets the rows this row set wrote: they are on
+  // view already.
+  if (!FWrittenKeys.isEmpty() && FWrittenKeys.contains(KeyText(row)))
+    return false;
+  FHeldBytes += qint64(sizeof(TCell)) * FieldCount();
+  FRows.push_back(std::move(row));
+  return true;
+}
+
+int TRowSet::FetchMore() {
+  if (FAllFetched)
+    return 0;
+  if (!FQuery || !FQuery->Active()) {
+    FAllFetched = true;
+    return 0;
+  }
+  // Rows go behind the fetched ones; a row being inserted stays where it is.
+  const int first = RowCount();
+  int count = 0;
+  try {
+    while (count < FetchTurn && !FQuery->Eof()) {
+      if (FetchRow())
+        ++count;
+      FQuery->Next();
+    }
+  } catch (...) {
+    FAllFetched = true;
+    if (count > 0 && FListener)
+      FListener->RowsFetched(first, count);
+    throw;
+  }
+  if (FQuery->Eof()) {
+    FAllFetched = true;
+    FQuery.reset();
+  }
+  if (count > 0 && FListener)
+    FListener->RowsFetched(first, count);
+  return count;
+}
+
+bool TRowSet::FetchTo(int row) {
+  while (row >= RowCount() && !FAllFetched)
+    if (FetchMore() == 0)
+      break;
+  return row >= 0 && row < RowCount();
+}
+
+// ---------------------------------------------------------------- moving
+
+void TRowSet::SetCurrent(int row) {
+  const int old = FCurrent;
+  FCurrent = row;
+  FBof = row <= 0;
+  // Whether a row follows is known by fetching one turn ahead at the end.
+  FEof = !FetchTo(row + 1);
+  if (old != row && FListener)
+    FListener->CurrentChanged(row);
+}
+
+void TRowSet::MoveTo(int row) {
+  if (!Active())
+    throw EDatabaseError(QStringLiteral("Query is not open."));
+  if (FState != rsBrowse)
+    Post();
+  if (FetchTo(row))
+    SetCurrent(row);
+}
+
+void TRowSet::First() { MoveTo(0); }
+
+void TRowSet::Prior() {
+  if (FCurrent > 0)
+    MoveTo(FCurrent - 1);
+  else
+    FBof = true;
+}
+
+void TRowSet::Next() {
+  if (!Active())
+    throw EDatabaseError(QStringLiteral("Query is not open."));
+  if (FetchTo(FCurrent + 1))
+    MoveTo(FCurrent + 1);
+  else
+    FEof = true;
+}
+
+void TRowSet::Last() {
+  if (!Active())
+    throw EDatabaseError(QStringLiteral("Query is not open."));
+  while (!FAllFetched)
+    FetchMore();
+  if (!FRows.empty())
+    MoveTo(RowCount() - 1);
+}
+
+// ---------------------------------------------------------------- values
+
+const TRowSet::TCell &TRowSet::CellOf(int row, int field) const {
+  CheckField(field);
+  if (row < 0 || row >= RowCount())
+    throw EDatabaseError(QStringLiteral("No current row."));
+  if (row == FCurrent && FState != rsBrowse)
+    return FBuffer[size_t(field)];
+  return FRows[size_t(row)][size_t(field)];
+}
+
+bool TRowSet::IsNull(int row, int field) const { return CellOf(row, field).Null; }
+
+bool TRowSet::IsEmptyValue(int row, int field) const { return CellOf(row, field).Empty; }
+
+QString TRowSet::DisplayText(int row, int field) const {
+  const TCell &cell = CellOf(row, field);
+  if (cell.Null || FFields[size_t(field)].IsLob())
+    return QString();
+  if (FFields[size_t(field)].IsBinary())
+    return QString::fromLatin1(cell.Data.toHex(' ').toUpper());
+  return QString::fromUtf8(cell.Data);
+}
+
+QString TRowSet::AsString(int field) {
+  CheckField(field);
+  if (!FFields[size_t(field)].IsLob()) {
+    const TCell &cell = CellOf(FCurrent, field);
+    return FFields[size_t(field)].IsBinary() ? QString::fromUtf8(cell.Data) : QString::fromUtf8(cell.Data);
+  }
+  return QString::fromUtf8(AsBytes(field));
+}
+
+QByteArray TRowSet::AsBytes(int field) {
+  CheckField(field);
+  if (!FFields[size_t(field)].IsLob())
+    return CellOf(FCurrent, field).Data;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  StreamLob(field, buffer);
+  return bytes;
+}
+
+qint64 TRowSet::SaveToDevice(int field, QIODevice &device) {
+  CheckField(field);
+  if (FFields[size_t(field)].IsLob())
+    return StreamLob(field, device);
+  const QByteArray data = CellOf(FCurrent, field).Data;
+  if (device.write(data) != data.size())
+    throw EInOutError(QStringLiteral("Cannot write: ") + device.errorString());
+  return data.size();
+}
+
+qint64 TRowSet::SaveToFile(int field, const QString &fileName) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw CannotCreateFileError(fileName, file.errorString());
+  const qint64 written = SaveToDevice(field, file);
+  if (!file.commit())
+    throw EInOutError(QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") +
+                      file.errorString());
+  return written;
+}
+
+qint64 TRowSet::StreamLob(int field, QIODevice &device) {
+  const TCell &cell = CellOf(FCurrent, field);
+  if (cell.Null || cell.Empty)
+    return 0;
+  if (FState != rsBrowse && FModified[size_t(field)]) {
+    const TPending &pending = FPending[size_t(field)];
+    if (pending.Kind == pkValue) {
+      if (device.write(cell.Data) != cell.Data.size())
+        throw EInOutError(QStringLiteral("Cannot write: ") + device.errorString());
+      return cell.Data.size();
+    }
+    QFile file(pending.Copy ? pending.Copy->fileName() : pending.FileName);
+    if (!file.open(QIODevice::ReadOnly))
+      throw EInOutError(QStringLiteral("Cannot open file \"") + file.fileName() + QStringLiteral("\". ") +
+                        file.errorString());
+    const qint64 before = device.pos();
+    CopyDevice(file, device);
+    return device.pos() - before;
+  }
+  if (FSpool && cell.SpoolAt >= 0) {
+    FSpool->seek(cell.SpoolAt);
+    const qint64 before = device.isSequential() ? 0 : device.pos();
+    CopyDevice(*FSpool, device, cell.SpoolSize);
+    return device.isSequential() ? cell.SpoolSize : device.pos() - before;
+  }
+  // Read again from the table: only this row's value of this column.
+  if (!FTable.IsSet())
+    throw EDatabaseError(
+        QStringLiteral("The value can not be read again: the result does not come from one table."));
+  if (!FConnection)
+    throw EDatabaseError(QStringLiteral("Connection is not set."));
+  TUniQuery query(FConnection);
+  int next = 0;
+  const QString where = WhereClause(query, FRows[size_t(FCurrent)], next);
+  query.SetSQL(QStringLiteral("select ") + ColumnName(field) + QStringLiteral(" from ") + TableName() +
+               QStringLiteral(" where ") + where);
+  int bound = 0;
+  WhereClause(query, FRows[size_t(FCurrent)], bound);
+  query.Open();
+  if (query.Eof())
+    throw EDatabaseError(QStringLiteral("The row is no longer in the table: it was changed or deleted."));
+  const qint64 written = query.SaveToDevice(0, device);
+  query.Next();
+  if (!query.Eof())
+    throw EDatabaseError(QStringLiteral(
+        "The value can not be read: the table has no key and more than one row is like this one."));
+  return written;
+}
+
+// ---------------------------------------------------------------- statements
+
+QString TRowSet::TableName() const {
+  return FTable.Schema.isEmpty() ? QuoteName(FTable.Table)
+                                 : QuoteName(FTable.Schema) + QLatin1Char('.') + QuoteName(FTable.Table);
+}
+
+QString TRowSet::ColumnName(int field) const { return QuoteName(FTable.Columns.value(field)); }
+
+void TRowSet::BindValue(TUniParam &param, int field, const TCell &cell) const {
+  const TFieldType type = FFields[size_t(field)].DataType;
+  if (cell.Null) {
+    param.Clear();
+    return;
+  }
+  if (FFields[size_t(field)].IsBinary()) {
+    param.SetAsBytes(cell.Data);
+    return;
+  }
+  const QString text = QString::fromUtf8(cell.Data);
+  bool ok = false;
+  if (IsIntegerKind(type)) {
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    if (ok) {
+      param.SetAsInteger(number);
+      return;
+    }
+  } else if (IsFloatKind(type)) {
+    const double number = text.trimmed().toDouble(&ok);
+    if (ok) {
+      param.SetAsFloat(number);
+      return;
+    }
+  }
+  param.DataType = IsLobFieldType(type) ? type : ftWideString;
+  param.SetAsString(text);
+}
+
+// The where clause that finds row: its key columns, or all its non-LOB columns
+// when the table has no key. Called once to build the text (query without
+// parameters yet) and once more to bind the values to the markers.
+QString TRowSet::WhereClause(TUniQuery &query, const TRow &row, int &next) const {
+  QStringList parts;
+  QList<int> fields;
+  if (!FTable.KeyFields.isEmpty()) {
+    for (const QString &key : FTable.KeyFields)
+      fields << FieldIndex(key);
+  } else {
+    for (int i = 0; i < FieldCount(); ++i)
+      if (!FFields[size_t(i)].IsLob())
+        fields << i;
+  }
+  if (fields.isEmpty() || fields.contains(-1))
+    throw EDatabaseError(
+        QStringLiteral("The row can not be found again: the result holds no column to find it by."));
+  for (int field : std::as_const(fields)) {
+    const TCell &cell = row[size_t(field)];
+    if (cell.Null) {
+      parts << ColumnName(field) + QStringLiteral(" is null");
+      continue;
+    }
+    const QString name = QStringLiteral("w") + QString::number(next++);
+    parts << ColumnName(field) + QStringLiteral(" = :") + name;
+    if (TUniParam *param = query.FindParam(name))
+      BindValue(*param, field, cell);
+  }
+  return parts.join(QStringLiteral(" and "));
+}
+
+void TRowSet::BindPending(TUniParam &param, int field) {
+  const TCell &cell = FBuffer[size_t(field)];
+  const TPending &pending = FPending[size_t(field)];
+  const TFieldType type = FFields[size_t(field)].DataType;
+  if (!cell.Null && pending.Kind == pkFile) {
+    param.LoadFromFile(pending.Copy ? pending.Copy->fileName() : pending.FileName, type);
+    return;
+  }
+  if (!cell.Null && FFields[size_t(field)].IsLob() && !FFields[size_t(field)].IsBinary()) {
+    param.DataType = type;
+    param.SetAsString(QString::fromUtf8(cell.Data));
+    return;
+  }
+  BindValue(param, field, cell);
+}
+
+bool TRowSet::FoundByUniqueKey(const TRow &row) const {
+  if (FTable.KeyFields.isEmpty())
+    return false;
+  // A unique index lets several rows have no value: "is null" may find them all.
+  for (const QString &key : FTable.KeyFields) {
+    const int field = FieldIndex(key);
+    if (field < 0 || row[size_t(field)].Null)
+      return false;
+  }
+  return true;
+}
+
+void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what, bool single) {
+  const auto refuse = [&what](qint64 rows) {
+    if (rows == 0)
+      throw EDatabaseError(
+          QStringLiteral("The row was not ") + what +
+          QStringLiteral(": it is no longer in the table (changed or deleted by another user)."));
+    throw EDatabaseError(QStringLiteral("The row was not ") + what +
+                         QStringLiteral(": %1 rows would have changed, the table has no key that tells them "
+                                        "apart. Nothing was changed.")
+                             .arg(rows));
+  };
+  if (single) {
+    // A unique key finds one row or none: nothing to undo.
+    query.Execute();
+    if (query.RowsAffected() != 1)
+      refuse(query.RowsAffected());
+    return;
+  }
+  // Ending a transaction may end the read cursor too (SQLite's driver does): the
+  // rest of the result is fetched first.
+  while (!FAllFetched)
+    FetchMore();
+  TTransaction transaction(*FConnection);
+  query.Execute();
+  const qint64 rows = query.RowsAffected();
+  if (rows == 1) {
+    transaction.Commit();
+    return;
+  }
+  transaction.Rollback();
+  refuse(rows);
+}
+
+// ---------------------------------------------------------------- editing
+
+void TRowSet::CheckModify() const {
+  if (!Active())
+    throw EDatabaseError(QStringLiteral("Query is not open."));
+  if (!CanModify())
+    throw EDatabaseError(QStringLiteral("The result can not be modified: it does not come from one table."));
+}
+
+void TRowSet::CheckBrowseRow() const {
+  if (FRows.empty())
+    throw EDatabaseError(QStringLiteral("No current row."));
+}
+
+void TRowSet::SetState(TRowSetState state) {
+  FState = state;
+  if (FListener)
+    FListener->StateChanged();
+}
+
+void TRowSet::Edit() {
+  if (FState == rsEdit || FState == rsInsert)
+    return;
+  CheckModify();
+  CheckBrowseRow();
+  FBuffer = FRows[size_t(FCurrent)];
+  FPending.assign(FFields.size(), TPending());
+  FModified.assign(FFields.size(), false);
+  SetState(rsEdit);
+}
+
+void TRowSet::Insert() {
+  CheckModify();
+  if (FState != rsBrowse)
+    Post();
+  const int at = FRows.empty() ? 0 : FCurrent;
+  FRows.insert(FRows.begin() + at, TRow(FFields.size()));
+  FBuffer = TRow(FFields.size());
+  FPending.assign(FFields.size(), TPending());
+  FModified.assign(FFields.size(), false);
+  FCurrent = at;
+  FState = rsInsert;
+  if (FListener)
+    FListener->RowInserted(at);
+  SetCurrent(at);
+  SetState(rsInsert);
+}
+
+void TRowSet::BeginFieldEdit(int field) {
+  CheckField(field);
+  Edit();
+  FModified[size_t(field)] = true;
+  FPending[size_t(field)] = TPending();
+}
+
+void TRowSet::SetAsString(int field, const QString &value) {
+  BeginFieldEdit(field);
+  TCell &cell = FBuffer[size_t(field)];
+  cell.Null = false;
+  cell.Data = FFields[size_t(field)].IsBinary() && !FFields[size_t(field)].IsLob() ? value.toLatin1()
+                                                                                   : value.toUtf8();
+  cell.Empty = cell.Data.isEmpty();
+  FPending[size_t(field)].Kind = pkValue;
+  if (FListener)
+    FListener->RowChanged(FCurrent);
+}
+
+void TRowSet::SetAsBytes(int field, const QByteArray &value) {
+  BeginFieldEdit(field);
+  TCell &cell = FBuffer[size_t(field)];
+  cell.Null = false;
+  cell.Data = value;
+  cell.Empty = value.isEmpty();
+  FPending[size_t(field)].Kind = pkValue;
+  if (FListener)
+    FListener->RowChanged(FCurrent);
+}
+
+void TRowSet::SetNull(int field) {
+  BeginFieldEdit(field);
+  TCell &cell = FBuffer[size_t(field)];
+  cell = TCell();
+  FPending[size_t(field)].Kind = pkValue;
+  if (FListener)
+    FListener->RowChanged(FCurrent);
+}
+
+void TRowSet::LoadFromFile(int field, const QString &fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EInOutError(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") +
+                      file.errorString());
+  if (!FFields[size_t(field)].IsLob()) {
+    SetAsBytes(field, file.readAll());
+    return;
+  }
+  BeginFieldEdit(field);
+  TCell &cell = FBuffer[size_t(field)];
+  cell = TCell();
+  cell.Null = false;
+  cell.Empty = file.size() == 0;
+  FPending[size_t(field)].Kind = pkFile;
+  FPending[size_t(field)].FileName = fileName;
+  if (FListener)
+    FListener->RowChanged(FCurrent);
+}
+
+void TRowSet::LoadFromDevice(int field, QIODevice &device) {
+  CheckField(field);
+  if (!FFields[size_t(field)].IsLob()) {
+    SetAsBytes(field, device.readAll());
+    return;
+  }
+  auto copy = std::make_shared<QTemporaryFile>();
+  if (!copy->open())
+    throw CannotCreateFileError(copy->fileTemplate(), copy->errorString());
+  CopyDevice(device, *copy);
+  copy->flush();
+  BeginFieldEdit(field);
+  TCell &cell = FBuffer[size_t(field)];
+  cell = TCell();
+  cell.Null = false;
+  cell.Empty = copy->size() == 0;
+  FPending[size_t(field)].Kind = pkFile;
+  FPending[size_t(field)].Copy = std::move(copy);
+  if (FListener)
+    FListener->RowChanged(FCurrent);
+}
+
+bool TRowSet::FieldModified(int field) const {
+  CheckField(field);
+  return FState != rsBrowse && FModified[size_t(field)];
+}
+
+bool TRowSet::Modified() const {
+  if (FState == rsInsert)
+    return true;
+  if (FState != rsEdit)
+    return false;
+  for (bool modified : FModified)
+    if (modified)
+      return true;
+  return false;
+}
+
+void TRowSet::Post() {
+  if (FState == rsEdit)
+    PostEdit();
+  else if (FState == rsInsert)
+    PostInsert();
+}
+
+void TRowSet::PostEdit() {
+  QStringList sets;
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FModified[size_t(i)])
+      sets << ColumnName(i) + QStringLiteral(" = :v") + QString::number(i);
+  if (!sets.isEmpty()) {
+    TUniQuery query(FConnection);
+    const TRow &old = FRows[size_t(FCurrent)];
+    int next = 0;
+    const QString where = WhereClause(query, old, next);
+    query.SetSQL(QStringLiteral("update ") + TableName() + QStringLiteral(" set ") +
+                 sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") + where);
+    for (int i = 0; i < FieldCount(); ++i)
+      if (FModified[size_t(i)])
+        BindPending(query.ParamByName(QStringLiteral("v") + QString::number(i)), i);
+    int bound = 0;
+    WhereClause(query, old, bound);
+    RunSingleRowWrite(query, QStringLiteral("updated"), FoundByUniqueKey(old));
+  }
+  TRow &row = FRows[size_t(FCurrent)];
+  row = FBuffer;
+  if (!FTable.KeyFields.isEmpty() && !FAllFetched)
+    FWrittenKeys.insert(KeyText(row));
+  // LOB values are read from the table from now on, not from the edit.
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FFields[size_t(i)].IsLob())
+      row[size_t(i)].Data.clear();
+  FPending.clear();
+  FModified.clear();
+  FBuffer.clear();
+  SetState(rsBrowse);
+  if (FListener)
+    FListener->RowChanged(FCurrent);
+}
+
+void TRowSet::PostInsert() {
+  QStringList names, values;
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FModified[size_t(i)]) {
+      names << ColumnName(i);
+      values << QStringLiteral(":v") + QString::number(i);
+    }
+  if (names.isEmpty())
+    for (int i = 0; i < FieldCount(); ++i) {
+      names << ColumnName(i);
+      values << QStringLiteral("null");
+    }
+  TUniQuery query(FConnection);
+  query.SetSQL(QStringLiteral("insert into ") + TableName() + QStringLiteral(" (") +
+               names.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+               values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FModified[size_t(i)])
+      BindPending(query.ParamByName(QStringLiteral("v") + QString::number(i)), i);
+  RunSingleRowWrite(query, QStringLiteral("inserted"), true);
+  TRow &row = FRows[size_t(FCurrent)];
+  row = FBuffer;
+  if (!FTable.KeyFields.isEmpty() && !FAllFetched)
+    FWrittenKeys.insert(KeyText(row));
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FFields[size_t(i)].IsLob())
+      row[size_t(i)].Data.clear();
+  FPending.clear();
+  FModified.clear();
+  FBuffer.clear();
+  SetState(rsBrowse);
+  if (FListener)
+    FListener->RowChanged(FCurrent);
+}
+
+void TRowSet::Cancel() {
+  if (FState == rsInsert) {
+    const int row = FCurrent;
+    FRows.erase(FRows.begin() + row);
+    FState = rsBrowse;
+    if (FListener)
+      FListener->RowRemoved(row);
+    if (!FRows.empty())
+      SetCurrent(std::min(row, RowCount() - 1));
+  } else if (FState == rsEdit && FListener) {
+    FState = rsBrowse;
+    FListener->RowChanged(FCurrent);
+  }
+  FPending.clear();
+  FModified.clear();
+  FBuffer.clear();
+  if (FState != rsInactive)
+    SetState(rsBrowse);
+}
+
+void TRowSet::Delete() {
+  CheckModify();
+  if (FState == rsInsert) {
+    Cancel();
+    return;
+  }
+  if (FState == rsEdit)
+    Cancel();
+  CheckBrowseRow();
+  TUniQuery query(FConnection);
+  const TRow &row = FRows[size_t(FCurrent)];
+  int next = 0;
+  query.SetSQL(QStringLiteral("delete from ") + TableName() + QStringLiteral(" where ") +
+               WhereClause(query, row, next));
+  int bound = 0;
+  WhereClause(query, row, bound);
+  RunSingleRowWrite(query, QStringLiteral("deleted"), FoundByUniqueKey(row));
+  const int at = FCurrent;
+  FRows.erase(FRows.begin() + at);
+  if (FListener)
+    FListener->RowRemoved(at);
+  if (!FRows.empty())
+    SetCurrent(std::min(at, RowCount() - 1));
+  else
+    FBof = FEof = true;
+}

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "dataaccess/DatabaseError.h"
+#include "dataaccess/Query.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class QTemporaryFile;
+
+// Where the rows of a result are written back, as the catalog describes the table.
+struct TRowSetTable {
+  QString Schema; // catalog names, written as delimited identifiers
+  QString Table;
+  // The table's column behind each result column, in result order.
+  QStringList Columns;
+  // Result columns of the primary key or of a unique index; empty when the table has
+  // neither (a row is then found by all its non-LOB values).
+  QStringList KeyFields;
+  bool IsSet() const { return !Table.isEmpty(); }
+};
+
+// What a row set tells the views over it. Rows are 0-based positions among the
+// rows fetched so far.
+class TRowSetListener {
+public:
+  virtual ~TRowSetListener() = default;
+  virtual void RowSetReset() {}
+  virtual void RowsFetched(int first, int count) {}
+  virtual void RowInserted(int row) {}
+  virtual void RowRemoved(int row) {}
+  virtual void RowChanged(int row) {}
+  virtual void CurrentChanged(int row) {}
+  virtual void StateChanged() {}
+};
+
+enum TRowSetState { rsInactive, rsBrowse, rsEdit, rsInsert };
+
+// A scrollable, editable set of rows over a query. Rows are fetched a turn of
+// FetchTurn at a time as they are needed, never all at once; the values of
+// non-LOB columns are kept for the rows fetched so far. A LOB value is not read
+// with its row: the row keeps only whether it is null or empty, and the value is
+// read again from the table by the row's key when asked for. Results that do not
+// come from one table have no key: their LOB values are spooled, as each row is
+// fetched, into one private temporary file.
+class TRowSet : public TConnectionClient {
+public:
+  static constexpr int FetchTurn = 15;
+
+  explicit TRowSet(TUniConnection *connection = nullptr);
+  ~TRowSet() override;
+  TRowSet(const TRowSet &) = delete;
+  TRowSet &operator=(const TRowSet &) = delete;
+
+  void SetConnection(TUniConnection *connection);
+  TUniConnection *Connection() const { return FConnection; }
+  void SetSQL(const QString &sql);
+  const QString &SQL() const { return FSQL; }
+  // Set before Open: where rows are written and LOB values are read again; none
+  // makes the result read-only.
+  void SetUpdateTable(const TRowSetTable &table);
+  const TRowSetTable &UpdateTable() const { return FTable; }
+  // Asked by Open, once the result's column names are known and before any row is
+  // read, for the update table (replaces the one set before).
+  std::function<TRowSetTable(const QStringList &columns)> UpdateTableResolver;
+  void SetListener(TRowSetListener *listener) { FListener = listener; }
+
+  // Runs the statement and fetches the first turn of rows.
+  void Open();
+  void Close();
+  // Runs the statement again and moves to the same row number as far as it goes.
+  void Refresh();
+  bool Active() const { return FState != rsInactive; }
+  TRowSetState State() const { return FState; }
+  // Whether rows can be edited, inserted and deleted.
+  bool CanModify() const;
+
+  int FieldCount() const { return int(FFields.size()); }
+  const TUniField &Field(int index) const;
+  int FieldIndex(const QString &name) const; // -1 when absent
+
+  // Rows fetched so far (and a row being inserted).
+  int RowCount() const { return int(FRows.size()); }
+  bool AllFetched() const { return FAllFetched; }
+  // One turn: answers the rows it fetched.
+  int FetchMore();
+  // Fetches turns until row (0-based) is there; false when the result is shorter.
+  bool FetchTo(int row);
+
+  // The current row number, from 1; 0 without rows.
+  int RecNo() const { return FRows.empty() ? 0 : FCurrent + 1; }
+  int CurrentRow() const { return FRows.empty() ? -1 : FCurrent; }
+  bool Bof() const { return FBof; }
+  bool Eof() const { return FEof; }
+  bool IsEmpty() const { return FRows.empty(); }
+  void First();
+  void Prior();
+  void Next();
+  // Fetches what is left and stands on the last row.
+  void Last();
+  // Stands on row (0-based) when it exists. A pending edit is posted first.
+  void MoveTo(int row);
+
+  // Values of any fetched row; the current row shows its pending edits.
+  bool IsNull(int row, int field) const;
+  // Null or no bytes; known for LOB values without reading them.
+  bool IsEmptyValue(int row, int field) const;
+  // Non-LOB values only (a LOB value is read through the current row).
+  QString DisplayText(int row, int field) const;
+
+  // The current row's values: the field editors' interface.
+  bool IsNull(int field) const { return IsNull(FCurrent, field); }
+  QString AsString(int field);
+  QByteArray AsBytes(int field);
+  // Writes the value to the device in chunks (text as UTF-8); answers the bytes
+  // written.
+  qint64 SaveToDevice(int field, QIODevice &device);
+  qint64 SaveToFile(int field, const QString &fileName);
+
+  // Edits of the current row (Edit is implied).
+  void SetAsString(int field, const QString &value);
+  void SetAsBytes(int field, const QByteArray &value);
+  void SetNull(int field);
+  // The value is sent from the file in chunks when the row is posted.
+  void LoadFromFile(int field, const QString &fileName);
+  // The device is copied to a private temporary file in chunks now and sent from it
+  // when the row is posted.
+  void LoadFromDevice(int field, QIODevice &device);
+  bool FieldModified(int field) const;
+  bool Modified() const;
+
+  void Edit();
+  // A new empty row before the current one.
+  void Insert();
+  // Deletes the current row from the table.
+  void Delete();
+  // Writes the pending edit or insert. Raises EDatabaseError when the database
+  // refuses it or when anything but exactly one row would change (then nothing
+  // changed); the row stays in its edit state.
+  void Post();
+  void Cancel();
+
+  void ConnectionClosing() override;
+  void ConnectionDestroyed() override;
+
+  // Bytes the row set holds for the rows fetched so far (not counting the driver).
+  qint64 HeldBytes() const { return FHeldBytes; }
+
+private:
+  enum TPendingKind { pkNone, pkValue, pkFile };
+  struct TCell {
+    bool Null = true;
+    bool Empty = true;
+    QByteArray Data;     // non-LOB: bytes, or the text as UTF-8
+    qint64 SpoolAt = -1; // LOB of a keyless result: where its bytes are in the spool
+    qint64 SpoolSize = 0;
+  };
+  using TRow = std::vector<TCell>;
+  struct TPending {
+    TPendingKind Kind = pkNone;
+    QString FileName;
+    std::shared_ptr<QTemporaryFile> Copy;
+  };
+
+  // Reads the cursor's current row into the cache; false when it was left out.
+  bool FetchRow();
+  // The row's key values as one text.
+  QString KeyText(const TRow &row) const;
+  void SetCurrent(int row);
+  void SetState(TRowSetState state);
+  void CheckBrowseRow() const;
+  void CheckModify() const;
+  void CheckField(int field) const;
+  void BeginFieldEdit(int field);
+  const TCell &CellOf(int row, int field) const;
+
+  // Streams the current row's value of a LOB field into sink.
+  qint64 StreamLob(int field, QIODevice &device);
+  // Binds the parameters that find row (by key, or by its non-LOB values).
+  QString WhereClause(TUniQuery &query, const TRow &row, int &next) const;
+  void BindValue(TUniParam &param, int field, const TCell &cell) const;
+  void BindPending(TUniParam &param, int field);
+  QString TableName() const;
+  QString ColumnName(int field) const;
+  // Whether row's key values find at most one row.
+  bool FoundByUniqueKey(const TRow &row) const;
+  // Runs a write that must change exactly one row: by a unique key as it is,
+  // otherwise in a transaction that only commits when exactly one row changed.
+  void RunSingleRowWrite(TUniQuery &query, const QString &what, bool single);
+  void PostEdit();
+  void PostInsert();
+
+  TUniConnection *FConnection = nullptr;
+  QString FSQL;
+  TRowSetTable FTable;
+  TRowSetListener *FListener = nullptr;
+  std::unique_ptr<TUniQuery> FQuery;
+  std::vector<TUniField> FFields;
+  std::vector<TRow> FRows;
+  bool FAllFetched = true;
+  int FCurrent = 0;
+  bool FBof = true;
+  bool FEof = true;
+  TRowSetState FState = rsInactive;
+  TRow FBuffer;
+  std::vector<TPending> FPending;
+  std::vector<bool> FModified;
+  std::unique_ptr<QTemporaryFile> FSpool;
+  qint64 FHeldBytes = 0;
+  // Keys of rows written while the cursor was still open.
+  QSet<QString> FWrittenKeys;
+};

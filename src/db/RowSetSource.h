@@ -1,0 +1,29 @@
+#pragma once
+
+#include "dataaccess/RowSet.h"
+
+#include <QString>
+
+class TDBDictionary;
+
+// The one table a select statement reads, when it reads exactly one: the name as
+// written after "from" and the select list's plain column names ("*" for all).
+struct TSelectSource {
+  QString Schema; // as written, quotes removed; empty when not qualified
+  QString Table;
+  bool SchemaQuoted = false;
+  bool TableQuoted = false;
+  // Plain column names of the select list; empty for "*".
+  QStringList Columns;
+  bool AllColumns = false;
+};
+
+// Whether sql is a select of plain columns from one table (no join, union, grouping,
+// expression or second table), and which.
+[[nodiscard]] bool ParseSelectSource(const QString &sql, TSelectSource &source);
+
+// Where the rows of sql's result can be written, from the catalog: the table, the
+// table column behind each result column and the key (the primary key, else a
+// unique index). An empty answer (no table) leaves the result read-only.
+TRowSetTable ResolveRowSetTable(TDBDictionary &dictionary, const QString &sql,
+                                const QStringList &resultColumns);

@@ -1,0 +1,563 @@
+#include "ui/SqlForm.h"
+
+#include "app/Gravelin.h"
+#include "dataaccess/Script.h"
+#include "db/DBDictionary.h"
+#include "db/DBObjectFactory.h"
+#include "db/RowSetSource.h"
+#include "transfer/LobObjectFactory.h"
+#include "ui/GridButtonDelegate.h"
+#include "ui/Icons.h"
+#include "ui/RowSetModel.h"
+#include "ui/Scintilla.h"
+#include "ui/UIUtil.h"
+#include "ui/UserDialogs.h"
+#include "util/TextCodec.h"
+#include "util/TickCount.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QScopedValueRollback>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSqlFilter = QStringLiteral("Sql file (*.sql)");
+// Widest a column starts out; the user may widen it.
+constexpr int kMaxColumnWidth = 300;
+// Columns sized from their contents when the grid opens; the rest keep the default.
+constexpr int kSizedColumns = 60;
+} // namespace
+
+TSqlForm::TSqlForm(QWidget *parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("SqlForm"));
+  setWindowTitle(QStringLiteral("Query"));
+  FModel = new TRowSetModel(FRows, this);
+  if (TGravelin *app = TGravelin::FindInstance())
+    if (const TLobObjectFactory *lobs = app->CurrentLobObjectFactory())
+      FModel->SetKindCode([lobs](TFieldType type) { return lobs->GetBlobKindCode(type); });
+  // ilGrid: 0 empty value, 1 binary LOB, 5 character LOB.
+  const QIcon empty = OwnIcon(QStringLiteral("lob-empty"));
+  const QIcon binary = ThemeIcon(QStringLiteral("application-octet-stream"), QStringLiteral("lob-binary"));
+  const QIcon text = ThemeIcon(QStringLiteral("text-x-generic"), QStringLiteral("lob-text"));
+  FModel->SetPictures({empty, binary, binary, binary, binary, text});
+  BuildActions();
+  BuildLayout();
+  connect(FModel, &TRowSetModel::Failed, this, &TSqlForm::UpdateFailed);
+  connect(FModel, &TRowSetModel::CurrentRowChanged, this, &TSqlForm::RowSetRowChanged);
+  connect(FModel, &TRowSetModel::RowStateChanged, this, &TSqlForm::UpdateNavigator);
+  FStringEditor = CreateFieldEditor(TFieldEditorKind::String, this);
+  FBinaryEditor = CreateFieldEditor(TFieldEditorKind::Binary, this);
+  FBlobEditor = CreateFieldEditor(TFieldEditorKind::Blob, this);
+  UpdateNavigator();
+}
+
+TSqlForm::~TSqlForm() {
+  // The model lets go of the rows before they close.
+  delete FModel;
+  FModel = nullptr;
+  FRows.Close();
+}
+
+QAction *TSqlForm::NewAction(const QString &name, const QString &caption, const QString &hint,
+                             const QIcon &icon, void (TSqlForm::*command)()) {
+  auto *action = new QAction(icon, caption, this);
+  action->setObjectName(name);
+  action->setToolTip(hint.isEmpty() ? caption : hint);
+  connect(action, &QAction::triggered, this, [this, command] {
+    try {
+      (this->*command)();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+      ShowAppError(e);
+    }
+  });
+  addAction(action);
+  return action;
+}
+
+void TSqlForm::BuildActions() {
+  NewAction(QStringLiteral("actLoadSql"), QStringLiteral("Open"), QStringLiteral("Open Sql File"),
+            ThemeIcon(QStringLiteral("document-open"), QStringLiteral("open-sql")), &TSqlForm::LoadSqlFile);
+  NewAction(QStringLiteral("actSaveSql"), QStringLiteral("Save"), QStringLiteral("Save Sql"),
+            ThemeIcon(QStringLiteral("document-save"), QStringLiteral("save-sql")), &TSqlForm::SaveSqlFile);
+  NewAction(QStringLiteral("actClear"), QStringLiteral("Clear"), QStringLiteral("Clear Text"),
+            ThemeIcon(QStringLiteral("edit-clear"), QStringLiteral("clear")), &TSqlForm::ClearText);
+  QAction *run =
+      NewAction(QStringLiteral("actRunSql"), QStringLiteral("Run"), QStringLiteral("Execute"),
+                ThemeIcon(QStringLiteral("media-playback-start"), QStringLiteral("run")), &TSqlForm::RunSql);
+  run->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+  run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  NewAction(QStringLiteral("actGridFont"), QStringLiteral("Font"), QStringLiteral("Grid Font"),
+            ThemeIcon(QStringLiteral("preferences-desktop-font"), QStringLiteral("font")),
+            &TSqlForm::ChooseGridFont);
+
+  struct TNav {
+    const char *Name;
+    const char *Caption;
+    const char *Theme;
+    const char *Own;
+    void (TSqlForm::*Command)();
+  };
+  const TNav nav[] = {
+      {"actFirst", "First", "go-first", "nav-first", &TSqlForm::First},
+      {"actPrior", "Prior", "go-previous", "nav-prior", &TSqlForm::Prior},
+      {"actNext", "Next", "go-next", "nav-next", &TSqlForm::Next},
+      {"actLast", "Last", "go-last", "nav-last", &TSqlForm::Last},
+      {"actInsert", "Insert", "list-add", "nav-insert", &TSqlForm::InsertRow},
+      {"actDelete", "Delete", "list-remove", "nav-delete", &TSqlForm::DeleteRow},
+      {"actEdit", "Edit", "document-edit", "nav-edit", &TSqlForm::EditRow},
+      {"actPost", "Post", "dialog-ok-apply", "nav-post", &TSqlForm::PostRow},
+      {"actCancel", "Cancel", "dialog-cancel", "nav-cancel", &TSqlForm::CancelRow},
+      {"actRefresh", "Refresh", "view-refresh", "refresh", &TSqlForm::RefreshRows},
+  };
+  for (const TNav &item : nav)
+    FNavActions << NewAction(QString::fromLatin1(item.Name), QString::fromLatin1(item.Caption), QString(),
+                             ThemeIcon(QString::fromLatin1(item.Theme), QString::fromLatin1(item.Own)),
+                             item.Command);
+}
+
+void TSqlForm::BuildLayout() {
+  auto *tools = new QToolBar(this);
+  tools->setObjectName(QStringLiteral("tbSql"));
+  tools->setOrientation(Qt::Vertical);
+  tools->setIconSize(QSize(20, 20));
+  for (const char *name : {"actLoadSql", "actSaveSql", "actClear", "actRunSql"})
+    tools->addAction(FindComponentOrFail<QAction>(this, QString::fromLatin1(name)));
+  FWrapButton = new QToolButton(tools);
+  FWrapButton->setObjectName(QStringLiteral("btnWrap"));
+  FWrapButton->setCheckable(true);
+  FWrapButton->setIcon(ThemeIcon(QStringLiteral("format-justify-fill"), QStringLiteral("wrap")));
+  FWrapButton->setToolTip(QStringLiteral("Word Wrap"));
+  tools->addWidget(FWrapButton);
+  tools->addAction(FindComponentOrFail<QAction>(this, QStringLiteral("actGridFont")));
+
+  FEditor = new QsciScintilla(this);
+  FEditor->setObjectName(QStringLiteral("edtSql"));
+  QFont font(QStringLiteral("Courier New"), 10);
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  auto *lexer = new QsciLexerSQL(FEditor);
+  lexer->setDefaultFont(font);
+  lexer->setFont(font);
+  FEditor->setLexer(lexer);
+  FEditor->setFont(font);
+  FEditor->setUtf8(true);
+  // The horizontal scroll bar follows the longest line instead of a fixed width.
+  FEditor->setScrollWidth(1);
+  FEditor->setScrollWidthTracking(true);
+  FEditor->setMarginWidth(0, QFontMetrics(font).horizontalAdvance(QStringLiteral("0000")) + 6);
+  FEditor->setMarginLineNumbers(0, true);
+  connect(FWrapButton, &QToolButton::toggled, this,
+          [this](bool on) { FEditor->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone); });
+
+  FGridPanel = new QWidget(this);
+  FGridPanel->setObjectName(QStringLiteral("pnlGrid"));
+  FNavigator = new QToolBar(FGridPanel);
+  FNavigator->setObjectName(QStringLiteral("navQuery"));
+  FNavigator->setIconSize(QSize(16, 16));
+  for (QAction *action : std::as_const(FNavActions))
+    FNavigator->addAction(action);
+  FGrid = new QTableView(FGridPanel);
+  FGrid->setObjectName(QStringLiteral("grdData"));
+  FGrid->setModel(FModel);
+  FGrid->setShowGrid(true);
+  FGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+  FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  FGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 6);
+  FGrid->verticalHeader()->setMinimumWidth(22);
+  FDelegate = new TGridButtonDelegate([this](int column) { return IsButtonColumn(column); }, FGrid);
+  FGrid->setItemDelegate(FDelegate);
+  connect(FDelegate, &TGridButtonDelegate::ButtonClicked, this,
+          [this](const QModelIndex &index) { EditCell(index.row(), index.column()); });
+  connect(FGrid, &QTableView::clicked, this, &TSqlForm::CellClicked);
+  connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &current) { GridRowChanged(current.row()); });
+  auto *gridLayout = new QVBoxLayout(FGridPanel);
+  gridLayout->setContentsMargins(0, 0, 0, 0);
+  gridLayout->setSpacing(2);
+  gridLayout->addWidget(FNavigator);
+  gridLayout->addWidget(FGrid, 1);
+
+  FInfoPanel = new QWidget(this);
+  FInfoPanel->setObjectName(QStringLiteral("pnlInfo"));
+  FInfo = new QPlainTextEdit(FInfoPanel);
+  FInfo->setObjectName(QStringLiteral("memInfo"));
+  FInfo->setReadOnly(true);
+  FInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto *infoLayout = new QVBoxLayout(FInfoPanel);
+  infoLayout->setContentsMargins(0, 0, 0, 0);
+  infoLayout->addWidget(FInfo);
+
+  auto *results = new QSplitter(Qt::Vertical, this);
+  results->setObjectName(QStringLiteral("splResults"));
+  results->addWidget(FGridPanel);
+  results->addWidget(FInfoPanel);
+  results->setStretchFactor(0, 3);
+  results->setStretchFactor(1, 1);
+  results->setChildrenCollapsible(false);
+  FGridPanel->hide();
+  FInfoPanel->hide();
+
+  FSplitter = new QSplitter(Qt::Vertical, this);
+  FSplitter->setObjectName(QStringLiteral("splSql"));
+  FSplitter->addWidget(FEditor);
+  FSplitter->addWidget(results);
+  FSplitter->setStretchFactor(1, 1);
+  FSplitter->setSizes({160, 400});
+
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  layout->addWidget(tools);
+  layout->addWidget(FSplitter, 1);
+  setFocusProxy(FEditor);
+  resize(800, 560);
+}
+
+void TSqlForm::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  FocusIfPossible(FEditor);
+}
+
+void TSqlForm::SetConnection(TUniConnection *connection) {
+  FConnection = connection;
+  FRows.SetConnection(connection);
+}
+
+void TSqlForm::SetSqlText(const QString &sql) { FEditor->setText(sql); }
+
+QString TSqlForm::SqlText() const { return FEditor->text(); }
+
+QString TSqlForm::StatementText() const {
+  return FEditor->hasSelectedText() ? FEditor->selectedText() : FEditor->text();
+}
+
+QString TSqlForm::InfoText() const { return FInfo->toPlainText(); }
+
+TDBDictionary *TSqlForm::Dictionary() const {
+  TGravelin *app = TGravelin::FindInstance();
+  TDBObjectFactory *factory = app ? app->CurrentDBObjectFactory() : nullptr;
+  if (!factory || factory->GetConnection() != FConnection)
+    return nullptr;
+  return factory->GetDBDictionary();
+}
+
+// ---------------------------------------------------------------- running
+
+void TSqlForm::RunSql() {
+  const double start = GetTickCountMs();
+  ClearInfo();
+  const QString text = StatementText().trimmed();
+  if (text.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+    ShowGrid();
+    OpenQuery(text);
+    return;
+  }
+  // A statement that returned rows is opened again as the grid's query.
+  const QString withRows = RunScript(text);
+  if (!withRows.isEmpty()) {
+    ShowGrid();
+    OpenQuery(withRows);
+    return;
+  }
+  ShowInfo();
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  AddInfo(locale.toString((GetTickCountMs() - start) / 1000.0, 'f', 3) + QStringLiteral(" seconds. "), false);
+}
+
+QString TSqlForm::RunScript(const QString &text) {
+  TBusyCursor busy(FEditor);
+  ShowInfo();
+  TUniScript script(FConnection);
+  script.SQL = text;
+  script.OnError = [this](const EDatabaseError &error, const QString &, TErrorAction &action) {
+    AddInfo(error.Message(), true);
+    AddInfo(QString(), true);
+    action = eaAbort;
+  };
+  script.Execute();
+  return script.LastResultStatement;
+}
+
+void TSqlForm::OpenQuery(const QString &given) {
+  FRows.Close();
+  FRows.SetSQL(QString());
+  QString text = (given.isEmpty() ? StatementText() : given).trimmed();
+  if (text.endsWith(QLatin1Char(';')))
+    text.chop(1);
+  {
+    TBusyCursor busy(FEditor);
+    FGrid->setUpdatesEnabled(false);
+    try {
+      FRows.SetSQL(text);
+      FRows.SetUpdateTable(TRowSetTable());
+      TDBDictionary *dictionary = Dictionary();
+      FRows.UpdateTableResolver = [dictionary, text](const QStringList &names) {
+        return dictionary ? ResolveRowSetTable(*dictionary, text, names) : TRowSetTable();
+      };
+      FRows.Open();
+      SetUpColumns();
+    } catch (const std::exception &e) {
+      FRows.Close();
+      ShowInfo();
+      AddInfo(ExceptionMessage(e), true);
+    }
+    FGrid->setUpdatesEnabled(true);
+  }
+  setWindowTitle(QStringLiteral("Query - ") + FEditor->text().section(QLatin1Char('\n'), 0, 0).trimmed());
+  UpdateNavigator();
+}
+
+void TSqlForm::SetUpColumns() {
+  FGrid->horizontalHeader()->setDefaultSectionSize(100);
+  const int count = FRows.FieldCount();
+  for (int i = 0; i < count; ++i) {
+    if (FRows.Field(i).IsLob()) {
+      FGrid->setColumnWidth(i, std::max(48, FGrid->horizontalHeader()->sectionSizeHint(i)));
+    } else if (i < kSizedColumns) {
+      FGrid->resizeColumnToContents(i);
+      int width = std::min(FGrid->columnWidth(i), kMaxColumnWidth);
+      if (IsButtonColumn(i))
+        width += 22;
+      FGrid->setColumnWidth(i, width);
+    }
+  }
+  if (!FRows.IsEmpty())
+    FGrid->setCurrentIndex(FModel->index(0, 0));
+}
+
+bool TSqlForm::IsButtonColumn(int column) const {
+  return column >= 0 && column < FRows.FieldCount() &&
+         GridColumnKind(FRows.Field(column).DataType) == TGridColumnKind::Button;
+}
+
+// ---------------------------------------------------------------- panels
+
+void TSqlForm::ShowGrid() {
+  FInfoPanel->hide();
+  FGridPanel->show();
+}
+
+void TSqlForm::ShowInfo() {
+  FGridPanel->hide();
+  FInfoPanel->show();
+}
+
+void TSqlForm::ClearInfo() {
+  FInfo->clear();
+  FShowsError = false;
+  FInfo->setStyleSheet(QString());
+}
+
+void TSqlForm::AddInfo(const QString &line, bool error) {
+  FInfo->appendPlainText(line);
+  if (error && !FShowsError) {
+    FShowsError = true;
+    FInfo->setStyleSheet(QStringLiteral("QPlainTextEdit { color: red; }"));
+  }
+}
+
+void TSqlForm::UpdateFailed(const QString &message) {
+  // The grid stays in view: the message shows under it.
+  FInfoPanel->show();
+  AddInfo(message, true);
+  AddInfo(QString(), true);
+}
+
+// ---------------------------------------------------------------- rows
+
+void TSqlForm::RowCommand(const std::function<void()> &command) {
+  {
+    // Rows coming and going move the grid's current cell: that is not the user
+    // choosing another row.
+    const QScopedValueRollback<bool> syncing(FSyncing, true);
+    try {
+      command();
+    } catch (const EDatabaseError &e) {
+      UpdateFailed(e.Message());
+    } catch (const EInOutError &e) {
+      UpdateFailed(e.Message());
+    }
+  }
+  UpdateNavigator();
+  RowSetRowChanged(FRows.CurrentRow());
+}
+
+void TSqlForm::First() {
+  RowCommand([this] { FRows.First(); });
+}
+
+void TSqlForm::Prior() {
+  RowCommand([this] { FRows.Prior(); });
+}
+
+void TSqlForm::Next() {
+  RowCommand([this] { FRows.Next(); });
+}
+
+void TSqlForm::Last() {
+  RowCommand([this] { FRows.Last(); });
+}
+
+void TSqlForm::InsertRow() {
+  RowCommand([this] { FRows.Insert(); });
+}
+
+void TSqlForm::DeleteRow() {
+  RowCommand([this] { FRows.Delete(); });
+}
+
+void TSqlForm::EditRow() {
+  RowCommand([this] { FRows.Edit(); });
+}
+
+void TSqlForm::PostRow() {
+  // A cell still being typed in is handed to the row first.
+  QWidget *focus = QApplication::focusWidget();
+  if (focus && focus != FGrid && FGrid->isAncestorOf(focus))
+    FGrid->setFocus();
+  RowCommand([this] { FRows.Post(); });
+}
+
+void TSqlForm::CancelRow() {
+  RowCommand([this] { FRows.Cancel(); });
+}
+
+void TSqlForm::RefreshRows() {
+  RowCommand([this] {
+    FRows.Refresh();
+    SetUpColumns();
+  });
+}
+
+void TSqlForm::GridRowChanged(int row) {
+  if (FSyncing || row < 0 || row == FRows.CurrentRow())
+    return;
+  RowCommand([this, row] { FRows.MoveTo(row); });
+}
+
+void TSqlForm::RowSetRowChanged(int row) {
+  if (row < 0 || FSyncing)
+    return;
+  const QModelIndex current = FGrid->currentIndex();
+  if (current.row() == row)
+    return;
+  FSyncing = true;
+  FGrid->setCurrentIndex(FModel->index(row, std::max(0, current.column())));
+  FSyncing = false;
+}
+
+void TSqlForm::UpdateNavigator() {
+  const bool open = FRows.Active();
+  const bool rows = open && !FRows.IsEmpty();
+  const bool browse = FRows.State() == rsBrowse;
+  const bool editing = FRows.State() == rsEdit || FRows.State() == rsInsert;
+  const bool modify = open && FRows.CanModify();
+  const auto enable = [this](const char *name, bool on) {
+    FindComponentOrFail<QAction>(this, QString::fromLatin1(name))->setEnabled(on);
+  };
+  enable("actFirst", rows && !FRows.Bof());
+  enable("actPrior", rows && !FRows.Bof());
+  enable("actNext", rows && !FRows.Eof());
+  enable("actLast", rows && !FRows.Eof());
+  enable("actInsert", modify);
+  enable("actDelete", modify && rows);
+  enable("actEdit", modify && rows && browse);
+  enable("actPost", editing);
+  enable("actCancel", editing);
+  enable("actRefresh", open);
+}
+
+void TSqlForm::CellClicked(const QModelIndex &index) {
+  if (index.isValid() && FRows.Active() && FRows.Field(index.column()).IsLob())
+    EditCell(index.row(), index.column());
+}
+
+bool TSqlForm::EditCell(int row, int column) {
+  if (!FRows.Active() || column < 0 || column >= FRows.FieldCount())
+    return false;
+  const TFieldType type = FRows.Field(column).DataType;
+  TFieldEditor *editor = nullptr;
+  if (IsLobFieldType(type))
+    editor = FBlobEditor.get();
+  else if (type == ftBytes || type == ftVarBytes)
+    editor = FBinaryEditor.get();
+  else if (GridColumnKind(type) == TGridColumnKind::Button)
+    editor = FStringEditor.get();
+  if (!editor)
+    return false;
+  bool ran = false;
+  RowCommand([this, row] { FRows.MoveTo(row); });
+  if (FRows.CurrentRow() != row)
+    return false;
+  editor->SetDataField(FRows.Field(column).Name);
+  editor->SetDataSource(&FRows);
+  editor->SetReadOnly(!FRows.CanModify());
+  FGrid->setEnabled(false);
+  try {
+    ran = editor->Edit();
+  } catch (...) {
+    FGrid->setEnabled(true);
+    editor->SetDataSource(nullptr);
+    editor->SetDataField(QString());
+    throw;
+  }
+  FGrid->setEnabled(true);
+  FGrid->viewport()->update();
+  editor->SetDataSource(nullptr);
+  editor->SetDataField(QString());
+  RowSetRowChanged(FRows.CurrentRow());
+  UpdateNavigator();
+  return ran;
+}
+
+// ---------------------------------------------------------------- commands
+
+void TSqlForm::LoadSqlFile() {
+  const QString fileName = UserDialogs().GetOpenFileName(this, kSqlFilter, QStringLiteral("sql"));
+  if (fileName.isEmpty())
+    return;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EInOutError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+  FEditor->setText(DecodeText(file.readAll()));
+}
+
+void TSqlForm::SaveSqlFile() {
+  const QString fileName = UserDialogs().GetSaveFileName(this, kSqlFilter, QStringLiteral("sql"));
+  if (fileName.isEmpty())
+    return;
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(EncodeText(FEditor->text())) < 0 || !file.commit())
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+void TSqlForm::ClearText() { FEditor->clear(); }
+
+void TSqlForm::ChooseGridFont() {
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, FGrid->font(), this, QStringLiteral("Font"));
+  if (ok) {
+    FGrid->setFont(font);
+    FGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+  }
+}
+
+void RegisterSqlForm() {
+  SetQueryFormMaker([](QWidget *parent) -> TQueryForm * { return new TSqlForm(parent); });
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "dataaccess/RowSet.h"
+#include "ui/FieldEditor.h"
+#include "ui/QueryForm.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QPlainTextEdit;
+class QSplitter;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class QsciScintilla;
+class TDBDictionary;
+class TGridButtonDelegate;
+class TRowSetModel;
+
+// The query window: an SQL editor above either the rows of a query in an editable
+// grid or the messages of other statements.
+class TSqlForm : public QWidget, public TQueryForm {
+  Q_OBJECT
+public:
+  explicit TSqlForm(QWidget *parent = nullptr);
+  ~TSqlForm() override;
+
+  QWidget *Widget() override { return this; }
+  void SetConnection(TUniConnection *connection) override;
+  void SetSqlText(const QString &sql) override;
+  QString SqlText() const override;
+  void RunSql() override;
+
+  // The statement text of a run: the selection, else the whole text.
+  QString StatementText() const;
+  // Opens text as the grid's query (the run's statement text when empty).
+  void OpenQuery(const QString &text);
+  TRowSet &Rows() { return FRows; }
+  TRowSetModel *Model() const { return FModel; }
+  QTableView *Grid() const { return FGrid; }
+  // The message box's text colour is red after an error.
+  bool ShowsError() const { return FShowsError; }
+  QString InfoText() const;
+
+  // Navigator commands.
+  void First();
+  void Prior();
+  void Next();
+  void Last();
+  void InsertRow();
+  void DeleteRow();
+  void EditRow();
+  void PostRow();
+  void CancelRow();
+  void RefreshRows();
+  // The cell's editor (the blob editor for LOB cells, the string or binary editor
+  // for button cells); false when none ran.
+  bool EditCell(int row, int column);
+
+  void LoadSqlFile();
+  void SaveSqlFile();
+  void ClearText();
+  void ChooseGridFont();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  void BuildActions();
+  void BuildLayout();
+  QAction *NewAction(const QString &name, const QString &caption, const QString &hint, const QIcon &icon,
+                     void (TSqlForm::*command)());
+  // Answers the last statement that returned rows (empty when none did).
+  QString RunScript(const QString &text);
+  void ShowGrid();
+  void ShowInfo();
+  void AddInfo(const QString &line, bool error);
+  void ClearInfo();
+  // The update-error handler: the message in red, the update abandoned.
+  void UpdateFailed(const QString &message);
+  // Runs a row command; a refused write goes to the update-error handler.
+  void RowCommand(const std::function<void()> &command);
+  void SetUpColumns();
+  void UpdateNavigator();
+  void GridRowChanged(int row);
+  void RowSetRowChanged(int row);
+  void CellClicked(const QModelIndex &index);
+  TDBDictionary *Dictionary() const;
+  bool IsButtonColumn(int column) const;
+
+  TUniConnection *FConnection = nullptr;
+  TRowSet FRows;
+  TRowSetModel *FModel = nullptr;
+  QsciScintilla *FEditor = nullptr;
+  QSplitter *FSplitter = nullptr;
+  QWidget *FGridPanel = nullptr;
+  QTableView *FGrid = nullptr;
+  TGridButtonDelegate *FDelegate = nullptr;
+  QToolBar *FNavigator = nullptr;
+  QWidget *FInfoPanel = nullptr;
+  QPlainTextEdit *FInfo = nullptr;
+  QToolButton *FWrapButton = nullptr;
+  bool FShowsError = false;
+  bool FSyncing = false;
+  QList<QAction *> FNavActions;
+  std::unique_ptr<TFieldEditor> FStringEditor;
+  std::unique_ptr<TFieldEditor> FBinaryEditor;
+  std::unique_ptr<TFieldEditor> FBlobEditor;
+};
+
+// Makes TSqlForm the program's query window.
+void RegisterSqlForm();

@@ -1,0 +1,414 @@
+#include "dataaccess/RowSet.h"
+#include "dataaccess/Connection.h"
+#include "db/DB2DBDictionary.h"
+#include "db/DBModule.h"
+#include "db/RowSetSource.h"
+#include "db/SQLiteDBDictionary.h"
+#include "support/DatabaseSupport.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+enum TBackend { bPostgres, bSQLite };
+
+std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
+  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
+}
+
+class RowSetTest : public testing::TestWithParam<TBackend> {
+protected:
+  void SetUp() override {
+    InitializeDBModule();
+    if (GetParam() == bPostgres) {
+      ASSERT_NO_FATAL_FAILURE(ConnectPg(Conn));
+      Dict = std::make_unique<TDB2DBDictionary>();
+    } else {
+      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(Conn, Dir));
+      Dict = std::make_unique<TSQLiteDBDictionary>();
+    }
+    Dict->SetConnection(&Conn);
+  }
+  void TearDown() override {
+    for (const QString &table : std::as_const(Tables))
+      if (Conn.Connected())
+        Conn.ExecSQL(QStringLiteral("drop table ") + table);
+  }
+  QString MakeTable(const QString &stem, const QString &columns) {
+    const QString name = UniqueName(stem);
+    Conn.ExecSQL(QStringLiteral("create table ") + name + QStringLiteral(" (") + columns + QLatin1Char(')'));
+    Tables << name;
+    return name;
+  }
+  // A table of n rows: id key, name, a blob that is null, empty or some bytes.
+  QString MakeLobTable(int rows, bool withKey = true) {
+    const QString table =
+        MakeTable(QStringLiteral("rs"), QStringLiteral("id integer not null") +
+                                            QString(withKey ? QStringLiteral(" primary key") : QString()) +
+                                            QStringLiteral(", name varchar(20), data blob, txt clob"));
+    TUniQuery insert(&Conn);
+    insert.SetSQL(QStringLiteral("insert into ") + table +
+                  QStringLiteral(" values (:id, :name, :data, :txt)"));
+    for (int i = 1; i <= rows; ++i) {
+      insert.ParamByName("id").SetAsInteger(i);
+      insert.ParamByName("name").SetAsString(QStringLiteral("row %1").arg(i));
+      if (i % 3 == 0)
+        insert.ParamByName("data").Clear();
+      else
+        insert.ParamByName("data").SetAsBytes(i % 3 == 1 ? QByteArray() : Payload(i));
+      insert.ParamByName("txt").DataType = ftMemo;
+      insert.ParamByName("txt").SetAsString(QStringLiteral("text %1").arg(i));
+      insert.Execute();
+    }
+    return table;
+  }
+  static QByteArray Payload(int i) { return QByteArray(1000 + i, char('a' + i % 26)); }
+  // The blob of row id as MakeLobTable stores it (null reads as no bytes).
+  static QByteArray Stored(int id) { return id % 3 == 2 ? Payload(id) : QByteArray(); }
+  void OpenOn(TRowSet &rows, const QString &sql) {
+    rows.SetConnection(&Conn);
+    rows.SetSQL(sql);
+    // The columns are known once the statement ran: the dictionary is asked then.
+    rows.UpdateTableResolver = [this, sql](const QStringList &names) {
+      return ResolveRowSetTable(*Dict, sql, names);
+    };
+    rows.Open();
+  }
+  QString Scalar(const QString &sql) {
+    TUniQuery query(&Conn);
+    query.SetSQL(sql);
+    query.Open();
+    return query.Eof()       ? QStringLiteral("<none>")
+           : query.IsNull(0) ? QStringLiteral("<null>")
+                             : query.AsString(0);
+  }
+
+  QTemporaryDir Dir;
+  TUniConnection Conn;
+  std::unique_ptr<TDBDictionary> Dict;
+  QStringList Tables;
+};
+
+class RecordingListener : public TRowSetListener {
+public:
+  void RowsFetched(int first, int count) override { Fetched << qMakePair(first, count); }
+  QList<QPair<int, int>> Fetched;
+};
+
+} // namespace
+
+TEST_P(RowSetTest, FetchesFifteenRowsATurnAndMovesBothWays) {
+  const QString table = MakeLobTable(40);
+  TRowSet rows;
+  RecordingListener listener;
+  rows.SetListener(&listener);
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  EXPECT_EQ(rows.RowCount(), 15);
+  EXPECT_FALSE(rows.AllFetched());
+  EXPECT_EQ(rows.RecNo(), 1);
+  EXPECT_TRUE(rows.Bof());
+  EXPECT_FALSE(rows.Eof());
+  for (int i = 0; i < 15; ++i)
+    rows.Next();
+  EXPECT_EQ(rows.RecNo(), 16);
+  EXPECT_EQ(rows.RowCount(), 30);
+  EXPECT_EQ(rows.DisplayText(rows.CurrentRow(), 1), "row 16");
+  rows.Prior();
+  EXPECT_EQ(rows.RecNo(), 15);
+  rows.Last();
+  EXPECT_EQ(rows.RecNo(), 40);
+  EXPECT_TRUE(rows.Eof());
+  EXPECT_TRUE(rows.AllFetched());
+  rows.Next();
+  EXPECT_EQ(rows.RecNo(), 40);
+  rows.First();
+  EXPECT_EQ(rows.RecNo(), 1);
+  EXPECT_TRUE(rows.Bof());
+  rows.Prior();
+  EXPECT_EQ(rows.RecNo(), 1);
+  const QList<QPair<int, int>> expected = {{0, 15}, {15, 15}, {30, 10}};
+  EXPECT_EQ(listener.Fetched, expected);
+}
+
+TEST_P(RowSetTest, LobValuesAreKnownNullOrEmptyWithoutBeingHeldAndReadByKey) {
+  const QString table = MakeLobTable(6);
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  ASSERT_TRUE(rows.CanModify());
+  ASSERT_EQ(rows.UpdateTable().KeyFields, QStringList{rows.Field(0).Name});
+  const int data = 2;
+  ASSERT_TRUE(rows.Field(data).IsLob());
+  // Row 1: empty, row 2: bytes, row 3: null.
+  EXPECT_FALSE(rows.IsNull(0, data));
+  EXPECT_TRUE(rows.IsEmptyValue(0, data));
+  EXPECT_FALSE(rows.IsEmptyValue(1, data));
+  EXPECT_TRUE(rows.IsNull(2, data));
+  // Six rows with a kilobyte each would be far more than the row set holds.
+  EXPECT_LT(rows.HeldBytes(), 6 * 1000);
+  rows.MoveTo(4);
+  EXPECT_EQ(rows.AsBytes(data), Payload(5));
+  EXPECT_EQ(rows.AsString(3), "text 5");
+  QBuffer device;
+  device.open(QIODevice::WriteOnly);
+  EXPECT_EQ(rows.SaveToDevice(data, device), Payload(5).size());
+  EXPECT_EQ(device.data(), Payload(5));
+  rows.MoveTo(0);
+  EXPECT_EQ(rows.AsBytes(data), QByteArray());
+}
+
+TEST_P(RowSetTest, EditPostWritesOnlyTheChangedColumnByKeyWithParameters) {
+  // More rows than one turn: the read cursor is still open while the row is written.
+  const QString table = MakeLobTable(40);
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  rows.MoveTo(1);
+  // A quotation mark in the value would end a pasted literal.
+  rows.SetAsString(1, QStringLiteral("it's ; new"));
+  EXPECT_EQ(rows.State(), rsEdit);
+  EXPECT_TRUE(rows.FieldModified(1));
+  EXPECT_FALSE(rows.FieldModified(0));
+  rows.Post();
+  EXPECT_EQ(rows.State(), rsBrowse);
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 2")),
+            "it's ; new");
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 1")), "row 1");
+  EXPECT_EQ(rows.DisplayText(1, 1), "it's ; new");
+  // The LOB of the edited row is still read by its key.
+  EXPECT_EQ(rows.AsBytes(2), Payload(2));
+  // A row inserted while the cursor is open is shown once, even by a cursor that
+  // meets it again further on.
+  rows.Insert();
+  rows.SetAsString(0, QStringLiteral("1000"));
+  rows.Post();
+  rows.Last();
+  EXPECT_EQ(rows.RecNo(), 41);
+  EXPECT_EQ(rows.DisplayText(40, 1), "row 40");
+  int shown = 0;
+  for (int row = 0; row < rows.RowCount(); ++row)
+    shown += rows.DisplayText(row, 0) == QLatin1String("1000") ? 1 : 0;
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_P(RowSetTest, LobLoadedFromAFileIsWrittenAndCancelLeavesTheRowAlone) {
+  const QString table = MakeLobTable(2);
+  QTemporaryDir files;
+  const QString path = files.filePath("value.bin");
+  QByteArray big(3 * 1024 * 1024 + 7, '\0');
+  for (qsizetype i = 0; i < big.size(); ++i)
+    big[i] = char(i * 31);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(big);
+  }
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  rows.LoadFromFile(2, path);
+  EXPECT_TRUE(rows.Modified());
+  EXPECT_FALSE(rows.IsEmptyValue(0, 2));
+  rows.Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select length(data) from ") + table + QStringLiteral(" where id = 1")),
+            QString::number(big.size()));
+  EXPECT_EQ(rows.AsBytes(2), big);
+
+  rows.MoveTo(1);
+  rows.SetAsString(1, QStringLiteral("never stored"));
+  rows.SetNull(2);
+  EXPECT_TRUE(rows.IsNull(1, 2));
+  rows.Cancel();
+  EXPECT_EQ(rows.State(), rsBrowse);
+  EXPECT_EQ(rows.DisplayText(1, 1), "row 2");
+  EXPECT_EQ(rows.AsBytes(2), Payload(2));
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 2")), "row 2");
+}
+
+TEST_P(RowSetTest, InsertAndDeleteRows) {
+  const QString table = MakeLobTable(2);
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  rows.Insert();
+  EXPECT_EQ(rows.State(), rsInsert);
+  EXPECT_EQ(rows.RowCount(), 3);
+  rows.SetAsString(0, QStringLiteral("7"));
+  rows.SetAsString(1, QStringLiteral("seven"));
+  QBuffer source;
+  source.setData(QByteArray("bytes from a device"));
+  source.open(QIODevice::ReadOnly);
+  rows.LoadFromDevice(2, source);
+  rows.Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 7")), "seven");
+  EXPECT_EQ(rows.AsBytes(2), QByteArray("bytes from a device"));
+
+  rows.MoveTo(1);
+  EXPECT_EQ(rows.DisplayText(1, 0), "1");
+  rows.Delete();
+  EXPECT_EQ(rows.RowCount(), 2);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table), "2");
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 1")), "<none>");
+
+  rows.Insert();
+  rows.Cancel();
+  EXPECT_EQ(rows.RowCount(), 2);
+}
+
+TEST_P(RowSetTest, RowGoneBeforePostChangesNothingAndKeepsTheEdit) {
+  const QString table = MakeLobTable(3);
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  rows.SetAsString(1, QStringLiteral("lost"));
+  Conn.ExecSQL(QStringLiteral("delete from ") + table + QStringLiteral(" where id = 1"));
+  try {
+    rows.Post();
+    FAIL() << "post of a deleted row succeeded";
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().contains("no longer in the table")) << e.Message().toStdString();
+  }
+  EXPECT_EQ(rows.State(), rsEdit);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where name = 'lost'")),
+            "0");
+  rows.Cancel();
+}
+
+TEST_P(RowSetTest, WithoutKeyExactlyOneRowMayChangeElseNothingDoes) {
+  const QString table =
+      MakeTable(QStringLiteral("nokey"), QStringLiteral("a integer, b varchar(10), c blob"));
+  Conn.ExecSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (a, b) values (1, 'same')"));
+  Conn.ExecSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (a, b) values (1, 'same')"));
+  Conn.ExecSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (a, b) values (2, 'single')"));
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by a"));
+  ASSERT_TRUE(rows.CanModify());
+  EXPECT_TRUE(rows.UpdateTable().KeyFields.isEmpty());
+  // Two rows look the same: the update would change both, so it changes none.
+  rows.SetAsString(1, QStringLiteral("changed"));
+  EXPECT_THROW(rows.Post(), EDatabaseError);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where b = 'changed'")),
+            "0");
+  rows.Cancel();
+  EXPECT_THROW(rows.Delete(), EDatabaseError);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table), "3");
+  // The one distinct row is written by its values.
+  rows.Last();
+  rows.SetAsString(1, QStringLiteral("changed"));
+  rows.Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select a from ") + table + QStringLiteral(" where b = 'changed'")), "2");
+}
+
+TEST_P(RowSetTest, ConstraintViolationAndTooLongValueAreRefused) {
+  const QString table = MakeLobTable(2);
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  // A duplicate key.
+  rows.SetAsString(0, QStringLiteral("2"));
+  EXPECT_THROW(rows.Post(), EDatabaseError);
+  rows.Cancel();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where id = 1")), "1");
+  if (GetParam() == bPostgres) {
+    // SQLite does not enforce lengths.
+    rows.SetAsString(1, QString(50, QLatin1Char('x')));
+    EXPECT_THROW(rows.Post(), EDatabaseError);
+    rows.Cancel();
+  }
+}
+
+TEST_P(RowSetTest, JoinsAndExpressionsAreReadOnlyAndTheirLobsAreSpooled) {
+  const QString table = MakeLobTable(4);
+  struct Case {
+    QString Sql;
+  };
+  const Case cases[] = {
+      {QStringLiteral("select a.id, a.data, b.name from ") + table + QStringLiteral(" a join ") + table +
+       QStringLiteral(" b on a.id = b.id order by a.id")},
+      {QStringLiteral("select id, data, name || 'x' as name from ") + table + QStringLiteral(" order by id")},
+      {QStringLiteral("select id, data, name from ") + table +
+       QStringLiteral(" union all select id, data, name from ") + table + QStringLiteral(" order by 1")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Sql.toStdString());
+    TRowSet rows;
+    OpenOn(rows, c.Sql);
+    EXPECT_FALSE(rows.CanModify());
+    EXPECT_THROW(rows.Edit(), EDatabaseError);
+    EXPECT_THROW(rows.SetAsString(2, "x"), EDatabaseError);
+    rows.Next();
+    EXPECT_EQ(rows.AsBytes(1), Stored(rows.DisplayText(rows.CurrentRow(), 0).toInt()));
+  }
+}
+
+TEST_P(RowSetTest, NamesWithBlanksAndQuotesAreWritten) {
+  const QString table = UniqueName(QStringLiteral("Odd Name"));
+  Conn.ExecSQL(QStringLiteral("create table \"") + table +
+               QStringLiteral("\" (\"my key\" integer primary key, \"say \"\"hi\"\"\" varchar(20))"));
+  Tables << QStringLiteral("\"") + table + QStringLiteral("\"");
+  Conn.ExecSQL(QStringLiteral("insert into \"") + table + QStringLiteral("\" values (1, 'a')"));
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from \"") + table + QStringLiteral("\""));
+  ASSERT_TRUE(rows.CanModify());
+  rows.SetAsString(1, QStringLiteral("b"));
+  rows.Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select \"say \"\"hi\"\"\" from \"") + table + QStringLiteral("\"")), "b");
+}
+
+TEST_P(RowSetTest, EmptyResultAndClosedConnection) {
+  const QString table = MakeLobTable(20);
+  TRowSet empty;
+  OpenOn(empty, QStringLiteral("select * from ") + table + QStringLiteral(" where id < 0"));
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ(empty.RecNo(), 0);
+  EXPECT_TRUE(empty.Bof());
+  EXPECT_TRUE(empty.Eof());
+  empty.Next();
+  empty.Last();
+  EXPECT_THROW(empty.Edit(), EDatabaseError);
+
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  Conn.Disconnect();
+  // What was fetched stays; nothing more comes; a LOB read fails cleanly.
+  EXPECT_EQ(rows.RowCount(), 15);
+  rows.Last();
+  EXPECT_EQ(rows.RecNo(), 15);
+  rows.MoveTo(1);
+  EXPECT_THROW(rows.AsBytes(2), EDatabaseError);
+  Conn.Connect();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RowSetTest, testing::Values(bPostgres, bSQLite), BackendName);
+
+TEST(SelectSource, OneTableOrNot) {
+  struct Case {
+    const char *Sql;
+    bool One;
+    const char *Schema;
+    const char *Table;
+  };
+  const Case cases[] = {
+      {"select * from t", true, "", "t"},
+      {"SELECT * FROM S.T WHERE a = 1 ORDER BY b", true, "S", "T"},
+      {"select a, \"b c\" from \"My \"\"T\"\"\" x where y in (select 1 from u)", true, "", "My \"T\""},
+      {"select * from t for update", true, "", "t"},
+      {"select a + 1 from t", false, "", ""},
+      {"select count(*) from t", false, "", ""},
+      {"select * from t, u", false, "", ""},
+      {"select * from t join u on t.a = u.a", false, "", ""},
+      {"select * from t union select * from u", false, "", ""},
+      {"select a from t group by a", false, "", ""},
+      {"select distinct a from t", false, "", ""},
+      {"with x as (select 1) select * from x", false, "", ""},
+      {"update t set a = 1", false, "", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Sql);
+    TSelectSource source;
+    EXPECT_EQ(ParseSelectSource(QString::fromUtf8(c.Sql), source), c.One);
+    if (c.One) {
+      EXPECT_EQ(source.Schema, QString::fromUtf8(c.Schema));
+      EXPECT_EQ(source.Table, QString::fromUtf8(c.Table));
+    }
+  }
+}

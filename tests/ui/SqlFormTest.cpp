@@ -1,0 +1,403 @@
+#include "WindowTestSupport.h"
+
+#include "dataaccess/Connection.h"
+#include "dataaccess/Query.h"
+#include "db/DBObjectFactory.h"
+#include "support/DatabaseSupport.h"
+#include "support/QtPrinters.h"
+#include "support/TestEnvironment.h"
+#include "ui/GridButtonDelegate.h"
+#include "ui/RowSetModel.h"
+#include "ui/Scintilla.h"
+#include "ui/SqlForm.h"
+#include "ui/UIUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+enum TBackend { bPostgres, bSQLite };
+
+std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
+  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
+}
+
+// Records what the query window asks of its field editors.
+class TRecordingEditor : public TFieldEditor {
+public:
+  explicit TRecordingEditor(TFieldEditorKind kind, QStringList &calls) : FKind(kind), FCalls(calls) {}
+  bool Edit() override {
+    if (!DataSource())
+      return false;
+    const int field = DataSource()->FieldIndex(DataField());
+    FCalls << QStringLiteral("%1 %2 row %3%4")
+                  .arg(FKind == TFieldEditorKind::Blob     ? "blob"
+                       : FKind == TFieldEditorKind::Binary ? "binary"
+                                                           : "string")
+                  .arg(DataField())
+                  .arg(DataSource()->RecNo())
+                  .arg(ReadOnly() ? QStringLiteral("  (ReadOnly)") : QString());
+    if (field >= 0 && DataSource()->Field(field).IsLob())
+      FCalls << QString::fromUtf8(DataSource()->AsBytes(field).left(20));
+    return true;
+  }
+
+private:
+  TFieldEditorKind FKind;
+  QStringList &FCalls;
+};
+
+class SqlFormTest : public testing::TestWithParam<TBackend> {
+protected:
+  void SetUp() override {
+    TDBObjectFactory *factory =
+        GetParam() == bPostgres ? FApp.DBObjectFactory.get() : FApp.UseDBKind(QStringLiteral("SQLite"));
+    Conn = factory->GetConnection();
+    if (GetParam() == bPostgres)
+      ASSERT_NO_FATAL_FAILURE(ConnectPg(*Conn));
+    else
+      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(*Conn, FDir));
+    SetFieldEditorMaker([this](TFieldEditorKind kind, QWidget *) {
+      return std::make_unique<TRecordingEditor>(kind, EditorCalls);
+    });
+    Table = UniqueName(QStringLiteral("qw"));
+    Conn->ExecSQL(
+        QStringLiteral("create table ") + Table +
+        QStringLiteral(" (id integer not null primary key, name varchar(20), data blob, txt clob)"));
+    TUniQuery insert(Conn);
+    insert.SetSQL(QStringLiteral("insert into ") + Table +
+                  QStringLiteral(" values (:id, :name, :data, :txt)"));
+    for (int i = 1; i <= 40; ++i) {
+      insert.ParamByName("id").SetAsInteger(i);
+      insert.ParamByName("name").SetAsString(QStringLiteral("row %1").arg(i));
+      if (i == 3)
+        insert.ParamByName("data").Clear();
+      else
+        insert.ParamByName("data").SetAsBytes(i == 1 ? QByteArray()
+                                                     : QByteArray("blob value ") + QByteArray::number(i));
+      insert.ParamByName("txt").DataType = ftMemo;
+      insert.ParamByName("txt").SetAsString(QStringLiteral("text %1").arg(i));
+      insert.Execute();
+    }
+    Form = std::make_unique<TSqlForm>();
+    Form->SetConnection(Conn);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  }
+  void TearDown() override {
+    Form.reset();
+    SetFieldEditorMaker(nullptr);
+    if (Conn && Conn->Connected()) {
+      for (const QString &table : std::as_const(Dropped))
+        Conn->ExecSQL(QStringLiteral("drop table ") + table);
+      Conn->ExecSQL(QStringLiteral("drop table ") + Table);
+    }
+  }
+  QsciScintilla *Editor() { return FindComponentOrFail<QsciScintilla>(Form.get(), "edtSql"); }
+  QWidget *GridPanel() { return FindComponentOrFail<QWidget>(Form.get(), "pnlGrid"); }
+  QWidget *InfoPanel() { return FindComponentOrFail<QWidget>(Form.get(), "pnlInfo"); }
+  QTableView *Grid() { return FindComponentOrFail<QTableView>(Form.get(), "grdData"); }
+  QAction *Action(const char *name) { return FindComponentOrFail<QAction>(Form.get(), name); }
+  TRowSetModel *Model() { return Form->Model(); }
+  // Types the text and presses F8 in the editor.
+  void Run(const QString &text, Qt::Key key = Qt::Key_F8) {
+    Form->SetSqlText(text);
+    Editor()->setFocus();
+    QTest::keyClick(Editor(), key);
+  }
+  QString Scalar(const QString &sql) {
+    TUniQuery query(Conn);
+    query.SetSQL(sql);
+    query.Open();
+    return query.Eof()       ? QStringLiteral("<none>")
+           : query.IsNull(0) ? QStringLiteral("<null>")
+                             : query.AsString(0);
+  }
+  QString Select() const { return QStringLiteral("select * from ") + Table + QStringLiteral(" order by id"); }
+
+  TTempHome FHome;
+  TScriptedDialogs FDialogs;
+  TWindowTestApp FApp;
+  QTemporaryDir FDir;
+  TUniConnection *Conn = nullptr;
+  QString Table;
+  QStringList Dropped;
+  QStringList EditorCalls;
+  std::unique_ptr<TSqlForm> Form;
+};
+
+} // namespace
+
+TEST_P(SqlFormTest, QueryInCapitalsWithSemicolonShowsTheFirstPageAndLobPictures) {
+  Run(QStringLiteral("SELECT * FROM ") + Table + QStringLiteral(" ORDER BY ID;"), Qt::Key_F5);
+  EXPECT_TRUE(GridPanel()->isVisible());
+  EXPECT_FALSE(InfoPanel()->isVisible()) << Form->InfoText().toStdString();
+  EXPECT_EQ(Form->Rows().SQL(), QStringLiteral("SELECT * FROM ") + Table + QStringLiteral(" ORDER BY ID"));
+  EXPECT_EQ(Form->windowTitle(),
+            QStringLiteral("Query - SELECT * FROM ") + Table + QStringLiteral(" ORDER BY ID;"));
+  EXPECT_EQ(Model()->rowCount(), 15);
+  EXPECT_EQ(Model()->columnCount(), 4);
+  // Empty, bytes, null; a non-empty character LOB.
+  EXPECT_EQ(Model()->PictureIndex(0, 2), 0);
+  EXPECT_EQ(Model()->PictureIndex(1, 2), 1);
+  EXPECT_EQ(Model()->PictureIndex(2, 2), 0);
+  EXPECT_EQ(Model()->PictureIndex(0, 3), 5);
+  EXPECT_FALSE(Model()->index(1, 2).data(Qt::DecorationRole).isNull());
+  EXPECT_EQ(Model()->index(4, 1).data().toString(), "row 5");
+  // LOB and binary cells are not edited in place; the rest are.
+  EXPECT_FALSE(Model()->flags(Model()->index(0, 2)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(Model()->flags(Model()->index(0, 1)) & Qt::ItemIsEditable);
+
+  // Scrolling down fetches the next turns; Last fetches the rest.
+  Grid()->scrollToBottom();
+  EXPECT_TRUE(WaitFor([this] { return Model()->rowCount() >= 30; }));
+  Action("actLast")->trigger();
+  EXPECT_EQ(Model()->rowCount(), 40);
+  EXPECT_EQ(Form->Rows().RecNo(), 40);
+  EXPECT_EQ(Grid()->currentIndex().row(), 39);
+  EXPECT_FALSE(Action("actNext")->isEnabled());
+  Action("actFirst")->trigger();
+  EXPECT_EQ(Form->Rows().RecNo(), 1);
+  EXPECT_FALSE(Action("actPrior")->isEnabled());
+}
+
+TEST_P(SqlFormTest, SelectedTextRunsInsteadOfTheWhole) {
+  const QString first = QStringLiteral("select name from ") + Table + QStringLiteral(" where id = 2");
+  Form->SetSqlText(first + QStringLiteral("\nthis is not sql"));
+  Editor()->setSelection(0, 0, 0, int(first.size()));
+  Editor()->setFocus();
+  QTest::keyClick(Editor(), Qt::Key_F8);
+  ASSERT_TRUE(GridPanel()->isVisible()) << Form->InfoText().toStdString();
+  EXPECT_EQ(Model()->rowCount(), 1);
+  EXPECT_EQ(Model()->index(0, 0).data().toString(), "row 2");
+}
+
+TEST_P(SqlFormTest, ScriptStopsAtTheFailingStatementInRed) {
+  const QString other = UniqueName(QStringLiteral("qs"));
+  Dropped << other;
+  Run(QStringLiteral("create table ") + other + QStringLiteral(" (a integer);\n") +
+      QStringLiteral("insert into ") + other + QStringLiteral(" values (1);\n") +
+      QStringLiteral("insert into no_such_table_here values (2);\n") + QStringLiteral("insert into ") +
+      other + QStringLiteral(" values (3);"));
+  EXPECT_TRUE(InfoPanel()->isVisible());
+  EXPECT_FALSE(GridPanel()->isVisible());
+  EXPECT_TRUE(Form->ShowsError());
+  EXPECT_TRUE(Form->InfoText().contains(QStringLiteral("no_such_table_here"), Qt::CaseInsensitive))
+      << Form->InfoText().toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + other), "1");
+}
+
+TEST_P(SqlFormTest, UpdateShowsOnlyTheElapsedSeconds) {
+  Run(QStringLiteral("update ") + Table + QStringLiteral(" set name = 'x' where id = 40"));
+  EXPECT_TRUE(InfoPanel()->isVisible());
+  EXPECT_FALSE(Form->ShowsError());
+  const QString separator = QLocale().decimalPoint();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+") + QRegularExpression::escape(separator) +
+                                 QStringLiteral("\\d{3} seconds\\. $"))
+                  .match(Form->InfoText())
+                  .hasMatch())
+      << Form->InfoText().toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + Table + QStringLiteral(" where id = 40")), "x");
+}
+
+TEST_P(SqlFormTest, SyntaxErrorIsRedAndHidesTheGrid) {
+  Run(Select());
+  ASSERT_TRUE(GridPanel()->isVisible());
+  Run(QStringLiteral("select from where ") + Table);
+  EXPECT_FALSE(GridPanel()->isVisible());
+  EXPECT_TRUE(InfoPanel()->isVisible());
+  EXPECT_TRUE(Form->ShowsError());
+  EXPECT_FALSE(Form->InfoText().trimmed().isEmpty());
+}
+
+TEST_P(SqlFormTest, StatementThatIsNotASelectButReturnsRowsIsShownInTheGrid) {
+  Run(QStringLiteral("with t as (select id, name from ") + Table +
+      QStringLiteral(" where id < 4) select * from t order by id"));
+  ASSERT_TRUE(GridPanel()->isVisible()) << Form->InfoText().toStdString();
+  EXPECT_EQ(Model()->rowCount(), 3);
+  EXPECT_FALSE(Form->Rows().CanModify());
+}
+
+TEST_P(SqlFormTest, CellTypedInIsPostedAndRowsAreInsertedAndDeleted) {
+  Run(Select());
+  const QModelIndex cell = Model()->index(1, 1);
+  Grid()->setCurrentIndex(cell);
+  Grid()->edit(cell);
+  auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "typed in");
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The view hands the text over from its event loop.
+  EXPECT_TRUE(WaitFor([this] { return Form->Rows().State() == rsEdit; })) << Form->InfoText().toStdString();
+  EXPECT_EQ(Model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("\u270E"));
+  Action("actPost")->trigger();
+  EXPECT_EQ(Form->Rows().State(), rsBrowse);
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + Table + QStringLiteral(" where id = 2")),
+            "typed in");
+
+  Action("actInsert")->trigger();
+  EXPECT_EQ(Form->Rows().State(), rsInsert);
+  ASSERT_TRUE(Model()->setData(Model()->index(Form->Rows().CurrentRow(), 0), "100"));
+  ASSERT_TRUE(Model()->setData(Model()->index(Form->Rows().CurrentRow(), 1), "new row"));
+  Action("actPost")->trigger();
+  EXPECT_FALSE(Form->ShowsError()) << Form->InfoText().toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + Table + QStringLiteral(" where id = 100")),
+            "new row");
+
+  Action("actLast")->trigger();
+  Action("actDelete")->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table + QStringLiteral(" where id = 40")), "0");
+}
+
+TEST_P(SqlFormTest, RefusedWritesAreRedAndChangeNothing) {
+  Run(Select());
+  // A duplicate key.
+  ASSERT_TRUE(Model()->setData(Model()->index(0, 0), "2"));
+  Action("actPost")->trigger();
+  EXPECT_TRUE(Form->ShowsError());
+  EXPECT_TRUE(GridPanel()->isVisible());
+  EXPECT_TRUE(InfoPanel()->isVisible());
+  EXPECT_EQ(Form->Rows().State(), rsEdit);
+  Action("actCancel")->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table + QStringLiteral(" where id = 1")), "1");
+
+  // Deleted by someone else before the post: nothing changes.
+  ASSERT_TRUE(Model()->setData(Model()->index(4, 1), "late"));
+  Conn->ExecSQL(QStringLiteral("delete from ") + Table + QStringLiteral(" where id = 5"));
+  Action("actPost")->trigger();
+  EXPECT_TRUE(Form->InfoText().contains("no longer in the table")) << Form->InfoText().toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table + QStringLiteral(" where name = 'late'")),
+            "0");
+  Action("actCancel")->trigger();
+}
+
+TEST_P(SqlFormTest, LobAndButtonCellsOpenTheirEditorsReadOnlyForJoins) {
+  Run(Select());
+  // A click on a LOB cell opens the blob editor on that row.
+  Grid()->scrollTo(Model()->index(1, 2));
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                    Grid()->visualRect(Model()->index(1, 2)).center());
+  // The "..." button of a character cell opens the string editor.
+  const QRect nameCell = Grid()->visualRect(Model()->index(3, 1));
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                    TGridButtonDelegate::ButtonRect(nameCell).center());
+  const QStringList expected = {
+      QStringLiteral("blob ") + Form->Rows().Field(2).Name + QStringLiteral(" row 2"),
+      QStringLiteral("blob value 2"),
+      QStringLiteral("string ") + Form->Rows().Field(1).Name + QStringLiteral(" row 4")};
+  EXPECT_EQ(EditorCalls, expected);
+  EXPECT_TRUE(Grid()->isEnabled());
+
+  EditorCalls.clear();
+  Run(QStringLiteral("select a.id, a.data, b.name from ") + Table + QStringLiteral(" a join ") + Table +
+      QStringLiteral(" b on a.id = b.id order by a.id"));
+  ASSERT_TRUE(GridPanel()->isVisible()) << Form->InfoText().toStdString();
+  EXPECT_FALSE(Model()->flags(Model()->index(0, 2)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(Action("actInsert")->isEnabled());
+  EXPECT_TRUE(Form->EditCell(3, 1));
+  ASSERT_FALSE(EditorCalls.isEmpty());
+  EXPECT_TRUE(EditorCalls.first().endsWith(QStringLiteral("  (ReadOnly)")))
+      << EditorCalls.first().toStdString();
+  // Typing into a read-only result changes nothing.
+  Grid()->setCurrentIndex(Model()->index(0, 2));
+  QTest::keyClicks(Grid(), "abc");
+  EXPECT_EQ(Form->Rows().State(), rsBrowse);
+}
+
+TEST_P(SqlFormTest, ClosedConnectionUnderTheGridIsAClearError) {
+  Run(Select());
+  ASSERT_EQ(Model()->rowCount(), 15);
+  Conn->Disconnect();
+  Action("actLast")->trigger();
+  EXPECT_EQ(Model()->rowCount(), 15);
+  // The editor's read fails; the grid is usable again.
+  EXPECT_THROW(Form->EditCell(1, 2), EDatabaseError);
+  EXPECT_TRUE(Grid()->isEnabled());
+  Run(Select());
+  EXPECT_TRUE(Form->ShowsError());
+  EXPECT_TRUE(Form->InfoText().contains("Connection is not open.")) << Form->InfoText().toStdString();
+  Conn->Connect();
+}
+
+TEST_P(SqlFormTest, EmptyResultAndFiveHundredColumnsWithOddNames) {
+  Run(Select().replace(QStringLiteral(" order by"), QStringLiteral(" where id < 0 order by")));
+  ASSERT_TRUE(GridPanel()->isVisible());
+  EXPECT_EQ(Model()->rowCount(), 0);
+  EXPECT_FALSE(Action("actNext")->isEnabled());
+  EXPECT_FALSE(Action("actDelete")->isEnabled());
+
+  QStringList columns;
+  for (int i = 0; i < 500; ++i)
+    columns << QStringLiteral("%1 as \"c %1 \"\"q\"\"\"").arg(i);
+  Run(QStringLiteral("select ") + columns.join(QStringLiteral(", ")));
+  ASSERT_TRUE(GridPanel()->isVisible()) << Form->InfoText().toStdString();
+  EXPECT_EQ(Model()->columnCount(), 500);
+  EXPECT_EQ(Model()->headerData(499, Qt::Horizontal).toString(), "c 499 \"q\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SqlFormTest, testing::Values(bPostgres, bSQLite), BackendName);
+
+TEST(GridColumns, KindsAndPictures) {
+  struct Case {
+    TFieldType Type;
+    TGridColumnKind Kind;
+    int PictureFull;
+  };
+  const Case cases[] = {
+      {ftString, TGridColumnKind::Button, -1},     {ftFixedChar, TGridColumnKind::Button, -1},
+      {ftWideString, TGridColumnKind::Button, -1}, {ftBytes, TGridColumnKind::Button, -1},
+      {ftVarBytes, TGridColumnKind::Button, -1},   {ftCurrency, TGridColumnKind::Plain, -1},
+      {ftInteger, TGridColumnKind::Plain, -1},     {ftBlob, TGridColumnKind::Picture, 1},
+      {ftMemo, TGridColumnKind::Picture, 5},       {ftWideMemo, TGridColumnKind::Picture, 1},
+      {ftGraphic, TGridColumnKind::Picture, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(FieldTypeName(c.Type).toStdString());
+    EXPECT_EQ(GridColumnKind(c.Type), c.Kind);
+    if (c.PictureFull >= 0) {
+      EXPECT_EQ(GridPictureIndex(c.Type, false, nullptr), c.PictureFull);
+      EXPECT_EQ(GridPictureIndex(c.Type, true, nullptr), 0);
+    }
+  }
+}
+
+TEST(SqlFormCommands, OpenSaveClearAndWrap) {
+  TTempHome home;
+  TScriptedDialogs dialogs;
+  QTemporaryDir dir;
+  const QString in = dir.filePath("in.sql");
+  const QString out = dir.filePath("out.sql");
+  {
+    QFile file(in);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("select 'Grüße' from t;\n");
+  }
+  TSqlForm form;
+  form.show();
+  dialogs.FileAnswers << in << out;
+  FindComponentOrFail<QAction>(&form, "actLoadSql")->trigger();
+  EXPECT_EQ(form.SqlText(), QStringLiteral("select 'Grüße' from t;\n"));
+  FindComponentOrFail<QAction>(&form, "actSaveSql")->trigger();
+  QFile saved(out);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(saved.readAll()), form.SqlText());
+  EXPECT_EQ(dialogs.FileFilters.value(0), "Sql file (*.sql)");
+  auto *editor = FindComponentOrFail<QsciScintilla>(&form, "edtSql");
+  FindComponentOrFail<QToolButton>(&form, "btnWrap")->click();
+  EXPECT_EQ(editor->wrapMode(), QsciScintilla::WrapWord);
+  FindComponentOrFail<QToolButton>(&form, "btnWrap")->click();
+  EXPECT_EQ(editor->wrapMode(), QsciScintilla::WrapNone);
+  FindComponentOrFail<QAction>(&form, "actClear")->trigger();
+  EXPECT_TRUE(form.SqlText().isEmpty());
+}
