@@ -12,7 +12,8 @@
 // Usage: transfer_bench [pg|sqlite] [N=10000] [S=65536] [ROUNDS=3]
 // PostgreSQL reads GRAVELIN_PG_DSN, GRAVELIN_PG_USER and GRAVELIN_PG_PASSWORD
 // (source the test services' env.sh first). Run "N=8 S=268435456" for big values.
-// TRANSFER_BENCH_DIR names the folder for the files (default: the temporary folder).
+// TRANSFER_BENCH_DIR names the folder for the files (default: the temporary folder),
+// TRANSFER_BENCH_PROGRAM another build of the program to time.
 
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
@@ -296,7 +297,7 @@ int main(int argc, char **argv) {
   const qint64 size = argc > 3 ? QByteArray(argv[3]).toLongLong() : 65536;
   const int rounds = argc > 4 ? QByteArray(argv[4]).toInt() : 3;
   const bool pg = kind == QLatin1String("pg");
-  const QString program = QStringLiteral(GRAVELIN_EXE);
+  const QString program = qEnvironmentVariable("TRANSFER_BENCH_PROGRAM", QStringLiteral(GRAVELIN_EXE));
 
   InitializeDBModule();
   const QString base = qEnvironmentVariable("TRANSFER_BENCH_DIR", QDir::tempPath());
