@@ -2,7 +2,8 @@
 // file) against bare loops written directly on the driver manager's C API, over
 // the same DSN, table and files. Every run is a process of its own, started by
 // this one; the runs of a pair alternate which goes first, the best of ROUNDS
-// counts, and the peak memory is the child's maximum resident set.
+// counts, and the peak memory is the child's maximum resident set. All children
+// run with the same fixed malloc mmap threshold (see the environment below).
 //
 //   import: the program's import task  vs  SQLPrepare once, SQLExecute +
 //           SQLPutData (1 MiB pieces) per file
@@ -13,7 +14,8 @@
 // PostgreSQL reads GRAVELIN_PG_DSN, GRAVELIN_PG_USER and GRAVELIN_PG_PASSWORD
 // (source the test services' env.sh first). Run "N=8 S=268435456" for big values.
 // TRANSFER_BENCH_DIR names the folder for the files (default: the temporary folder),
-// TRANSFER_BENCH_PROGRAM another build of the program to time.
+// TRANSFER_BENCH_PROGRAM another build of the program to time, TRANSFER_BENCH_KEEP=1
+// keeps the folder and the table.
 
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
@@ -303,6 +305,8 @@ int main(int argc, char **argv) {
   const QString base = qEnvironmentVariable("TRANSFER_BENCH_DIR", QDir::tempPath());
   QDir().mkpath(base);
   QTemporaryDir dir(base + QStringLiteral("/transfer-bench-XXXXXX"));
+  // TRANSFER_BENCH_KEEP=1 keeps the folder (files, task files, database) for a look.
+  dir.setAutoRemove(qEnvironmentVariableIntValue("TRANSFER_BENCH_KEEP") == 0);
   const QString home = dir.filePath(QStringLiteral("home"));
   QDir().mkpath(home);
   TDBObjectFactory factory(pg ? QStringLiteral("DB2") : QStringLiteral("SQLite"));
@@ -328,13 +332,19 @@ int main(int argc, char **argv) {
   QStringList environment;
   for (char **e = environ; *e; ++e) {
     const QString entry = QString::fromLocal8Bit(*e);
-    if (!entry.startsWith(QLatin1String("HOME=")) && !entry.startsWith(QLatin1String("XDG_")))
+    if (!entry.startsWith(QLatin1String("HOME=")) && !entry.startsWith(QLatin1String("XDG_")) &&
+        !entry.startsWith(QLatin1String("GLIBC_TUNABLES=")))
       environment << entry;
   }
   environment << QStringLiteral("HOME=") + home << QStringLiteral("XDG_CONFIG_HOME=") + home + "/.config"
               << QStringLiteral("XDG_DATA_HOME=") + home + "/.local/share"
               << QString::fromLatin1(kConnectVariable) + QLatin1Char('=') +
-                     conn.Provider().BuildConnectString(conn);
+                     conn.Provider().BuildConnectString(conn)
+              // The drivers allocate and free a buffer per row: with malloc's sliding
+              // mmap threshold that costs one process an munmap per row and not the
+              // other, depending on what it freed before. A fixed threshold gives
+              // both the same allocator.
+              << QStringLiteral("GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432");
 
   const QString in = dir.filePath(QStringLiteral("in"));
   QDir().mkpath(in);
@@ -452,6 +462,9 @@ int main(int argc, char **argv) {
   }
   Print("export", exported, "bare SQLGetData+fwrite", bareOutRun, mb);
   Print("export", exported, "same + one syncfs", bareOutSync, mb);
-  conn.ExecSQL(QStringLiteral("drop table ") + table);
+  if (!dir.autoRemove())
+    std::printf("kept %s\n", qPrintable(dir.path()));
+  else
+    conn.ExecSQL(QStringLiteral("drop table ") + table);
   return allWhole && !import.Failed && !exported.Failed && !bareIn.Failed && !bareOutRun.Failed ? 0 : 1;
 }
