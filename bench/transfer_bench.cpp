@@ -15,7 +15,7 @@
 // (source the test services' env.sh first). Run "N=8 S=268435456" for big values.
 // TRANSFER_BENCH_DIR names the folder for the files (default: the temporary folder),
 // TRANSFER_BENCH_PROGRAM another build of the program to time, TRANSFER_BENCH_KEEP=1
-// keeps the folder and the table.
+// keeps the folder and the table, TRANSFER_BENCH_ONLY=export times the exports alone.
 
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
@@ -438,7 +438,11 @@ int main(int argc, char **argv) {
   };
 
   TRun import, bareIn, exported, bareOutRun, bareOutSync;
-  for (int round = 0; round < rounds; ++round) {
+  // TRANSFER_BENCH_ONLY=export fills the table once with the bare loop, untimed.
+  const bool exportOnly = qEnvironmentVariable("TRANSFER_BENCH_ONLY") == QLatin1String("export");
+  if (exportOnly)
+    bareImport();
+  for (int round = 0; round < (exportOnly ? 0 : rounds); ++round) {
     if (round % 2 == 0) {
       Keep(bareIn, bareImport());
       Keep(import, programImport());
@@ -447,7 +451,8 @@ int main(int argc, char **argv) {
       Keep(bareIn, bareImport());
     }
   }
-  Print("import", import, "bare prepared insert", bareIn, mb);
+  if (!exportOnly)
+    Print("import", import, "bare prepared insert", bareIn, mb);
   // The table holds the rows of the last import run.
   for (int round = 0; round < rounds; ++round) {
     if (round % 2 == 0) {
