@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,8 @@ QString TUniQuery::TranslateParams(const QString &sql, QStringList &names) {
 
 void TUniQuery::SetSQL(const QString &sql) {
   Close();
+  FRunsOfText = 0;
+  FPrepareRefused = false;
   FSQL = sql;
   QList<TUniParam> old = FParams;
   FParams.clear();
@@ -244,14 +247,27 @@ void TUniQuery::Open() { Run(true); }
 void TUniQuery::Execute() { Run(false); }
 
 void TUniQuery::Run(bool needResult) {
-  Close();
-  if (!ParamCheck)
-    FTranslated = FSQL;
-  AllocStatement();
-  // A run that fails half-way leaves the query closed, not half open.
+  const bool reuse = FStmt && FPrepared;
+  if (reuse) {
+    CloseCursor();
+  } else {
+    Close();
+    if (!ParamCheck)
+      FTranslated = FSQL;
+    AllocStatement();
+  }
+  // A run that fails half-way leaves the query closed, not half open (the next run
+  // prepares the text afresh).
   auto closeOnFailure = qScopeGuard([this] { Close(); });
+  // A text run once is sent whole; run again, it is prepared once and from then on
+  // only executed, which spares the server a parse and a round trip per run.
+  if (!reuse && FRunsOfText > 0 && !FPrepareRefused)
+    Prepare();
+  if (FRunsOfText < std::numeric_limits<int>::max())
+    ++FRunsOfText;
   BindParams();
-  SQLRETURN ret = SQLExecDirectW(FStmt.get(), Odbc::W(FTranslated), SQL_NTS);
+  SQLRETURN ret =
+      FPrepared ? SQLExecute(FStmt.get()) : SQLExecDirectW(FStmt.get(), Odbc::W(FTranslated), SQL_NTS);
   if (ret == SQL_NEED_DATA)
     ret = PutDataAtExec(ret);
   CheckCall(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("The statement failed."));
@@ -268,6 +284,27 @@ void TUniQuery::Run(bool needResult) {
   FHasResult = true;
   Fetch();
   closeOnFailure.dismiss();
+}
+
+void TUniQuery::Prepare() {
+  const SQLRETURN ret = SQLPrepareW(FStmt.get(), Odbc::W(FTranslated), SQL_NTS);
+  if (SQL_SUCCEEDED(ret)) {
+    FPrepared = true;
+    return;
+  }
+  // A text the driver cannot prepare still runs the way it ran the first time.
+  FPrepareRefused = true;
+  FStmt.reset();
+  AllocStatement();
+}
+
+void TUniQuery::CloseCursor() {
+  SQLFreeStmt(FStmt.get(), SQL_CLOSE);
+  FHasResult = false;
+  FEof = true;
+  FFields.clear();
+  FValues.clear();
+  FNextColumn = 0;
 }
 
 void TUniQuery::OpenCatalog(const std::function<short(void *stmt)> &call) {
@@ -293,9 +330,12 @@ struct TUniQuery::TBindSpec {
 };
 
 void TUniQuery::BindParams() {
-  FBindings.assign(FMarkerNames.size(), TBinding());
+  // The bindings of the previous run are reused: the driver reads the new values
+  // from the same places.
+  FBindings.resize(size_t(FMarkerNames.size()));
   for (qsizetype m = 0; m < FMarkerNames.size(); ++m) {
     TBinding &b = FBindings[m];
+    b.Indicator = 0;
     TUniParam &param = ParamByName(FMarkerNames[m]);
     b.Param = int(&param - FParams.data());
     TBindSpec spec;
@@ -335,7 +375,8 @@ void TUniQuery::DescribeValue(TBinding &b, const TUniParam &param, TBindSpec &sp
     // refuses the short form for bytea.
     spec.SqlType = SQL_LONGVARBINARY;
     spec.ColumnSize = std::max<SQLULEN>(b.Bytes.size(), 1);
-    spec.Value = b.Bytes.data();
+    // The driver only reads the bytes: no copy of a shared value.
+    spec.Value = const_cast<char *>(b.Bytes.constData());
     spec.BufferLength = b.Indicator;
     break;
   case TUniParam::pkInteger:
@@ -431,7 +472,9 @@ void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {
     if (!piece.isEmpty())
       sink(reinterpret_cast<const char *>(piece.utf16()), piece.size() * 2);
   };
-  QByteArray buffer(qsizetype(ChunkSize), Qt::Uninitialized);
+  QByteArray &buffer = FSendBuffer;
+  if (buffer.size() != qsizetype(ChunkSize))
+    buffer.resize(qsizetype(ChunkSize));
   for (;;) {
     const qint64 n = device->read(buffer.data(), buffer.size());
     if (n < 0)
@@ -461,6 +504,9 @@ short TUniQuery::PutDataAtExec(short ret) {
       throw EDatabaseError(QStringLiteral("The driver asked for an unknown parameter."));
     const TUniParam &param = FParams[FBindings[marker].Param];
     bool any = false;
+    // A value that cannot be read or sent leaves the statement waiting for data:
+    // the cancel returns it to the driver whole.
+    auto cancel = qScopeGuard([this] { SQLCancel(FStmt.get()); });
     ReadParamSource(param, [this, &any](const char *data, qint64 n) {
       any = true;
       const SQLRETURN put = SQLPutData(FStmt.get(), const_cast<char *>(data), SQLLEN(n));
@@ -472,6 +518,7 @@ short TUniQuery::PutDataAtExec(short ret) {
       CheckCall(SQLPutData(FStmt.get(), &empty, 0), SQL_HANDLE_STMT, FStmt.get(),
                 QStringLiteral("Can not send the value."));
     }
+    cancel.dismiss();
   }
   return ret;
 }
@@ -530,6 +577,7 @@ void TUniQuery::Next() {
 
 void TUniQuery::Close() {
   FStmt.reset();
+  FPrepared = false;
   FHasResult = false;
   FEof = true;
   FFields.clear();

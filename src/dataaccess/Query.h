@@ -88,8 +88,11 @@ public:
 
   // Runs the statement; with a result the first row is current.
   void Open();
-  // Runs the statement; a result it produces can be read like after Open.
+  // Runs the statement; a result it produces can be read like after Open. A text
+  // run more than once (no SetSQL or Close between) is prepared on its second run
+  // and only executed from then on, with the same parameter bindings.
   void Execute();
+  // Frees the statement, prepared or not.
   void Close();
   bool Active() const { return FStmt != nullptr && FHasResult; }
   bool Eof() const { return FEof; }
@@ -154,6 +157,11 @@ private:
 
   void Run(bool needResult);
   void AllocStatement();
+  // Prepares the text on the statement; when the driver refuses, the statement is
+  // replaced by a fresh one and the text keeps being sent whole.
+  void Prepare();
+  // Ends the result of the previous run and keeps the prepared statement.
+  void CloseCursor();
   struct TBindSpec;
   void BindParams();
   // Binds a value held in memory (null, text, bytes, numbers).
@@ -188,6 +196,9 @@ private:
   QList<TUniParam> FParams;
   std::vector<TBinding> FBindings;
   Odbc::TStmtHandle FStmt;
+  bool FPrepared = false; // FStmt holds FTranslated prepared
+  int FRunsOfText = 0;    // runs since the text was set
+  bool FPrepareRefused = false;
   bool FHasResult = false;
   bool FEof = true;
   qint64 FRowsAffected = -1;
@@ -195,4 +206,5 @@ private:
   std::vector<TColumnValue> FValues;
   int FNextColumn = 0;
   QByteArray FBuffer;
+  QByteArray FSendBuffer;
 };

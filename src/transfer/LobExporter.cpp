@@ -8,6 +8,7 @@
 #include "transfer/ExportFileNamer.h"
 #include "transfer/LobExportSession.h"
 #include "util/Exception.h"
+#include "util/FileUtils.h"
 #include "util/ReplacingFile.h"
 
 #include <QDir>
@@ -86,6 +87,7 @@ void TLobExporter::BeforeConvert() {
   RecordIndex = 0;
   CollisionCount = 0;
   FWritten.clear();
+  FWrittenFolders.clear();
   // Without a folder every file would go to the root of the file system.
   const QString folder = ExportSession->UnloadFolder.trimmed();
   if (folder.isEmpty() || folder == TTaskSession::SelectDirectoryText)
@@ -143,6 +145,7 @@ void TLobExporter::BeginConvert() {
 }
 
 void TLobExporter::EndConvert() {
+  MakeWrittenDurable();
   if (CollisionCount > 0)
     Status().Notes << QString::number(CollisionCount) +
                           (CollisionCount == 1
@@ -245,8 +248,23 @@ void TLobExporter::WriteThenName() {
   NoteWritten(path);
 }
 
+void TLobExporter::MakeWrittenDurable() {
+  // Folders on one file system share its write-back.
+  QSet<dev_t> synced;
+  for (const QString &folder : std::as_const(FWrittenFolders)) {
+    struct stat st {};
+    // A folder gone since holds nothing of the run any more.
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || synced.contains(st.st_dev))
+      continue;
+    SyncFileSystemOf(folder);
+    synced.insert(st.st_dev);
+  }
+  FWrittenFolders.clear();
+}
+
 void TLobExporter::NoteWritten(const QString &path) {
   const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  FWrittenFolders.insert(key.left(key.lastIndexOf(QLatin1Char('/')) + 1));
   const auto found = FWritten.constFind(key);
   if (found != FWritten.constEnd()) {
     ++CollisionCount;

@@ -3,6 +3,7 @@
 #include "transfer/LobConverter.h"
 
 #include <QHash>
+#include <QSet>
 
 class TLobExportSession;
 
@@ -10,6 +11,7 @@ class TLobExportSession;
 // from a column or the serial number, with an extension from a column or a fixed
 // text, optionally in sub folders per block of rows or per column value. Each file
 // appears whole or not at all: it is written under a temporary name and renamed.
+// The files of a run are made durable together at its end, before it reports.
 class TLobExporter : public TLobConverter {
 public:
   explicit TLobExporter(TDBObjectFactory *factory = nullptr);
@@ -51,7 +53,11 @@ private:
   // the LOB: the value goes to a temporary file first, the names are read after.
   void WriteThenName();
   void NoteWritten(const QString &path);
+  // One write-back of each file system the run wrote to.
+  void MakeWrittenDurable();
 
   // Path written -> serial of the row that wrote it, in this run.
   QHash<QString, int> FWritten;
+  // Folders that received a file in this run.
+  QSet<QString> FWrittenFolders;
 };

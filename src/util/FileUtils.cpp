@@ -98,3 +98,16 @@ QString ReadTextFile(const QString &fileName) {
     result += line + QLatin1String(sLineBreak);
   return result;
 }
+
+void SyncFileSystemOf(const QString &path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    throw EInOutError(QStringLiteral("Cannot make the files in \"") + path + QStringLiteral("\" durable. ") +
+                      qt_error_string(errno));
+  const int result = ::syncfs(fd);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0)
+    throw EInOutError(QStringLiteral("Cannot make the files in \"") + path + QStringLiteral("\" durable. ") +
+                      qt_error_string(error));
+}

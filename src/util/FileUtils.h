@@ -20,3 +20,8 @@ QString TextFileProblem(const QString &fileName, qint64 maxSize = 0);
 QString ReadTextFile(const QString &fileName);
 // The file's lines (CR LF, LF or CR separated), decoded as ReadTextFile does.
 QStringList ReadTextLines(const QString &fileName);
+// Makes everything written to the file system that holds path durable: one syncfs
+// call, so a run that wrote many files waits for the disk once, not once per file.
+// Failures (an I/O error while writing back) raise EInOutError with the system's
+// reason.
+void SyncFileSystemOf(const QString &path);

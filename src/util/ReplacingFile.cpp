@@ -22,10 +22,14 @@ void TReplacingFile::Open() {
     throw EInOutError(QStringLiteral("Cannot create a file in \"") + FFolder + QStringLiteral("\". ") +
                       qt_error_string(errno));
   FTempName = name;
-  // mkostemp makes the file private; a file of the transfer gets what the umask allows.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  // mkostemp makes the file private; a file of the transfer gets what the umask
+  // allows. The program never changes its umask, so it is read once.
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mode_t(0666 & ~mask);
+  }();
+  ::fchmod(fd, mode);
   if (!FFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     Discard();

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QVariant>
 
 namespace {
 
@@ -115,6 +117,83 @@ TEST_P(DataAccess, LobValuesRoundTripThroughFilesByteExact) {
       select.Next();
     }
     EXPECT_TRUE(select.Eof());
+  }
+}
+
+TEST_P(DataAccess, OneStatementRunPerRowStoresEachRowsValuesAndSurvivesFailedRows) {
+  // One query object, its text set once, run per row as the importer runs it: the
+  // values, their kinds and their sizes change from row to row, and failed rows
+  // (a duplicate key, a file that vanished while it was being sent) leave the
+  // statement usable for the next row.
+  struct TRow {
+    int Id;
+    QVariant Name; // null: a null parameter
+    QByteArray Data;
+    enum { File, Bytes, Null, Vanished } DataKind;
+    bool Stored;
+  };
+  const QByteArray big(3 << 20, 'b');
+  const QString longName(50, QLatin1Char('n'));
+  const QList<TRow> rows = {
+      {1, QStringLiteral("one"), "first", TRow::File, true},
+      {2, QVariant(), BinaryWithZeros(), TRow::Bytes, true},
+      {3, QStringLiteral("three"), QByteArray(), TRow::Null, true},
+      {1, QStringLiteral("duplicate"), "dup", TRow::File, false},
+      {4, longName, big, TRow::File, true},
+      {5, QStringLiteral("vanished"), "gone", TRow::Vanished, false},
+      {6, QStringLiteral("empty"), QByteArray(), TRow::File, true},
+      {7, QStringLiteral("seven"), "7", TRow::Bytes, true},
+  };
+  TUniQuery insert(&Conn);
+  insert.SetSQL(QStringLiteral("insert into ") + Table +
+                QStringLiteral(" (id, name, data) values (:id, :name, :data)"));
+  for (const TRow &row : rows) {
+    SCOPED_TRACE(row.Id);
+    insert.ParamByName(QStringLiteral("id")).SetAsInteger(row.Id);
+    if (row.Name.isNull())
+      insert.ParamByName(QStringLiteral("name")).Clear();
+    else
+      insert.ParamByName(QStringLiteral("name")).SetAsString(row.Name.toString());
+    TUniParam &data = insert.ParamByName(QStringLiteral("data"));
+    const QString file = WriteBytes(Dir.filePath(QStringLiteral("row%1").arg(row.Id)), row.Data);
+    if (row.DataKind == TRow::Bytes)
+      data.SetAsBytes(row.Data);
+    else if (row.DataKind == TRow::Null)
+      data.Clear();
+    else
+      data.LoadFromFile(file, ftBlob);
+    if (row.DataKind == TRow::Vanished)
+      QFile::remove(file);
+    if (row.Stored) {
+      insert.Execute();
+      EXPECT_EQ(insert.RowsAffected(), 1);
+    } else {
+      EXPECT_ANY_THROW(insert.Execute());
+    }
+  }
+  TUniQuery select(&Conn);
+  select.SetSQL(QStringLiteral("select id, name, data from ") + Table + QStringLiteral(" order by id"));
+  select.Open();
+  for (const TRow &row : rows) {
+    if (!row.Stored)
+      continue;
+    SCOPED_TRACE(row.Id);
+    ASSERT_FALSE(select.Eof());
+    EXPECT_EQ(select.AsLargeInt(0), row.Id);
+    EXPECT_EQ(select.IsNull(1), row.Name.isNull());
+    EXPECT_EQ(select.AsString(1), row.Name.toString());
+    EXPECT_EQ(select.IsNull(2), row.DataKind == TRow::Null);
+    EXPECT_EQ(select.AsBytes(2), row.Data);
+    select.Next();
+  }
+  EXPECT_TRUE(select.Eof());
+  if (GetParam() == bPostgres) {
+    // The server parsed the statement into one prepared plan of this session, not
+    // once per row.
+    select.SetSQL(QStringLiteral("select count(*) from pg_prepared_statements where statement like '%") +
+                  Table + QStringLiteral("%'"));
+    select.Open();
+    EXPECT_EQ(select.AsLargeInt(0), 1);
   }
 }
 

@@ -349,6 +349,38 @@ TEST_F(UnattendedRunTest, AFileSizeLimitFailsTheBigFileAlone) {
   EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), (QStringList{"after.bin", "small.bin"}));
 }
 
+TEST_F(UnattendedRunTest, AKilledExportLeavesOnlyWholeFilesUnderTheirNames) {
+  // Values big enough for a kill to land while one of them is being written.
+  QList<QByteArray> values;
+  for (int id = 1; id <= 12; ++id) {
+    values << QByteArray(4 << 20, char('a' + id));
+    InsertRow(id, QStringLiteral("v") + QString::number(id), QString(), values.last());
+  }
+  const QString out = Home.File(QStringLiteral("out"));
+  const QString task = SaveExport(QStringLiteral("killed.elt"), out);
+  int killed = 0;
+  for (const int afterMs : {150, 400, 700, 1000, 1500, 2500}) {
+    SCOPED_TRACE(afterMs);
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    const TProgramResult r = RunTask(task, {}, afterMs);
+    ASSERT_TRUE(r.started);
+    killed += r.finished ? 0 : 1;
+    // Every file under a row's name holds that row's whole value; the only others
+    // are hidden files of the write the kill interrupted.
+    for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden)) {
+      if (name.startsWith(QLatin1Char('.'))) {
+        EXPECT_TRUE(name.startsWith(QLatin1String(".gravelin-"))) << name.toStdString();
+        continue;
+      }
+      const int id = name.mid(1, name.indexOf(QLatin1Char('.')) - 1).toInt();
+      ASSERT_TRUE(id >= 1 && id <= values.size()) << name.toStdString();
+      EXPECT_TRUE(ReadBytes(out + QLatin1Char('/') + name) == values[id - 1]) << name.toStdString();
+    }
+  }
+  EXPECT_GT(killed, 0) << "every run ended before its kill";
+}
+
 TEST_F(UnattendedRunTest, ALostConnectionEndsTheRunAtOnceWithItsSummary) {
   // Each stored row takes a while, so the connection can be cut in the middle.
   const QString slow = Table + QStringLiteral("_slow");

@@ -124,6 +124,30 @@ TEST(Files, CheckFileCreatable) {
   EXPECT_FALSE(CheckFileCreatable(dir.filePath(QStringLiteral("no/such/new.elt"))).isEmpty());
 }
 
+TEST(Files, SyncFileSystemOfWritesBackOrSaysWhyNot) {
+  QTemporaryDir dir;
+  const QString file = WriteBytes(dir.filePath(QStringLiteral("written.bin")), "data");
+  struct TCase {
+    QString Path;
+    bool Raises;
+  };
+  for (const TCase &c : {TCase{dir.path(), false}, TCase{file, false},
+                         TCase{dir.filePath(QStringLiteral("missing/folder")), true}}) {
+    SCOPED_TRACE(c.Path.toStdString());
+    if (!c.Raises) {
+      EXPECT_NO_THROW(SyncFileSystemOf(c.Path));
+      continue;
+    }
+    try {
+      SyncFileSystemOf(c.Path);
+      ADD_FAILURE() << "a missing path must raise";
+    } catch (const EInOutError &e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Cannot make the files in \"") + c.Path +
+                                 QStringLiteral("\" durable. ") + qt_error_string(ENOENT));
+    }
+  }
+}
+
 TEST(Console, RunCommandCapturePassesArgumentsWithoutAShell) {
   QTemporaryDir dir;
   const QString out = RunCommandCapture(
