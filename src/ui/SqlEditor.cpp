@@ -4,16 +4,21 @@
 
 #include <QFontDatabase>
 
-QsciScintilla *CreateSqlEditor(QWidget *parent, const QString &objectName, bool readOnly) {
+QsciScintilla *CreateSqlEditor(QWidget *parent, const QString &objectName, bool readOnly,
+                               const QFont &givenFont) {
   auto *editor = new QsciScintilla(parent);
   editor->setObjectName(objectName);
   editor->setUtf8(true);
-  const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QFont font = givenFont == QFont() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : givenFont;
   // The lexer is the editor's child: it goes with the editor.
   auto *lexer = new QsciLexerSQL(editor);
   lexer->setDefaultFont(font);
   lexer->setFont(font);
   editor->setLexer(lexer);
+  editor->setFont(font);
+  // The horizontal scroll bar follows the longest line instead of a fixed width.
+  editor->setScrollWidth(1);
+  editor->setScrollWidthTracking(true);
   editor->setMarginType(0, QsciScintilla::NumberMargin);
   editor->setMarginWidth(0, QStringLiteral("0000"));
   editor->setMarginsFont(font);

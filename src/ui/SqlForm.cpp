@@ -1,5 +1,7 @@
 #include "ui/SqlForm.h"
 
+#include "ui/SqlEditor.h"
+
 #include "app/Gravelin.h"
 #include "dataaccess/Script.h"
 #include "db/DBDictionary.h"
@@ -143,22 +145,10 @@ void TSqlForm::BuildLayout() {
   tools->addWidget(FWrapButton);
   tools->addAction(FindComponentOrFail<QAction>(this, QStringLiteral("actGridFont")));
 
-  FEditor = new QsciScintilla(this);
-  FEditor->setObjectName(QStringLiteral("edtSql"));
   QFont font(QStringLiteral("Courier New"), 10);
   font.setStyleHint(QFont::Monospace);
   font.setFixedPitch(true);
-  auto *lexer = new QsciLexerSQL(FEditor);
-  lexer->setDefaultFont(font);
-  lexer->setFont(font);
-  FEditor->setLexer(lexer);
-  FEditor->setFont(font);
-  FEditor->setUtf8(true);
-  // The horizontal scroll bar follows the longest line instead of a fixed width.
-  FEditor->setScrollWidth(1);
-  FEditor->setScrollWidthTracking(true);
-  FEditor->setMarginWidth(0, QFontMetrics(font).horizontalAdvance(QStringLiteral("0000")) + 6);
-  FEditor->setMarginLineNumbers(0, true);
+  FEditor = CreateSqlEditor(this, QStringLiteral("edtSql"), false, font);
   connect(FWrapButton, &QToolButton::toggled, this,
           [this](bool on) { FEditor->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone); });
 
