@@ -54,6 +54,28 @@ void CopyDevice(QIODevice &from, QIODevice &to, qint64 length = -1) {
   }
 }
 
+// Keeps the first bytes written to it and stops the writer once it has them all.
+class TPrefixDevice : public QIODevice {
+public:
+  struct Full {};
+  explicit TPrefixDevice(qint64 maxBytes) : FMax(maxBytes) { open(QIODevice::WriteOnly); }
+  const QByteArray &Bytes() const { return FBytes; }
+
+protected:
+  qint64 readData(char *, qint64) override { return -1; }
+  qint64 writeData(const char *data, qint64 size) override {
+    const qint64 take = std::min(size, FMax - FBytes.size());
+    FBytes.append(data, qsizetype(take));
+    if (FBytes.size() >= FMax)
+      throw Full();
+    return size;
+  }
+
+private:
+  qint64 FMax;
+  QByteArray FBytes;
+};
+
 // Manual commit for the life of the guard; the connection is back in auto-commit
 // afterwards whatever happened.
 class TTransaction {
@@ -399,6 +421,21 @@ qint64 TRowSet::SaveToDevice(int field, QIODevice &device) {
   if (device.write(data) != data.size())
     throw EInOutError(QStringLiteral("Cannot write: ") + device.errorString());
   return data.size();
+}
+
+QByteArray TRowSet::ReadPrefix(int field, qint64 maxBytes) {
+  CheckField(field);
+  if (maxBytes <= 0)
+    return QByteArray();
+  if (!FFields[size_t(field)].IsLob())
+    return CellOf(FCurrent, field).Data.left(qsizetype(maxBytes));
+  TPrefixDevice device(maxBytes);
+  try {
+    StreamLob(field, device);
+  } catch (const TPrefixDevice::Full &) {
+    // the rest of the value is not read
+  }
+  return device.Bytes();
 }
 
 qint64 TRowSet::SaveToFile(int field, const QString &fileName) {

@@ -122,6 +122,9 @@ public:
   // Writes the value to the device in chunks (text as UTF-8); answers the bytes
   // written.
   qint64 SaveToDevice(int field, QIODevice &device);
+  // The value's first bytes (text as UTF-8), at most maxBytes: a LOB value is read
+  // only until that much has arrived.
+  QByteArray ReadPrefix(int field, qint64 maxBytes);
   qint64 SaveToFile(int field, const QString &fileName);
 
   // Edits of the current row (Edit is implied).

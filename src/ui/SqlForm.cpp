@@ -59,9 +59,9 @@ TSqlForm::TSqlForm(QWidget *parent) : QWidget(parent) {
   connect(FModel, &TRowSetModel::Failed, this, &TSqlForm::UpdateFailed);
   connect(FModel, &TRowSetModel::CurrentRowChanged, this, &TSqlForm::RowSetRowChanged);
   connect(FModel, &TRowSetModel::RowStateChanged, this, &TSqlForm::UpdateNavigator);
-  FStringEditor = CreateFieldEditor(TFieldEditorKind::String, this);
-  FBinaryEditor = CreateFieldEditor(TFieldEditorKind::Binary, this);
-  FBlobEditor = CreateFieldEditor(TFieldEditorKind::Blob, this);
+  FStringEditor = CreateCellEditor(TCellEditorKind::String, this);
+  FBinaryEditor = CreateCellEditor(TCellEditorKind::Binary, this);
+  FBlobEditor = CreateCellEditor(TCellEditorKind::Blob, this);
   UpdateNavigator();
 }
 
@@ -482,7 +482,7 @@ bool TSqlForm::EditCell(int row, int column) {
   if (!FRows.Active() || column < 0 || column >= FRows.FieldCount())
     return false;
   const TFieldType type = FRows.Field(column).DataType;
-  TFieldEditor *editor = nullptr;
+  TCellEditor *editor = nullptr;
   if (IsLobFieldType(type))
     editor = FBlobEditor.get();
   else if (type == ftBytes || type == ftVarBytes)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dataaccess/RowSet.h"
-#include "ui/FieldEditor.h"
+#include "ui/CellEditor.h"
 #include "ui/QueryForm.h"
 
 #include <QWidget>
@@ -105,9 +105,9 @@ private:
   bool FShowsError = false;
   bool FSyncing = false;
   QList<QAction *> FNavActions;
-  std::unique_ptr<TFieldEditor> FStringEditor;
-  std::unique_ptr<TFieldEditor> FBinaryEditor;
-  std::unique_ptr<TFieldEditor> FBlobEditor;
+  std::unique_ptr<TCellEditor> FStringEditor;
+  std::unique_ptr<TCellEditor> FBinaryEditor;
+  std::unique_ptr<TCellEditor> FBlobEditor;
 };
 
 // Makes TSqlForm the program's query window.

@@ -2,7 +2,10 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QProcess>
 
 namespace {
 const QString kTitle = QStringLiteral("DB2Gravelin");
@@ -30,6 +33,23 @@ public:
     return QMessageBox::question(parent, kTitle, text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
   }
+  bool Ask(QWidget *parent, const QString &title, const QString &text) override {
+    return QMessageBox::question(parent, title.isEmpty() ? kTitle : title, text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+  }
+  QString GetText(QWidget *parent, const QString &title, const QString &prompt,
+                  const QString &proposed) override {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, proposed, &ok);
+    return ok ? text : proposed;
+  }
+  bool GetFont(QWidget *parent, QFont &font) override {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+    if (ok)
+      font = chosen;
+    return ok;
+  }
   QString GetOpenFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix) override {
     return FileDialog(parent, filter, defaultSuffix, QFileDialog::AcceptOpen);
   }
@@ -40,6 +60,9 @@ public:
     return QFileDialog::getExistingDirectory(parent, QString(), start);
   }
   bool OpenUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+  bool StartProgram(const QString &program, const QStringList &arguments) override {
+    return QProcess::startDetached(program, arguments);
+  }
 };
 
 TUserDialogs *&Installed() {

@@ -15,6 +15,7 @@
 #include "ui/SqlForm.h"
 #include "ui/TransferDialogs.h"
 #include "ui/UserDialogs.h"
+#include "viewers/FieldEditor.h"
 
 #include <QApplication>
 
@@ -67,6 +68,7 @@ void InstallWindowServices() {
   // Owned by its command, so it has no parent window; it opens centred on the screen.
   SetCreateTableDialogFactory([] { return std::make_unique<TCreateTableDlg>(); });
   RegisterSqlForm();
+  InstallFieldEditors();
 }
 
 void RegisterWidgetServices() {

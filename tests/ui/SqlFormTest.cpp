@@ -33,16 +33,16 @@ std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
 }
 
 // Records what the query window asks of its field editors.
-class TRecordingEditor : public TFieldEditor {
+class TRecordingEditor : public TCellEditor {
 public:
-  explicit TRecordingEditor(TFieldEditorKind kind, QStringList &calls) : FKind(kind), FCalls(calls) {}
+  explicit TRecordingEditor(TCellEditorKind kind, QStringList &calls) : FKind(kind), FCalls(calls) {}
   bool Edit() override {
     if (!DataSource())
       return false;
     const int field = DataSource()->FieldIndex(DataField());
     FCalls << QStringLiteral("%1 %2 row %3%4")
-                  .arg(FKind == TFieldEditorKind::Blob     ? "blob"
-                       : FKind == TFieldEditorKind::Binary ? "binary"
+                  .arg(FKind == TCellEditorKind::Blob     ? "blob"
+                       : FKind == TCellEditorKind::Binary ? "binary"
                                                            : "string")
                   .arg(DataField())
                   .arg(DataSource()->RecNo())
@@ -53,7 +53,7 @@ public:
   }
 
 private:
-  TFieldEditorKind FKind;
+  TCellEditorKind FKind;
   QStringList &FCalls;
 };
 
@@ -67,7 +67,7 @@ protected:
       ASSERT_NO_FATAL_FAILURE(ConnectPg(*Conn));
     else
       ASSERT_NO_FATAL_FAILURE(ConnectSQLite(*Conn, FDir));
-    SetFieldEditorMaker([this](TFieldEditorKind kind, QWidget *) {
+    SetCellEditorMaker([this](TCellEditorKind kind, QWidget *) {
       return std::make_unique<TRecordingEditor>(kind, EditorCalls);
     });
     Table = UniqueName(QStringLiteral("qw"));
@@ -96,7 +96,7 @@ protected:
   }
   void TearDown() override {
     Form.reset();
-    SetFieldEditorMaker(nullptr);
+    SetCellEditorMaker(nullptr);
     if (Conn && Conn->Connected()) {
       for (const QString &table : std::as_const(Dropped))
         Conn->ExecSQL(QStringLiteral("drop table ") + table);

@@ -27,6 +27,30 @@ bool TScriptedDialogs::Confirm(QWidget *, const QString &text) {
   return !ConfirmAnswers.isEmpty() && ConfirmAnswers.dequeue();
 }
 
+bool TScriptedDialogs::Ask(QWidget *, const QString &title, const QString &text) {
+  AskTitles << title;
+  Questions << text;
+  return !AskAnswers.isEmpty() && AskAnswers.dequeue();
+}
+
+QString TScriptedDialogs::GetText(QWidget *, const QString &title, const QString &prompt,
+                                  const QString &proposed) {
+  TextPrompts << title + QStringLiteral(": ") + prompt;
+  return TextAnswers.isEmpty() ? proposed : TextAnswers.dequeue();
+}
+
+bool TScriptedDialogs::GetFont(QWidget *, QFont &font) {
+  if (FontAnswers.isEmpty())
+    return false;
+  font = FontAnswers.dequeue();
+  return true;
+}
+
+bool TScriptedDialogs::StartProgram(const QString &program, const QStringList &arguments) {
+  StartedPrograms << (QStringList{program} + arguments);
+  return true;
+}
+
 QString TScriptedDialogs::GetOpenFileName(QWidget *, const QString &filter, const QString &) {
   FileFilters << filter;
   return FileAnswers.isEmpty() ? QString() : FileAnswers.dequeue();

@@ -5,6 +5,7 @@
 #include "ui/UserDialogs.h"
 #include "ui/WorkspaceDialogs.h"
 
+#include <QFont>
 #include <QPlainTextEdit>
 #include <QQueue>
 #include <QStringList>
@@ -22,10 +23,15 @@ public:
   void ShowMessage(QWidget *parent, const QString &text) override;
   void ShowError(QWidget *parent, const QString &title, const QString &text) override;
   bool Confirm(QWidget *parent, const QString &text) override;
+  bool Ask(QWidget *parent, const QString &title, const QString &text) override;
+  QString GetText(QWidget *parent, const QString &title, const QString &prompt,
+                  const QString &proposed) override;
+  bool GetFont(QWidget *parent, QFont &font) override;
   QString GetOpenFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix) override;
   QString GetSaveFileName(QWidget *parent, const QString &filter, const QString &defaultSuffix) override;
   QString GetExistingDirectory(QWidget *parent, const QString &start) override;
   bool OpenUrl(const QUrl &url) override;
+  bool StartProgram(const QString &program, const QStringList &arguments) override;
 
   QStringList Messages;
   QStringList Errors;
@@ -33,8 +39,14 @@ public:
   QStringList Questions;
   QStringList FileFilters;
   QList<QUrl> OpenedUrls;
-  QQueue<bool> ConfirmAnswers; // an unscripted question is answered Cancel
-  QQueue<QString> FileAnswers; // an unscripted file dialog is cancelled
+  QQueue<bool> ConfirmAnswers;        // an unscripted question is answered Cancel
+  QQueue<QString> FileAnswers;        // an unscripted file dialog is cancelled
+  QStringList AskTitles;              // titles of Ask, whose texts go to Questions
+  QQueue<bool> AskAnswers;            // an unscripted Yes/No question is answered No
+  QStringList TextPrompts;            // title + ": " + prompt of each text question
+  QQueue<QString> TextAnswers;        // an unscripted text question is cancelled
+  QQueue<QFont> FontAnswers;          // an unscripted font dialog is cancelled
+  QList<QStringList> StartedPrograms; // program, then its arguments
 };
 
 // Runs action on the next modal window that opens (the one active after the

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "dataaccess/FieldType.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+class QIODevice;
+class TRowSet;
+
+// Joins a view to one field of the current row of a row set: views and their
+// controls read and write the value only through here, never the database.
+class TFieldLink : public QObject {
+  Q_OBJECT
+public:
+  explicit TFieldLink(QObject *parent = nullptr);
+  ~TFieldLink() override;
+
+  // The row set (not owned); nullptr unbinds.
+  void SetDataSource(TRowSet *rows);
+  TRowSet *DataSource() const { return FRows; }
+  void SetFieldName(const QString &name);
+  const QString &FieldName() const { return FFieldName; }
+  void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
+  bool ReadOnly() const { return FReadOnly; }
+
+  // A data source that is open and has the field.
+  bool Active() const { return FieldIndex() >= 0; }
+  int FieldIndex() const;
+  // ftUnknown when not bound.
+  TFieldType DataType() const;
+  bool IsLob() const;
+  // Not read-only and the row set can write its rows.
+  bool CanModify() const;
+  // Puts the row into edit state; false (and nothing changes) when the field cannot
+  // be modified.
+  bool Edit();
+  // The row is in edit or insert state and the field can be modified.
+  bool Editing() const;
+  // The field was changed in the pending edit of the row.
+  bool Modified() const;
+
+  bool IsNull() const;
+  // Null, or a value without bytes; known without reading a LOB value.
+  bool IsEmpty() const;
+  // The value as text (UTF-8 read) and as bytes: the whole value, held once.
+  QString AsString() const;
+  QByteArray AsBytes() const;
+  // The value's first bytes (at most maxBytes, fewer for a shorter value); no more
+  // than that is held, whatever the value's size.
+  QByteArray Prefix(qint64 maxBytes) const;
+  // Writes the whole value to the device or file in chunks; answers the bytes written.
+  qint64 SaveToDevice(QIODevice &device) const;
+  qint64 SaveToFile(const QString &fileName) const;
+  // The value in a private temporary file (0600 in the user's private temporary
+  // folder), written once per value and shared by every view that asks until the
+  // value or the row changes; nullptr for a null value. The file is open for reading.
+  std::shared_ptr<QFile> ValueFile() const;
+
+  // Changing the value puts the row into edit state first; each raises the data
+  // layer's error when the field cannot be modified, and tells the bound controls.
+  void SetAsString(const QString &text);
+  void SetAsBytes(const QByteArray &bytes);
+  void LoadFromFile(const QString &fileName);
+  void LoadFromDevice(QIODevice &device);
+  void Clear();
+
+  // Tells every bound control that the value changed (a new row, a loaded file).
+  void DataChange();
+  // Asks every bound control to write its pending edit into the field (before a post).
+  void UpdateRecord();
+
+Q_SIGNALS:
+  void DataChanged();
+  void UpdateData();
+
+private:
+  int CheckedField() const;
+  void CheckWritable() const;
+  void ValueChanged();
+
+  TRowSet *FRows = nullptr;
+  QString FFieldName;
+  bool FReadOnly = false;
+  mutable std::shared_ptr<QFile> FValueFile;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "viewers/DBViewForm.h"
+
+// Placeholder until the view is built: shows nothing.
+class TXmlDBViewForm : public TDBViewForm {
+  Q_OBJECT
+public:
+  using TDBViewForm::TDBViewForm;
+  QString Caption() const override { return QStringLiteral("Xml"); }
+};
