@@ -3,8 +3,10 @@
 # display (no screen needed): build/screenshots/logon.png, main.png, query.png,
 # query-error.png, options.png, log.png, about.png, create-table.png, create-table-sql.png,
 # execute-sql.png, table-struct.png, import.png, export-running.png, merge.png,
-# save-task.png, batch.png, start.png and schedule.png. Exits non-zero when a window
-# could not be shown.
+# save-task.png, batch.png, start.png, schedule.png and the field editor on the
+# demo's values: editor-rich.png, editor-xml.png, editor-html.png, editor-json.png,
+# editor-image.png, editor-pdf.png, editor-hex.png, editor-openwith.png. Exits
+# non-zero when a window could not be shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -38,7 +40,8 @@ xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
 
 status=0
 for shot in logon main query query-error options log about create-table create-table-sql execute-sql \
-  table-struct import export-running merge save-task batch start schedule; do
+  table-struct import export-running merge save-task batch start schedule \
+  editor-rich editor-xml editor-html editor-json editor-image editor-pdf editor-hex editor-openwith; do
   if [ ! -s "$OUT/$shot.png" ]; then
     echo "screenshots: $shot.png was not made" >&2
     status=1

@@ -8,6 +8,7 @@
 // Usage: gravelin_screenshots <output folder> <SQLite database file>
 #include "app/Gravelin.h"
 #include "app/Modules.h"
+#include "dataaccess/RowSet.h"
 #include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
 #include "db/SQLiteDBLogonOption.h"
@@ -20,11 +21,13 @@
 #include "ui/LobExportForm.h"
 #include "ui/MainForm.h"
 #include "ui/QueryForm.h"
+#include "ui/SqlForm.h"
 #include "ui/TransferDialogs.h"
 #include "ui/UIUtil.h"
 #include "ui/WidgetServices.h"
 #include "util/Exception.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -37,6 +40,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -248,6 +252,70 @@ void TransferShots(TMainForm &main) {
   Shoot(QStringLiteral("schedule.png"), [&] { action("mniScheduledTasks")->trigger(); });
 }
 
+// The field editor on the demo's values, each on the tab that shows it best.
+void EditorShots(TMainForm &main) {
+  FindComponentOrFail<QAction>(&main, QStringLiteral("actEditData"))->trigger();
+  auto *form = dynamic_cast<TSqlForm *>(AsQueryForm(main.Workspace()->activeSubWindow()));
+  if (!form) {
+    Failures << QStringLiteral("editor-*.png (no query window)");
+    return;
+  }
+  form->SetSqlText(QStringLiteral("select ID, NAME, EXT, CONTENT from DOCUMENTS order by ID"));
+  form->RunSql();
+  TRowSet &rows = form->Rows();
+  const int content = rows.FieldIndex(QStringLiteral("CONTENT"));
+  const int name = rows.FieldIndex(QStringLiteral("NAME"));
+  struct TShot {
+    const char *Row;
+    const char *Tab;
+    const char *File;
+  };
+  const TShot shots[] = {
+      {"letter", "Rich", "editor-rich.png"}, {"catalog", "Xml", "editor-xml.png"},
+      {"page", "Html", "editor-html.png"},   {"settings", "JSON", "editor-json.png"},
+      {"logo", "Image", "editor-image.png"}, {"report", "PDF", "editor-pdf.png"},
+      {"random", "Hex", "editor-hex.png"},   {"readme", "Open With", "editor-openwith.png"},
+  };
+  for (const TShot &shot : shots) {
+    const QString file = QString::fromLatin1(shot.File);
+    int row = -1;
+    for (int i = 0; rows.FetchTo(i); ++i)
+      if (rows.DisplayText(i, name) == QLatin1String(shot.Row)) {
+        row = i;
+        break;
+      }
+    if (row < 0 || content < 0) {
+      Failures << file + QStringLiteral(" (no demo row)");
+      continue;
+    }
+    const QString tab = QString::fromLatin1(shot.Tab);
+    OnModal(file, [file, tab](QDialog *dialog) {
+      auto *tabs = FindComponentOrFail<QTabWidget>(dialog, QStringLiteral("pcViews"));
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == tab)
+          tabs->setCurrentIndex(i);
+      if (tabs->tabText(tabs->currentIndex()) != tab)
+        Failures << file + QStringLiteral(" (no tab ") + tab + QLatin1Char(')');
+      if (auto *viewer = dialog->findChild<QWidget *>(QStringLiteral("ExtDBViewForm")))
+        if (auto *list = viewer->findChild<QAbstractButton *>(QStringLiteral("btnShowFileFormatList")))
+          if (tab == QLatin1String("Open With") && list->isEnabled())
+            list->click();
+      if (auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("stXmlTree")))
+        if (tab == QLatin1String("Xml")) {
+          tree->expandAll();
+          if (tree->topLevelItemCount() > 0) {
+            QTreeWidgetItem *last = tree->topLevelItem(tree->topLevelItemCount() - 1);
+            tree->setCurrentItem(last->childCount() > 0 ? last->child(0) : last);
+          }
+        }
+      Save(dialog, file);
+      dialog->reject();
+    });
+    form->EditCell(row, content);
+  }
+  main.Workspace()->closeAllSubWindows();
+}
+
 void Run(TMainForm &main) {
   OnModal(QStringLiteral("logon.png"), [](QDialog *dialog) {
     Save(dialog, QStringLiteral("logon.png"));
@@ -310,6 +378,7 @@ void Run(TMainForm &main) {
   FindComponentOrFail<QAction>(&main, QStringLiteral("mniAbout"))->trigger();
   ShowCreateTable(main);
   TransferShots(main);
+  EditorShots(main);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "dataaccess/RowSet.h"
 #include "ui/Icons.h"
+#include "ui/UIUtil.h"
 #include "ui/UserDialogs.h"
 #include "viewers/DBViewForm.h"
 #include "viewers/DBViewFormSelector.h"
@@ -240,6 +241,13 @@ void TCommonFieldEditForm::BuildCommands() {
   QMenu *search = menus->addMenu(QStringLiteral("&Search"));
   for (QAction *item : FSearchItems)
     search->addAction(item);
+  QMenu *help = menus->addMenu(QStringLiteral("&Help"));
+  QAction *guide = help->addAction(ThemeIcon(QStringLiteral("help-contents"), QString()),
+                                   QStringLiteral("Field Editor &Help"));
+  guide->setObjectName(QStringLiteral("actHelp"));
+  guide->setShortcut(QKeySequence::HelpContents);
+  connect(guide, &QAction::triggered, this,
+          [] { UserDialogs().OpenUrl(HelpPageUrl(QStringLiteral("field-editor.html"))); });
 
   tools->addAction(FLoad);
   tools->addAction(FSave);

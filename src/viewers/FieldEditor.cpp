@@ -59,7 +59,10 @@ bool TFieldEditor::Edit() {
   if (!rows)
     return false;
   Construct();
-  rows->Cancel();
+  // A row that only stands in edit state goes back to browsing; one with changes
+  // (typed in the grid, or a new row) keeps them: the save question covers them.
+  if (!rows->Modified())
+    rows->Cancel();
   FLink->DataChange();
   FEditForm->SetLink(FLink.get());
   FEditForm->ShowRow();

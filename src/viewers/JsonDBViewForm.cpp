@@ -1,6 +1,7 @@
 #include "viewers/JsonDBViewForm.h"
 
 #include "ui/ScintillaHeaders.h"
+#include "ui/SqlEditor.h"
 #include "viewers/FieldLink.h"
 #include "viewers/ViewNotice.h"
 #include "viewers/ViewText.h"
@@ -16,24 +17,14 @@ TJsonDBViewForm::TJsonDBViewForm(QWidget *parent) : TDBViewForm(parent) {
   layout->setSpacing(0);
   FNotice = new TViewNotice(this);
   layout->addWidget(FNotice);
-  FEditor = new QsciScintilla(this);
-  FEditor->setObjectName(QStringLiteral("edtFileContent"));
   QFont font(QStringLiteral("Courier New"), 10);
-  font.setStyleHint(QFont::Monospace);
   if (!QFontDatabase::families().contains(font.family())) {
     font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
   }
-  auto *lexer = new QsciLexerJSON(FEditor);
-  lexer->setDefaultFont(font);
-  for (int style = 0; style <= QsciLexerJSON::Error; ++style)
-    lexer->setFont(font, style);
-  FEditor->setLexer(lexer);
-  FEditor->setUtf8(true);
-  FEditor->setReadOnly(true);
-  FEditor->setMarginLineNumbers(0, true);
-  FEditor->setMarginWidth(0, QStringLiteral("000000"));
+  FEditor = CreateCodeEditor(this, QStringLiteral("edtFileContent"), true, new QsciLexerJSON, font);
   FEditor->setFolding(QsciScintilla::BoxedTreeFoldStyle);
+  FEditor->setFoldMarginColors(palette().color(QPalette::Window), palette().color(QPalette::Window));
   FEditor->setBraceMatching(QsciScintilla::SloppyBraceMatch);
   FEditor->setFrameShape(QFrame::NoFrame);
   layout->addWidget(FEditor, 1);

@@ -293,6 +293,25 @@ TEST_P(FieldEditorTest, AReadOnlyFieldSaysSoAndCannotBeLoadedOrTyped) {
   });
 }
 
+TEST_P(FieldEditorTest, ANewRowKeepsWhatWasTypedInTheGridAndGetsItsValueFromTheEditor) {
+  InsertPlainRows(1);
+  Open();
+  Rows.Insert();
+  Rows.SetAsString(0, QStringLiteral("7"));
+  Rows.SetAsString(1, QStringLiteral("typed in the grid"));
+  Editor = std::make_unique<TBlobFieldEditor>();
+  Editor->SetDataField(QStringLiteral("txt"));
+  Editor->SetDataSource(&Rows);
+  Dialogs.AskAnswers.enqueue(true);
+  EditWith(*Editor, [&](TFieldEditForm &form) {
+    // A null value opens on Hex.
+    form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<TMemoDBViewForm>());
+    QTest::keyClicks(Memo()->Editor(), QStringLiteral("from the editor"));
+  });
+  EXPECT_EQ(Stored(QStringLiteral("name"), 7), QStringLiteral("typed in the grid"));
+  EXPECT_EQ(Stored(QStringLiteral("txt"), 7), QStringLiteral("from the editor"));
+}
+
 TEST_P(FieldEditorTest, SaveWritesTheWholeValueToTheChosenFile) {
   QByteArray bytes(300000, '\0');
   for (int i = 0; i < bytes.size(); ++i)
