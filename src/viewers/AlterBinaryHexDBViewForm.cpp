@@ -3,6 +3,7 @@
 #include "util/BufferByteSource.h"
 #include "util/Exception.h"
 #include "viewers/FieldLink.h"
+#include "viewers/HexStatusBar.h"
 #include "viewers/HexViewer.h"
 #include "viewers/StreamUtil.h"
 
@@ -14,9 +15,11 @@ TAlterBinaryHexDBViewForm::TAlterBinaryHexDBViewForm(QWidget *parent) : TDBViewF
   setObjectName(QStringLiteral("AlterBinaryHexDBViewForm"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   FViewer = new THexViewer(this);
   FViewer->setObjectName(QStringLiteral("HexEditor"));
-  layout->addWidget(FViewer);
+  layout->addWidget(FViewer, 1);
+  layout->addWidget(new THexStatusBar(FViewer, this));
 }
 
 TAlterBinaryHexDBViewForm::~TAlterBinaryHexDBViewForm() {

@@ -2,6 +2,7 @@
 
 #include "util/FileByteSource.h"
 #include "viewers/FieldLink.h"
+#include "viewers/HexStatusBar.h"
 #include "viewers/HexViewer.h"
 
 #include <QFile>
@@ -11,9 +12,11 @@ TAlterBlobHexDBViewForm::TAlterBlobHexDBViewForm(QWidget *parent) : TDBViewForm(
   setObjectName(QStringLiteral("AlterBlobHexDBViewForm"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   FViewer = new THexViewer(this);
   FViewer->setObjectName(QStringLiteral("HexEditor"));
-  layout->addWidget(FViewer);
+  layout->addWidget(FViewer, 1);
+  layout->addWidget(new THexStatusBar(FViewer, this));
 }
 
 TAlterBlobHexDBViewForm::~TAlterBlobHexDBViewForm() = default;

@@ -257,10 +257,6 @@ void THexViewer::Select(qint64 from, qint64 count) {
   const qint64 last = from + std::min(count, size - from) - 1;
   SetCursorOffset(from);
   SetCursorOffset(last, true);
-  if (last == from) {
-    FHasSelection = true;
-    viewport()->update();
-  }
 }
 
 QString THexViewer::SelectedHex() const {

@@ -30,6 +30,8 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
+#include <QLocale>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -592,6 +594,16 @@ TEST_P(HexViewEditorTest, BothViewsShowTheStoredBytes) {
         EXPECT_EQ(viewer->DataSize(), expected.size());
         EXPECT_EQ(viewer->Reader().LineCount(), (expected.size() + 15) / 16);
         EXPECT_FALSE(viewer->grab().isNull());
+        // The line under the dump: nothing for a null value in the large-object view
+        // (which has no bytes to show), the size otherwise.
+        auto *status = FindComponentOrFail<QLabel>(view, "lblHexStatus");
+        const QString size = QLocale().toString(expected.size());
+        if (kind == ekBlob && id == 1)
+          EXPECT_EQ(status->text(), QString());
+        else if (expected.isEmpty())
+          EXPECT_EQ(status->text(), QStringLiteral("Size: 0 bytes"));
+        else
+          EXPECT_EQ(status->text(), "Offset: 0x00000000 (0)    Size: " + size + " bytes");
         if (expected.isEmpty())
           return;
         // The dump's first and last lines, reached by keyboard.
