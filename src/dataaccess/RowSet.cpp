@@ -144,6 +144,7 @@ bool TRowSet::CanModify() const {
 }
 
 void TRowSet::Open() {
+  FNoServerPrefix = false;
   Close();
   if (!FConnection)
     throw EDatabaseError(QStringLiteral("Connection is not set."));
@@ -431,7 +432,7 @@ QByteArray TRowSet::ReadPrefix(int field, qint64 maxBytes) {
     return CellOf(FCurrent, field).Data.left(qsizetype(maxBytes));
   TPrefixDevice device(maxBytes);
   try {
-    StreamLob(field, device);
+    StreamLob(field, device, maxBytes);
   } catch (const TPrefixDevice::Full &) {
     // the rest of the value is not read
   }
@@ -449,7 +450,7 @@ qint64 TRowSet::SaveToFile(int field, const QString &fileName) {
   return written;
 }
 
-qint64 TRowSet::StreamLob(int field, QIODevice &device) {
+qint64 TRowSet::StreamLob(int field, QIODevice &device, qint64 limit) {
   const TCell &cell = CellOf(FCurrent, field);
   if (cell.Null || cell.Empty)
     return 0;
@@ -480,10 +481,30 @@ qint64 TRowSet::StreamLob(int field, QIODevice &device) {
         QStringLiteral("The value can not be read again: the result does not come from one table."));
   if (!FConnection)
     throw EDatabaseError(QStringLiteral("Connection is not set."));
+  if (limit > 0 && !FNoServerPrefix) {
+    // Some drivers fetch a whole LOB value before its first piece can be read:
+    // asking the server for the beginning only keeps a look at a huge value cheap.
+    // A server that refuses substr here (DB2 does for a value shorter than the
+    // length asked for; its driver reads pieces as they are asked for anyway) is
+    // not asked again and reads the whole value below.
+    try {
+      return ReReadLob(QStringLiteral("substr(") + ColumnName(field) + QStringLiteral(", 1, ") +
+                           QString::number(limit) + QLatin1Char(')'),
+                       device);
+    } catch (const EDatabaseError &) {
+      if (!FConnection->Connected())
+        throw;
+      FNoServerPrefix = true;
+    }
+  }
+  return ReReadLob(ColumnName(field), device);
+}
+
+qint64 TRowSet::ReReadLob(const QString &expression, QIODevice &device) {
   TUniQuery query(FConnection);
   int next = 0;
   const QString where = WhereClause(query, FRows[size_t(FCurrent)], next);
-  query.SetSQL(QStringLiteral("select ") + ColumnName(field) + QStringLiteral(" from ") + TableName() +
+  query.SetSQL(QStringLiteral("select ") + expression + QStringLiteral(" from ") + TableName() +
                QStringLiteral(" where ") + where);
   int bound = 0;
   WhereClause(query, FRows[size_t(FCurrent)], bound);

@@ -185,7 +185,10 @@ private:
   const TCell &CellOf(int row, int field) const;
 
   // Streams the current row's value of a LOB field into sink.
-  qint64 StreamLob(int field, QIODevice &device);
+  // limit > 0: only that many bytes are wanted (the reader may stop early).
+  qint64 StreamLob(int field, QIODevice &device, qint64 limit = -1);
+  qint64 ReReadLob(const QString &expression, QIODevice &device);
+  bool FNoServerPrefix = false;
   // Binds the parameters that find row (by key, or by its non-LOB values).
   QString WhereClause(TUniQuery &query, const TRow &row, int &next) const;
   void BindValue(TUniParam &param, int field, const TCell &cell) const;

@@ -7,7 +7,7 @@ class TFieldLink;
 // Views that hold a value in a widget show at most this many bytes of it; a longer
 // value shows its beginning read-only with a notice (Save and the Hex view still
 // reach the whole value).
-constexpr qint64 kViewTextLimit = 16 * 1024 * 1024;
+constexpr qint64 kViewTextLimit = 8 * 1024 * 1024;
 
 struct TViewText {
   QString Text;

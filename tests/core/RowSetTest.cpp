@@ -378,6 +378,54 @@ TEST_P(RowSetTest, EmptyResultAndClosedConnection) {
   Conn.Connect();
 }
 
+TEST_P(RowSetTest, APrefixReadsTheBeginningOfAnyValue) {
+  const QString table = MakeTable(QStringLiteral("pre"),
+                                  QStringLiteral("id integer not null primary key, data blob, txt clob"));
+  QByteArray big(3 * 1024 * 1024, '\0');
+  for (int i = 0; i < big.size(); ++i)
+    big[i] = char(i % 253);
+  const QString text = QStringLiteral("Gr\u00fc\u00dfe \u65e5\u672c ") + QString(5000, QLatin1Char('x'));
+  TUniQuery insert(&Conn);
+  insert.SetSQL(QStringLiteral("insert into ") + table + QStringLiteral(" values (:id, :data, :txt)"));
+  insert.ParamByName("id").SetAsInteger(1);
+  insert.ParamByName("data").SetAsBytes(big);
+  insert.ParamByName("txt").DataType = ftMemo;
+  insert.ParamByName("txt").SetAsString(text);
+  insert.Execute();
+  insert.ParamByName("id").SetAsInteger(2);
+  insert.ParamByName("data").SetAsBytes(QByteArray("abc"));
+  insert.ParamByName("txt").SetAsString(QStringLiteral("\u00e9"));
+  insert.Execute();
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select id, data, txt from ") + table + QStringLiteral(" order by id"));
+  struct TCase {
+    int Row;
+    int Field;
+    qint64 Max;
+    QByteArray Expected;
+  };
+  const QList<TCase> cases = {
+      {0, 1, 10, big.left(10)},
+      {0, 1, 2 * 1024 * 1024 + 1, big.left(2 * 1024 * 1024 + 1)},
+      {0, 1, 4 * 1024 * 1024, big},
+      {0, 2, 9, text.toUtf8().left(9)},
+      {1, 1, 40, QByteArray("abc")},
+      {1, 2, 40, QStringLiteral("\u00e9").toUtf8()},
+      {1, 2, 1, QStringLiteral("\u00e9").toUtf8().left(1)},
+      {1, 0, 1, QByteArray("2")},
+  };
+  for (const TCase &c : cases) {
+    rows.MoveTo(c.Row);
+    EXPECT_EQ(rows.ReadPrefix(c.Field, c.Max), c.Expected) << c.Row << " " << c.Field << " " << c.Max;
+  }
+  // A pending value is read from where it waits.
+  rows.MoveTo(0);
+  rows.SetAsBytes(1, QByteArray("pending bytes"));
+  EXPECT_EQ(rows.ReadPrefix(1, 7), QByteArray("pending"));
+  rows.Cancel();
+  EXPECT_EQ(rows.ReadPrefix(1, 3), big.left(3));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RowSetTest, testing::Values(bPostgres, bSQLite), BackendName);
 
 TEST(SelectSource, OneTableOrNot) {

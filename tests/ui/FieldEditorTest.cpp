@@ -1,0 +1,455 @@
+#include "WindowTestSupport.h"
+
+#include "dataaccess/Connection.h"
+#include "dataaccess/Query.h"
+#include "dataaccess/RowSet.h"
+#include "db/DB2DBDictionary.h"
+#include "db/DBModule.h"
+#include "db/RowSetSource.h"
+#include "db/SQLiteDBDictionary.h"
+#include "settings/RegistryStore.h"
+#include "support/DatabaseSupport.h"
+#include "support/QtPrinters.h"
+#include "support/TestEnvironment.h"
+#include "ui/UIUtil.h"
+#include "viewers/DBViewFormSelector.h"
+#include "viewers/FieldEditForm.h"
+#include "viewers/FieldEditor.h"
+#include "viewers/FieldLink.h"
+#include "viewers/HtmlDBViewForm.h"
+#include "viewers/JsonDBViewForm.h"
+#include "viewers/MemoDBViewForm.h"
+#include "viewers/ViewNotice.h"
+#include "viewers/ViewText.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+
+#include "ui/ScintillaHeaders.h"
+
+namespace {
+
+enum TBackend { bPostgres, bSQLite };
+
+std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
+  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
+}
+
+const QByteArray kRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 {\\b Hello} rich\\par}";
+
+QByteArray PngBytes() {
+  QImage image(24, 16, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// One row per kind of content the viewer choice tells apart.
+struct TRowCase {
+  int Id;
+  bool DataNull;
+  QByteArray Data; // BLOB
+  QString Text;    // CLOB
+};
+
+class FieldEditorTest : public testing::TestWithParam<TBackend> {
+protected:
+  void SetUp() override {
+    InitializeDBModule();
+    if (GetParam() == bPostgres) {
+      ASSERT_NO_FATAL_FAILURE(ConnectPg(Conn));
+      Dict = std::make_unique<TDB2DBDictionary>();
+    } else {
+      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(Conn, Dir));
+      Dict = std::make_unique<TSQLiteDBDictionary>();
+    }
+    Dict->SetConnection(&Conn);
+    Table = UniqueName(QStringLiteral("fe"));
+    Conn.ExecSQL(QStringLiteral("create table ") + Table +
+                 QStringLiteral(" (id integer not null primary key, name varchar(20), data blob, txt clob)"));
+  }
+  void TearDown() override {
+    Editor.reset();
+    if (Rows.Active())
+      Rows.Close();
+    if (Conn.Connected() && !Table.isEmpty())
+      Conn.ExecSQL(QStringLiteral("drop table ") + Table);
+  }
+  void Insert(const TRowCase &row) {
+    TUniQuery insert(&Conn);
+    insert.SetSQL(QStringLiteral("insert into ") + Table +
+                  QStringLiteral(" values (:id, :name, :data, :txt)"));
+    insert.ParamByName("id").SetAsInteger(row.Id);
+    insert.ParamByName("name").SetAsString(QStringLiteral("row %1").arg(row.Id));
+    if (row.DataNull)
+      insert.ParamByName("data").Clear();
+    else
+      insert.ParamByName("data").SetAsBytes(row.Data);
+    insert.ParamByName("txt").DataType = ftMemo;
+    insert.ParamByName("txt").SetAsString(row.Text);
+    insert.Execute();
+  }
+  void InsertPlainRows(int count) {
+    for (int id = 1; id <= count; ++id)
+      Insert({id, false, QByteArray("bytes ") + QByteArray::number(id), QStringLiteral("text %1").arg(id)});
+  }
+  void Open() {
+    const QString sql =
+        QStringLiteral("select id, name, data, txt from ") + Table + QStringLiteral(" order by id");
+    Rows.SetConnection(&Conn);
+    Rows.SetSQL(sql);
+    Rows.UpdateTableResolver = [this, sql](const QStringList &names) {
+      return ResolveRowSetTable(*Dict, sql, names);
+    };
+    Rows.Open();
+  }
+  // A blob editor bound to the column on row id (1-based order).
+  TFieldEditor &Bind(const QString &column, int id, bool readOnly = false) {
+    if (!Editor)
+      Editor = std::make_unique<TBlobFieldEditor>();
+    Rows.MoveTo(id - 1);
+    Editor->SetDataField(column);
+    Editor->SetDataSource(&Rows);
+    Editor->SetReadOnly(readOnly);
+    return *Editor;
+  }
+  // Runs Edit() and acts inside the open window, which the action closes.
+  void EditWith(TFieldEditor &editor, const std::function<void(TFieldEditForm &)> &inside) {
+    bool ran = false;
+    WhenModalShows([&](QWidget *modal) {
+      auto *form = qobject_cast<TFieldEditForm *>(modal);
+      if (form)
+        inside(*form);
+      ran = true;
+      modal->close();
+    });
+    EXPECT_TRUE(editor.Edit());
+    EXPECT_TRUE(ran);
+  }
+  QString CurrentCaption(TFieldEditForm &form) {
+    return form.Selector()->CaptionAt(form.Selector()->CurrentIndex());
+  }
+  QString Stored(const QString &column, int id) {
+    TUniQuery query(&Conn);
+    query.SetSQL(QStringLiteral("select ") + column + QStringLiteral(" from ") + Table +
+                 QStringLiteral(" where id = ") + QString::number(id));
+    query.Open();
+    return query.IsNull(0) ? QStringLiteral("<null>") : QString::fromUtf8(query.AsBytes(0));
+  }
+  QAction *Action(TFieldEditForm &form, const char *name) {
+    return FindComponentOrFail<QAction>(&form, name);
+  }
+  TMemoDBViewForm *Memo() { return Editor->Selector()->ViewOf<TMemoDBViewForm>(); }
+
+  QTemporaryDir Dir;
+  TTempHome Home;
+  TScriptedDialogs Dialogs;
+  TUniConnection Conn;
+  std::unique_ptr<TDBDictionary> Dict;
+  QString Table;
+  TRowSet Rows;
+  std::unique_ptr<TFieldEditor> Editor;
+};
+
+TEST_P(FieldEditorTest, TheValuesKindAndContentChooseTheFirstTab) {
+  const QByteArray png = PngBytes();
+  struct TChoice {
+    TRowCase Row;
+    const char *Column;
+    const char *Tab;
+  };
+  const QList<TChoice> choices = {
+      {{1, true, {}, QStringLiteral("plain")}, "data", "Hex"},
+      {{2, false, kRtf, QStringLiteral("plain")}, "data", "Rich"},
+      {{3, false, png, QStringLiteral("plain")}, "data", "Image"},
+      {{4, false, QByteArray("\x01\x02 not a picture, no rich text", 30), QStringLiteral("x")},
+       "data",
+       "Hex"},
+      {{5, false, QByteArray("RTF in capitals {\\rtf1}"), QStringLiteral("x")}, "data", "Hex"},
+      {{6, false, QByteArray(), QString::fromLatin1(kRtf)}, "txt", "Rich"},
+      {{7, false, QByteArray(), QStringLiteral("Grüße, plain text")}, "txt", "Text"},
+      {{8, false, QByteArray(), QStringLiteral("0123456789 rtf after the tenth character")}, "txt", "Text"},
+  };
+  for (const TChoice &choice : choices)
+    Insert(choice.Row);
+  Open();
+  for (const TChoice &choice : choices) {
+    SCOPED_TRACE(choice.Row.Id);
+    TFieldEditor &editor = Bind(QString::fromLatin1(choice.Column), choice.Row.Id);
+    QString caption;
+    EditWith(editor, [&](TFieldEditForm &form) { caption = CurrentCaption(form); });
+    EXPECT_EQ(caption, QString::fromLatin1(choice.Tab));
+  }
+}
+
+TEST_P(FieldEditorTest, AnEditorWithoutDataSourceShowsNothing) {
+  TBlobFieldEditor editor;
+  editor.SetDataField(QStringLiteral("data"));
+  EXPECT_FALSE(editor.Edit());
+}
+
+TEST_P(FieldEditorTest, PriorAndNextFollowThePositionAndShowTheNewRow) {
+  InsertPlainRows(3);
+  Open();
+  TFieldEditor &editor = Bind(QStringLiteral("txt"), 1);
+  QStringList seen;
+  EditWith(editor, [&](TFieldEditForm &form) {
+    const auto state = [&] {
+      seen << QStringLiteral("%1 prior=%2 next=%3 text=%4")
+                  .arg(form.RowNumber())
+                  .arg(Action(form, "actPrior")->isEnabled())
+                  .arg(Action(form, "actNext")->isEnabled())
+                  .arg(Memo()->Editor()->toPlainText());
+    };
+    state();
+    form.Next();
+    state();
+    form.Next();
+    state();
+    form.Prior();
+    state();
+  });
+  EXPECT_EQ(seen, QStringList({QStringLiteral("1 prior=0 next=1 text=text 1"),
+                               QStringLiteral("2 prior=1 next=1 text=text 2"),
+                               QStringLiteral("3 prior=1 next=0 text=text 3"),
+                               QStringLiteral("2 prior=1 next=1 text=text 2")}));
+  EXPECT_TRUE(Dialogs.Questions.isEmpty()) << Dialogs.Questions.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_P(FieldEditorTest, TypingThenClosingAsksToSaveAndFollowsTheAnswer) {
+  InsertPlainRows(2);
+  Open();
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    TFieldEditor &editor = Bind(QStringLiteral("txt"), 1);
+    Dialogs.AskAnswers.enqueue(yes);
+    EditWith(editor, [&](TFieldEditForm &form) {
+      EXPECT_EQ(CurrentCaption(form), QStringLiteral("Text"));
+      QPlainTextEdit *box = Memo()->Editor();
+      box->moveCursor(QTextCursor::End);
+      QTest::keyClicks(box, QStringLiteral(" changed"));
+    });
+    EXPECT_EQ(Dialogs.Questions.takeLast(), QStringLiteral("Save Changes?"));
+    EXPECT_EQ(Dialogs.AskTitles.takeLast(), QStringLiteral("Save"));
+    EXPECT_EQ(Stored(QStringLiteral("txt"), 1),
+              yes ? QStringLiteral("text 1 changed") : QStringLiteral("text 1"));
+    EXPECT_EQ(Rows.State(), rsBrowse);
+  }
+}
+
+TEST_P(FieldEditorTest, ALoadedFileIsKeptOrDroppedWhenMovingOn) {
+  InsertPlainRows(3);
+  Open();
+  const QString file =
+      WriteBytes(Home.File(QStringLiteral("in/loaded.bin")), QByteArray("loaded\0bytes", 12));
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    TFieldEditor &editor = Bind(QStringLiteral("data"), 1);
+    Dialogs.FileAnswers.enqueue(file);
+    Dialogs.AskAnswers.enqueue(yes);
+    int rowAfter = 0;
+    EditWith(editor, [&](TFieldEditForm &form) {
+      Action(form, "actLoad")->trigger();
+      EXPECT_TRUE(editor.Link()->Editing());
+      form.Next();
+      rowAfter = form.RowNumber();
+    });
+    EXPECT_EQ(rowAfter, 2);
+    EXPECT_EQ(Dialogs.Questions.takeLast(), QStringLiteral("Save Changes?"));
+    EXPECT_EQ(Stored(QStringLiteral("data"), 1),
+              yes ? QString::fromUtf8(QByteArray("loaded\0bytes", 12)) : QStringLiteral("bytes 1"));
+  }
+  EXPECT_TRUE(Dialogs.Questions.isEmpty());
+}
+
+TEST_P(FieldEditorTest, AReadOnlyFieldSaysSoAndCannotBeLoadedOrTyped) {
+  InsertPlainRows(1);
+  Open();
+  TFieldEditor &editor = Bind(QStringLiteral("txt"), 1, true);
+  EditWith(editor, [&](TFieldEditForm &form) {
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Column: txt  (ReadOnly)"));
+    EXPECT_FALSE(Action(form, "actLoad")->isEnabled());
+    EXPECT_TRUE(Memo()->Editor()->isReadOnly());
+    QTest::keyClicks(Memo()->Editor(), QStringLiteral("typed"));
+  });
+  EXPECT_TRUE(Dialogs.Questions.isEmpty());
+  EXPECT_EQ(Stored(QStringLiteral("txt"), 1), QStringLiteral("text 1"));
+  // The same editor on a writable field drops the marks again.
+  TFieldEditor &writable = Bind(QStringLiteral("txt"), 1, false);
+  EditWith(writable, [&](TFieldEditForm &form) {
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Column: txt"));
+    EXPECT_TRUE(Action(form, "actLoad")->isEnabled());
+  });
+}
+
+TEST_P(FieldEditorTest, SaveWritesTheWholeValueToTheChosenFile) {
+  QByteArray bytes(300000, '\0');
+  for (int i = 0; i < bytes.size(); ++i)
+    bytes[i] = char(i * 7 % 251);
+  Insert({1, false, bytes, QStringLiteral("line one\nline two")});
+  Open();
+  const QString binary = Home.File(QStringLiteral("out.bin"));
+  const QString text = Home.File(QStringLiteral("out.txt"));
+  Dialogs.FileAnswers.enqueue(binary);
+  EditWith(Bind(QStringLiteral("data"), 1),
+           [&](TFieldEditForm &form) { Action(form, "actSave")->trigger(); });
+  Dialogs.FileAnswers.enqueue(text);
+  EditWith(Bind(QStringLiteral("txt"), 1), [&](TFieldEditForm &form) { Action(form, "actSave")->trigger(); });
+  EXPECT_EQ(ReadBytes(binary), bytes);
+  EXPECT_EQ(ReadBytes(text), QByteArray("line one\nline two\n"));
+  EXPECT_EQ(Dialogs.Messages, QStringList({QStringLiteral("File ") + binary + QStringLiteral(" saved."),
+                                           QStringLiteral("File ") + text + QStringLiteral(" saved.")}));
+  EXPECT_EQ(Dialogs.FileFilters.value(1), QStringLiteral("Text file (*.txt);;All (*)"));
+}
+
+TEST_P(FieldEditorTest, TheTextViewLoadsATextFileInAnyCommonEncoding) {
+  InsertPlainRows(1);
+  Open();
+  const QString file =
+      WriteBytes(Home.File(QStringLiteral("cp1252.txt")), QByteArray("caf\xe9 cr\xe8me\r\n"));
+  Dialogs.FileAnswers.enqueue(file);
+  Dialogs.AskAnswers.enqueue(true);
+  EditWith(Bind(QStringLiteral("txt"), 1), [&](TFieldEditForm &form) {
+    Action(form, "actLoad")->trigger();
+    EXPECT_EQ(Memo()->Editor()->toPlainText(), QStringLiteral("café crème"));
+  });
+  EXPECT_EQ(Stored(QStringLiteral("txt"), 1), QStringLiteral("café crème"));
+}
+
+TEST_P(FieldEditorTest, SwitchingTabsCarriesTheEditAlong) {
+  InsertPlainRows(1);
+  Open();
+  Dialogs.AskAnswers.enqueue(true);
+  EditWith(Bind(QStringLiteral("txt"), 1), [&](TFieldEditForm &form) {
+    QTest::keyClicks(Memo()->Editor(), QStringLiteral(">> "));
+    const int json = form.Selector()->IndexOfView<TJsonDBViewForm>();
+    form.Tabs()->setCurrentIndex(json);
+    EXPECT_EQ(form.Selector()->CurrentIndex(), json);
+    auto *view = form.Selector()->ViewOf<TJsonDBViewForm>();
+    EXPECT_EQ(view->Editor()->text(), QStringLiteral(">> text 1"));
+    EXPECT_FALSE(FindComponentOrFail<QAction>(&form, "actFind")->isEnabled());
+  });
+  EXPECT_EQ(Stored(QStringLiteral("txt"), 1), QStringLiteral(">> text 1"));
+}
+
+TEST_P(FieldEditorTest, FindFindNextAndReplaceWorkOnTheTextBox) {
+  Insert({1, false, {}, QStringLiteral("one two one two one")});
+  Open();
+  Dialogs.AskAnswers.enqueue(true);
+  EditWith(Bind(QStringLiteral("txt"), 1), [&](TFieldEditForm &form) {
+    EXPECT_TRUE(Action(form, "actFind")->isEnabled());
+    TMemoDBViewForm *memo = Memo();
+    ASSERT_TRUE(memo->Find(QStringLiteral("two")));
+    EXPECT_EQ(memo->Editor()->textCursor().selectionStart(), 4);
+    ASSERT_TRUE(memo->FindNext());
+    EXPECT_EQ(memo->Editor()->textCursor().selectionStart(), 12);
+    ASSERT_TRUE(memo->FindNext()); // wraps around
+    EXPECT_EQ(memo->Editor()->textCursor().selectionStart(), 4);
+    EXPECT_FALSE(memo->Find(QStringLiteral("three")));
+    EXPECT_EQ(memo->Replace(QStringLiteral("ONE"), QStringLiteral("1"), true), 3);
+    EXPECT_EQ(
+        memo->Replace(QStringLiteral("ONE"), QStringLiteral("1"), true, QTextDocument::FindCaseSensitively),
+        0);
+  });
+  EXPECT_EQ(Stored(QStringLiteral("txt"), 1), QStringLiteral("1 two 1 two 1"));
+}
+
+TEST_P(FieldEditorTest, TheChosenFontIsStoredAndUsedByTextViewsMadeLater) {
+  InsertPlainRows(1);
+  Open();
+  QFont chosen(QStringLiteral("DejaVu Serif"), 15);
+  chosen.setItalic(true);
+  Dialogs.FontAnswers.enqueue(chosen);
+  EditWith(Bind(QStringLiteral("txt"), 1), [&](TFieldEditForm &form) { Action(form, "actFont")->trigger(); });
+  EXPECT_EQ(RegReadString(QStringLiteral("Software\\tallowmark\\DB2Gravelin"), QStringLiteral("font")),
+            QStringLiteral("1, \"DejaVu Serif\", 15, [Italic], [clWindowText]"));
+  TMemoDBViewForm later;
+  EXPECT_EQ(later.Editor()->font().family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(later.Editor()->font().pointSize(), 15);
+  EXPECT_TRUE(later.Editor()->font().italic());
+}
+
+TEST_P(FieldEditorTest, HtmlIsShownFromMemoryWithoutScriptsOrRemoteContent) {
+  const QString html =
+      QStringLiteral("  <p>Gr\u00fc\u00dfe <b>bold</b></p><script>document.write('scripted')</script>"
+                     "<img src=\"http://example.invalid/remote.png\"><img src=\"file:///etc/hostname\">  ");
+  Insert({1, false, html.toUtf8(), QString()});
+  Open();
+  EditWith(Bind(QStringLiteral("data"), 1), [&](TFieldEditForm &form) {
+    form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<THtmlDBViewForm>());
+    auto *view = form.Selector()->ViewOf<THtmlDBViewForm>();
+    const QString shown = view->Browser()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Grüße bold"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("scripted"))) << shown.toStdString();
+    QStringList refused;
+    for (const QUrl &url : view->Browser()->RefusedResources())
+      refused << url.toString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("http://example.invalid/remote.png")))
+        << refused.join(QStringLiteral(", ")).toStdString();
+  });
+}
+
+TEST(HtmlDocumentText, TheHtmlTagIsPutInFrontUnlessTheValueBeginsWithIt) {
+  const QList<std::pair<QString, QString>> cases = {
+      {QStringLiteral("<p>x</p>"), QStringLiteral("<html><p>x</p>")},
+      {QStringLiteral("  <html><p>x</p></html>\n"), QStringLiteral("<html><p>x</p></html>")},
+      {QStringLiteral("<HTML><p>x</p></HTML>"), QStringLiteral("<html><HTML><p>x</p></HTML>")},
+      {QString(), QStringLiteral("<html>")},
+  };
+  for (const auto &[value, expected] : cases)
+    EXPECT_EQ(THtmlDBViewForm::DocumentText(value), expected) << value.toStdString();
+}
+
+TEST_P(FieldEditorTest, JsonIsShownReadOnlyWithItsCharactersIntact) {
+  const QString json = QStringLiteral("{\n  \"name\": \"Z\u00fcrich \u65e5\u672c\",\n  \"n\": 1\n}\n");
+  Insert({1, false, json.toUtf8(), QString()});
+  Open();
+  EditWith(Bind(QStringLiteral("data"), 1), [&](TFieldEditForm &form) {
+    form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<TJsonDBViewForm>());
+    auto *view = form.Selector()->ViewOf<TJsonDBViewForm>();
+    EXPECT_EQ(view->Editor()->text(), json);
+    EXPECT_TRUE(view->Editor()->isReadOnly());
+  });
+  EXPECT_TRUE(Dialogs.Questions.isEmpty());
+}
+
+TEST_P(FieldEditorTest, AHugeTextShowsItsBeginningReadOnlyWithANotice) {
+  QByteArray big;
+  const qint64 size = kViewTextLimit + 1024 * 1024;
+  big.reserve(qsizetype(size) + 128);
+  const QByteArray line = "0123456789 abcdefghijklmnopqrstuvwxyz 0123456789 abcdefghijklmnopqrstuvwxyz\n";
+  while (big.size() < size)
+    big += line;
+  Insert({1, false, big, QString()});
+  big.clear();
+  Open();
+  EditWith(Bind(QStringLiteral("data"), 1), [&](TFieldEditForm &form) {
+    QElapsedTimer clock;
+    clock.start();
+    form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<TMemoDBViewForm>());
+    QCoreApplication::processEvents();
+    std::fprintf(stderr, "text view opened a %lld MiB value in %lld ms\n", size >> 20, clock.elapsed());
+    QPlainTextEdit *box = Memo()->Editor();
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_LE(box->document()->characterCount(), kViewTextLimit + 1);
+    EXPECT_TRUE(box->toPlainText().startsWith(QString::fromLatin1(line)));
+    auto *notice = FindComponentOrFail<TViewNotice>(Memo(), "lblNotice");
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), TruncatedNotice());
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FieldEditorTest, testing::Values(bPostgres, bSQLite), BackendName);
+
+} // namespace
