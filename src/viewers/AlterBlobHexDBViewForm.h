@@ -2,10 +2,24 @@
 
 #include "viewers/DBViewForm.h"
 
-// Placeholder until the view is built: shows nothing.
+class THexViewer;
+
+// "Hex" of a large object: a read-only hexadecimal viewer over the value's
+// temporary file, read in place, so that a value of any size opens at once and only
+// the lines on screen are held. The value changes only by loading a file.
 class TAlterBlobHexDBViewForm : public TDBViewForm {
   Q_OBJECT
 public:
-  using TDBViewForm::TDBViewForm;
+  explicit TAlterBlobHexDBViewForm(QWidget *parent = nullptr);
+  ~TAlterBlobHexDBViewForm() override;
+
   QString Caption() const override { return QStringLiteral("Hex"); }
+  void LoadView(TFieldLink *link) override;
+  void UnloadView() override;
+  void LoadFromFile() override;
+
+  THexViewer *Viewer() const { return FViewer; }
+
+private:
+  THexViewer *FViewer = nullptr;
 };

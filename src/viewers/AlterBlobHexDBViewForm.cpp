@@ -1,0 +1,47 @@
+#include "viewers/AlterBlobHexDBViewForm.h"
+
+#include "util/FileByteSource.h"
+#include "viewers/FieldLink.h"
+#include "viewers/HexStatusBar.h"
+#include "viewers/HexViewer.h"
+
+#include <QFile>
+#include <QVBoxLayout>
+
+TAlterBlobHexDBViewForm::TAlterBlobHexDBViewForm(QWidget *parent) : TDBViewForm(parent) {
+  setObjectName(QStringLiteral("AlterBlobHexDBViewForm"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FViewer = new THexViewer(this);
+  FViewer->setObjectName(QStringLiteral("HexEditor"));
+  layout->addWidget(FViewer, 1);
+  layout->addWidget(new THexStatusBar(FViewer, this));
+}
+
+TAlterBlobHexDBViewForm::~TAlterBlobHexDBViewForm() = default;
+
+void TAlterBlobHexDBViewForm::LoadView(TFieldLink *link) {
+  TDBViewForm::LoadView(link);
+  // Null shows an empty dump; the temporary file is shared with the other views.
+  if (std::shared_ptr<QFile> file = link->ValueFile())
+    FViewer->SetSource(TFileByteSource::Map(std::move(file)));
+  else
+    FViewer->CloseSource();
+}
+
+void TAlterBlobHexDBViewForm::UnloadView() {
+  FViewer->CloseSource();
+  TDBViewForm::UnloadView();
+}
+
+void TAlterBlobHexDBViewForm::LoadFromFile() {
+  if (!Link())
+    return;
+  const QString fileName = AskOpenFileName();
+  if (fileName.isEmpty())
+    return;
+  Link()->Edit();
+  Link()->LoadFromFile(fileName);
+  FViewer->SetSource(TFileByteSource::Open(fileName));
+}
