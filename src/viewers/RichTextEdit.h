@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QTextEdit>
+
+class QMimeData;
+
+// A rich-text box that holds only what RTF round trips keep: pasted HTML or RTF is
+// brought down to the formatting TRtfWriter writes (pictures, tables and lists are
+// left out), and Ctrl+B, Ctrl+I and Ctrl+U toggle bold, italic and underline.
+class TRichTextEdit : public QTextEdit {
+  Q_OBJECT
+public:
+  explicit TRichTextEdit(QWidget *parent = nullptr);
+
+  void ToggleBold();
+  void ToggleItalic();
+  void ToggleUnderline();
+
+protected:
+  void insertFromMimeData(const QMimeData *source) override;
+};
