@@ -347,11 +347,15 @@ private:
       FRootClosed = true;
   }
 
-  // Whatever follows the document's closing brace: blanks are fine, anything else
-  // would be lost.
+  // Whatever follows the document's closing brace: blanks and stray closing braces
+  // are fine, anything else would be lost.
   void CheckTail() {
     for (; FPos < FData.size(); ++FPos) {
       const char c = FData[FPos];
+      if (c == '}') {
+        FReader.FUnbalanced = true;
+        continue;
+      }
       if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0') {
         NotKept(QStringLiteral("data after the end of the document"));
         return;
@@ -727,9 +731,18 @@ private:
     AddChars(text);
   }
 
-  void AddChars(const QString &text) {
+  void AddChars(QString text) {
     if (!FBytes.isEmpty())
       FlushBytes();
+    // Control characters are not text, and a few characters have a meaning of their
+    // own in a text document (block and frame marks, the stand-in for objects).
+    text.removeIf([](QChar ch) {
+      const char16_t unit = ch.unicode();
+      return (unit < 0x20 && unit != u'\t') || unit == 0x7F || unit == 0xFFFC || unit == 0xFDD0 ||
+             unit == 0xFDD1 || unit == QChar::ParagraphSeparator;
+    });
+    if (text.isEmpty())
+      return;
     const TGroupState &state = State();
     if (state.Destination == TDestination::FontTable) {
       FFontName += text;

@@ -170,7 +170,7 @@ private:
       points = base.pointSizeF();
     if (points <= 0)
       points = 12;
-    props.HalfPoints = qBound(2, qRound(points * 2), 3276);
+    props.HalfPoints = qBound(1, qRound(points * 2), 3276);
     props.Bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() > QFont::Medium
                                                              : base.weight() > QFont::Medium;
     props.Italic = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : base.italic();
