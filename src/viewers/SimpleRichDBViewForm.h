@@ -13,9 +13,9 @@ class TViewNotice;
 class TSimpleRichDBViewForm : public TDBViewForm {
   Q_OBJECT
 public:
-  // Reading RTF into the box takes about a second for 4 MiB of formatted text; a
-  // longer value shows its beginning.
-  static constexpr qint64 kRichTextLimit = 4 * 1024 * 1024;
+  // Reading RTF into the box and laying it out takes about half a second a MiB of
+  // formatted text: a longer value shows its beginning, so the window opens at once.
+  static constexpr qint64 kRichTextLimit = 2 * 1024 * 1024;
 
   explicit TSimpleRichDBViewForm(QWidget *parent = nullptr);
   ~TSimpleRichDBViewForm() override;
