@@ -3,7 +3,7 @@
 #include "viewers/RtfReader.h"
 #include "viewers/RtfWriter.h"
 
-#include <QAction>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,18 +23,17 @@ public:
 
 } // namespace
 
-TRichTextEdit::TRichTextEdit(QWidget *parent) : QTextEdit(parent) {
-  const auto addShortcut = [this](const char *name, QKeySequence keys, void (TRichTextEdit::*toggle)()) {
-    auto *action = new QAction(this);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcut(keys);
-    action->setShortcutContext(Qt::WidgetShortcut);
-    connect(action, &QAction::triggered, this, toggle);
-    addAction(action);
-  };
-  addShortcut("RichBold", QKeySequence(Qt::CTRL | Qt::Key_B), &TRichTextEdit::ToggleBold);
-  addShortcut("RichItalic", QKeySequence(Qt::CTRL | Qt::Key_I), &TRichTextEdit::ToggleItalic);
-  addShortcut("RichUnderline", QKeySequence(Qt::CTRL | Qt::Key_U), &TRichTextEdit::ToggleUnderline);
+TRichTextEdit::TRichTextEdit(QWidget *parent) : QTextEdit(parent) {}
+
+void TRichTextEdit::keyPressEvent(QKeyEvent *event) {
+  if (event->matches(QKeySequence::Bold))
+    ToggleBold();
+  else if (event->matches(QKeySequence::Italic))
+    ToggleItalic();
+  else if (event->matches(QKeySequence::Underline))
+    ToggleUnderline();
+  else
+    QTextEdit::keyPressEvent(event);
 }
 
 void TRichTextEdit::ToggleBold() {

@@ -6,7 +6,8 @@ class QMimeData;
 
 // A rich-text box that holds only what RTF round trips keep: pasted HTML or RTF is
 // brought down to the formatting TRtfWriter writes (pictures, tables and lists are
-// left out), and Ctrl+B, Ctrl+I and Ctrl+U toggle bold, italic and underline.
+// left out), and the standard keys for bold, italic and underline (Ctrl+B, Ctrl+I,
+// Ctrl+U) toggle them.
 class TRichTextEdit : public QTextEdit {
   Q_OBJECT
 public:
@@ -17,5 +18,6 @@ public:
   void ToggleUnderline();
 
 protected:
+  void keyPressEvent(QKeyEvent *event) override;
   void insertFromMimeData(const QMimeData *source) override;
 };

@@ -32,6 +32,7 @@ TSimpleRichDBViewForm::TSimpleRichDBViewForm(QWidget *parent) : TDBViewForm(pare
   FEditor->setObjectName(QStringLiteral("DBRichEdit"));
   FEditor->setFrameShape(QFrame::NoFrame);
   FEditor->setAcceptRichText(true);
+  FEditor->document()->setDocumentMargin(8);
   FEditor->setReadOnly(true);
   layout->addWidget(FEditor, 1);
   connect(FEditor, &QTextEdit::textChanged, this, &TSimpleRichDBViewForm::TextEdited);
