@@ -9,6 +9,7 @@
 #include "viewers/ViewText.h"
 
 #include <QLocale>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,6 +62,7 @@ void TSimpleRichDBViewForm::ShowValue() {
   }
   document->setModified(false);
   document->clearUndoRedoStacks();
+  FEditor->moveCursor(QTextCursor::Start);
   FPartial = truncated || !notKept.isEmpty();
   FEditor->setReadOnly(FPartial || !Link()->CanModify());
   FNotice->ShowNotice(truncated  ? TruncatedNotice(kRichTextLimit)
