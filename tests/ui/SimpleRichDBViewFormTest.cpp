@@ -1,0 +1,302 @@
+#include "WindowTestSupport.h"
+
+#include "dataaccess/Connection.h"
+#include "dataaccess/Query.h"
+#include "dataaccess/RowSet.h"
+#include "db/DBDictionary.h"
+#include "db/DBObjectFactory.h"
+#include "db/RowSetSource.h"
+#include "support/DatabaseSupport.h"
+#include "support/TestEnvironment.h"
+#include "ui/UIUtil.h"
+#include "viewers/DBViewFormSelector.h"
+#include "viewers/FieldEditForm.h"
+#include "viewers/FieldEditor.h"
+#include "viewers/FieldLink.h"
+#include "viewers/RichTextEdit.h"
+#include "viewers/RtfReader.h"
+#include "viewers/SimpleRichDBViewForm.h"
+#include "viewers/ViewNotice.h"
+#include "viewers/ViewText.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <iostream>
+
+namespace {
+
+enum TBackend { bPostgres, bSQLite };
+
+std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
+  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
+}
+
+const QByteArray kRich = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 Hello {\\b world}\\par}";
+const QByteArray kMemo = "{\\rtf1 Memo {\\i text}}";
+const QByteArray kPicture = "{\\rtf1 Before{\\pict\\pngblip 89504e470d0a1a0a}After}";
+
+// Rows: 1 RTF in both columns, 2 RTF with a picture, 3 plain text, 4 null, 5 no
+// bytes, 6 more RTF than the view shows.
+class SimpleRichDBViewFormTest : public testing::TestWithParam<TBackend> {
+protected:
+  void SetUp() override {
+    TDBObjectFactory *factory =
+        GetParam() == bPostgres ? FApp.DBObjectFactory.get() : FApp.UseDBKind(QStringLiteral("SQLite"));
+    Conn = factory->GetConnection();
+    Dictionary = factory->GetDBDictionary();
+    if (GetParam() == bPostgres)
+      ASSERT_NO_FATAL_FAILURE(ConnectPg(*Conn));
+    else
+      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(*Conn, FDir));
+    Table = UniqueName(QStringLiteral("rich"));
+    Conn->ExecSQL(QStringLiteral("create table ") + Table +
+                  QStringLiteral(" (id integer not null primary key, data blob, txt clob)"));
+  }
+  void TearDown() override {
+    Rows.reset();
+    if (Conn && Conn->Connected())
+      Conn->ExecSQL(QStringLiteral("drop table ") + Table);
+  }
+  void Insert(int id, const QByteArray *data, const QByteArray &txt = QByteArray()) {
+    TUniQuery insert(Conn);
+    insert.SetSQL(QStringLiteral("insert into ") + Table + QStringLiteral(" values (:id, :data, :txt)"));
+    insert.ParamByName("id").SetAsInteger(id);
+    if (data)
+      insert.ParamByName("data").SetAsBytes(*data);
+    else
+      insert.ParamByName("data").Clear();
+    insert.ParamByName("txt").DataType = ftMemo;
+    insert.ParamByName("txt").SetAsString(QString::fromLatin1(txt));
+    insert.Execute();
+  }
+  void InsertSmallRows() {
+    Insert(1, &kRich, kMemo);
+    Insert(2, &kPicture);
+    const QByteArray plain = "just plain text";
+    Insert(3, &plain);
+    Insert(4, nullptr);
+    const QByteArray empty;
+    Insert(5, &empty);
+  }
+  void Open() {
+    Rows = std::make_unique<TRowSet>();
+    const QString sql = QStringLiteral("select * from ") + Table + QStringLiteral(" order by id");
+    Rows->SetConnection(Conn);
+    Rows->SetSQL(sql);
+    TDBDictionary *dictionary = Dictionary;
+    Rows->UpdateTableResolver = [dictionary, sql](const QStringList &names) {
+      return ResolveRowSetTable(*dictionary, sql, names);
+    };
+    Rows->Open();
+    ASSERT_TRUE(Rows->CanModify());
+    Editor = std::make_unique<TBlobFieldEditor>();
+    Editor->SetDataSource(Rows.get());
+  }
+  QByteArray Stored(const QString &column, int id) {
+    TUniQuery query(Conn);
+    query.SetSQL(QStringLiteral("select ") + column + QStringLiteral(" from ") + Table +
+                 QStringLiteral(" where id = ") + QString::number(id));
+    query.Open();
+    return query.IsNull(0) ? QByteArray("<null>") : query.AsBytes(0);
+  }
+  static QString TextOf(const QByteArray &rtf) {
+    QTextDocument document;
+    TRtfReader().Read(rtf, document);
+    return document.toPlainText();
+  }
+  static bool IsBold(const QTextDocument &document, const QString &text) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+      for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().text().contains(text))
+          return it.fragment().charFormat().fontWeight() > QFont::Medium;
+    return false;
+  }
+  TSimpleRichDBViewForm *RichView() { return Editor->Selector()->ViewOf<TSimpleRichDBViewForm>(); }
+
+  TTempHome FHome;
+  TScriptedDialogs FDialogs;
+  TWindowTestApp FApp;
+  QTemporaryDir FDir;
+  TUniConnection *Conn = nullptr;
+  TDBDictionary *Dictionary = nullptr;
+  QString Table;
+  std::unique_ptr<TRowSet> Rows;
+  std::unique_ptr<TBlobFieldEditor> Editor;
+};
+
+} // namespace
+
+TEST_P(SimpleRichDBViewFormTest, RtfOpensOnRichAndAnEditIsStoredAsRtfOnlyWhenSaved) {
+  InsertSmallRows();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct TCase {
+    QString Field;
+    QByteArray Original;
+    QString Shown;
+    QString Bold; // a word shown bold that stays bold
+  };
+  for (const TCase &c :
+       {TCase{"data", kRich, "Hello world", "world"}, TCase{"txt", kMemo, "Memo text", ""}}) {
+    SCOPED_TRACE(c.Field.toStdString());
+    Editor->SetDataField(c.Field);
+    for (const bool save : {false, true}) {
+      FDialogs.AskAnswers.enqueue(save);
+      QString shown;
+      bool readOnly = true;
+      bool noticeShown = true;
+      QString caption;
+      WhenModalShows([&](QWidget *modal) {
+        caption = Editor->Selector()->CaptionAt(Editor->Selector()->CurrentIndex());
+        TSimpleRichDBViewForm *rich = RichView();
+        auto *box = FindComponentOrFail<TRichTextEdit>(rich, "DBRichEdit");
+        shown = box->toPlainText();
+        readOnly = box->isReadOnly();
+        noticeShown = rich->Notice()->isVisibleTo(rich);
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(box, " again");
+        modal->close();
+      });
+      ASSERT_TRUE(Editor->Edit());
+      EXPECT_EQ(caption, "Rich");
+      EXPECT_EQ(shown, c.Shown);
+      EXPECT_FALSE(readOnly);
+      EXPECT_FALSE(noticeShown);
+      ASSERT_EQ(FDialogs.Questions.size(), save ? 2 : 1);
+      EXPECT_EQ(FDialogs.Questions.last(), "Save Changes?");
+      EXPECT_EQ(FDialogs.AskTitles.last(), "Save");
+      const QByteArray stored = Stored(c.Field, 1);
+      if (!save) {
+        EXPECT_EQ(stored, c.Original);
+        continue;
+      }
+      EXPECT_TRUE(LooksLikeRtf(stored)) << stored.constData();
+      QTextDocument document;
+      TRtfReader reader;
+      reader.Read(stored, document);
+      EXPECT_EQ(document.toPlainText(), c.Shown + " again");
+      EXPECT_TRUE(reader.NotKept().isEmpty());
+      if (!c.Bold.isEmpty())
+        EXPECT_TRUE(IsBold(document, c.Bold));
+    }
+    FDialogs.Questions.clear();
+  }
+}
+
+TEST_P(SimpleRichDBViewFormTest, ContentTheViewCannotKeepOpensReadOnlyWithANotice) {
+  InsertSmallRows();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Editor->SetDataField(QStringLiteral("data"));
+  Rows->MoveTo(1);
+  QString shown, notice, caption;
+  bool readOnly = false;
+  WhenModalShows([&](QWidget *modal) {
+    caption = Editor->Selector()->CaptionAt(Editor->Selector()->CurrentIndex());
+    TSimpleRichDBViewForm *rich = RichView();
+    shown = rich->Editor()->toPlainText();
+    readOnly = rich->Editor()->isReadOnly();
+    notice = rich->Notice()->isVisibleTo(rich) ? rich->Notice()->text() : QString();
+    rich->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(rich->Editor(), "typed");
+    rich->Editor()->ToggleBold();
+    modal->close();
+  });
+  ASSERT_TRUE(Editor->Edit());
+  EXPECT_EQ(caption, "Rich");
+  EXPECT_EQ(shown, "BeforeAfter");
+  EXPECT_TRUE(readOnly);
+  EXPECT_TRUE(notice.contains("pictures")) << notice.toStdString();
+  EXPECT_TRUE(notice.contains("read-only")) << notice.toStdString();
+  EXPECT_TRUE(FDialogs.Questions.isEmpty());
+  EXPECT_EQ(Stored(QStringLiteral("data"), 2), kPicture);
+}
+
+TEST_P(SimpleRichDBViewFormTest, PlainNullAndEmptyValuesAreEditedIntoRtf) {
+  InsertSmallRows();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Editor->SetDataField(QStringLiteral("data"));
+  TSimpleRichDBViewForm *rich = RichView();
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(rich->GetFileFilter(), "Rich text file (*.rtf)|*.rtf|Txet file (*.txt)|*.txt|All (*.*)|*.*");
+  const struct {
+    int Id;
+    QString Shown;
+  } cases[] = {{3, "just plain text"}, {4, ""}, {5, ""}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Id);
+    Rows->MoveTo(c.Id - 1);
+    rich->LoadView(Editor->Link());
+    EXPECT_EQ(rich->Editor()->toPlainText(), c.Shown);
+    EXPECT_FALSE(rich->Editor()->isReadOnly());
+    EXPECT_FALSE(rich->Partial());
+    EXPECT_FALSE(Editor->Link()->Editing());
+    rich->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(rich->Editor(), "x");
+    EXPECT_TRUE(Editor->Link()->Editing());
+    // Posting asks the bound view for its pending edit.
+    Editor->Link()->UpdateRecord();
+    Rows->Post();
+    rich->UnloadView();
+    const QByteArray stored = Stored(QStringLiteral("data"), c.Id);
+    EXPECT_TRUE(LooksLikeRtf(stored)) << stored.constData();
+    EXPECT_EQ(TextOf(stored), c.Shown + "x");
+  }
+}
+
+TEST_P(SimpleRichDBViewFormTest, ReadOnlyLinkAndANewValueFromTheLink) {
+  InsertSmallRows();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Editor->SetDataField(QStringLiteral("data"));
+  TSimpleRichDBViewForm *rich = RichView();
+  Editor->SetReadOnly(true);
+  rich->LoadView(Editor->Link());
+  EXPECT_TRUE(rich->Editor()->isReadOnly());
+  EXPECT_FALSE(rich->Notice()->isVisibleTo(rich));
+  rich->UnloadView();
+
+  Editor->SetReadOnly(false);
+  rich->LoadView(Editor->Link());
+  // A value loaded into the field (a file, another view) is shown at once.
+  Editor->Link()->SetAsBytes(kPicture);
+  EXPECT_EQ(rich->Editor()->toPlainText(), "BeforeAfter");
+  EXPECT_TRUE(rich->Partial());
+  Editor->Link()->SetAsBytes(kMemo);
+  EXPECT_EQ(rich->Editor()->toPlainText(), "Memo text");
+  EXPECT_FALSE(rich->Editor()->isReadOnly());
+  rich->UnloadView();
+  Rows->Cancel();
+}
+
+TEST_P(SimpleRichDBViewFormTest, BigValueShowsItsBeginningReadOnly) {
+  QByteArray big = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\n";
+  for (int i = 0; big.size() <= TSimpleRichDBViewForm::kRichTextLimit + 1024; ++i)
+    big += "\\pard\\qj Paragraph " + QByteArray::number(i) +
+           " with {\\b bold}, {\\i italic} and {\\cf1 red} words, and Gr\\u252?\\u223?e.\\par\n";
+  big += "}";
+  Insert(1, &big);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Editor->SetDataField(QStringLiteral("data"));
+  TSimpleRichDBViewForm *rich = RichView();
+  rich->resize(700, 500);
+  rich->show();
+  QElapsedTimer timer;
+  timer.start();
+  rich->LoadView(Editor->Link());
+  QApplication::processEvents();
+  std::cout << "rich view: " << big.size() / 1024 << " KiB value shown in " << timer.elapsed() << " ms\n";
+  EXPECT_TRUE(rich->Partial());
+  EXPECT_TRUE(rich->Editor()->isReadOnly());
+  EXPECT_EQ(rich->Notice()->text(), TruncatedNotice(TSimpleRichDBViewForm::kRichTextLimit));
+  EXPECT_TRUE(
+      rich->Editor()->toPlainText().startsWith("Paragraph 0 with bold, italic and red words, and Grüße."));
+  rich->UnloadView();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SimpleRichDBViewFormTest, testing::Values(bPostgres, bSQLite),
+                         BackendName);
