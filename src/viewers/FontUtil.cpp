@@ -99,8 +99,9 @@ QString FontToText(const TFontDescription &font, bool withColour) {
     style += QStringLiteral("|Strikeout");
   if (style.startsWith(QLatin1Char('|')))
     style.remove(0, 1);
-  QString text =
-      QStringLiteral("%1, \"%2\", %3, [%4]").arg(font.Charset).arg(font.Name).arg(font.Size).arg(style);
+  // One pass: a "%" in the face name is not taken for a place marker.
+  QString text = QStringLiteral("%1, \"%2\", %3, [%4]")
+                     .arg(QString::number(font.Charset), font.Name, QString::number(font.Size), style);
   if (withColour)
     text += QStringLiteral(", [") + ColorToText(font.Color) + QLatin1Char(']');
   return text;

@@ -43,7 +43,7 @@ public:
     FCalls << QStringLiteral("%1 %2 row %3%4")
                   .arg(FKind == TCellEditorKind::Blob     ? "blob"
                        : FKind == TCellEditorKind::Binary ? "binary"
-                                                           : "string")
+                                                          : "string")
                   .arg(DataField())
                   .arg(DataSource()->RecNo())
                   .arg(ReadOnly() ? QStringLiteral("  (ReadOnly)") : QString());

@@ -63,6 +63,8 @@ TEST(FontText, IsWrittenInTheStoredFormat) {
   font.Underline = font.StrikeOut = false;
   font.Color = 0x0000FF;
   EXPECT_EQ(FontToText(font, true), QStringLiteral("204, \"Courier New\", 10, [], [clRed]"));
+  font.Name = QStringLiteral("100%3 Sans %1");
+  EXPECT_EQ(FontToText(font, true), QStringLiteral("204, \"100%3 Sans %1\", 10, [], [clRed]"));
 }
 
 TEST(FontText, RoundTripsEveryStyleAndColour) {
