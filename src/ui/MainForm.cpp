@@ -15,6 +15,7 @@
 #include "ui/UIUtil.h"
 #include "ui/UserDialogs.h"
 #include "ui/WorkspaceDialogs.h"
+#include "util/FileUtils.h"
 #include "util/Folders.h"
 #include "util/TextCodec.h"
 
@@ -28,7 +29,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTimer>
@@ -436,9 +436,7 @@ void TMainForm::SaveSql() {
   TQueryForm *form = AsQueryForm(FWorkspace->activeSubWindow());
   if (!form)
     return;
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(EncodeText(form->SqlText())) < 0 || !file.commit())
-    throw EGravelin(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+  WriteWholeFile(fileName, EncodeText(form->SqlText()));
 }
 
 void TMainForm::ImportLob() {

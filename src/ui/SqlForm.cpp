@@ -14,6 +14,7 @@
 #include "ui/Scintilla.h"
 #include "ui/UIUtil.h"
 #include "ui/UserDialogs.h"
+#include "util/FileUtils.h"
 #include "util/TextCodec.h"
 #include "util/TickCount.h"
 
@@ -26,7 +27,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableView>
@@ -532,9 +532,7 @@ void TSqlForm::SaveSqlFile() {
   const QString fileName = UserDialogs().GetSaveFileName(this, kSqlFilter, QStringLiteral("sql"));
   if (fileName.isEmpty())
     return;
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(EncodeText(FEditor->text())) < 0 || !file.commit())
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+  WriteWholeFile(fileName, EncodeText(FEditor->text()));
 }
 
 void TSqlForm::ClearText() { FEditor->clear(); }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -110,4 +111,13 @@ void SyncFileSystemOf(const QString &path) {
   if (result != 0)
     throw EInOutError(QStringLiteral("Cannot make the files in \"") + path + QStringLiteral("\" durable. ") +
                       qt_error_string(error));
+}
+
+void WriteWholeFile(const QString &fileName, const QByteArray &bytes) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw CannotCreateFileError(fileName, file.errorString());
+  if (file.write(bytes) != bytes.size() || !file.commit())
+    throw EInOutError(QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") +
+                      file.errorString());
 }

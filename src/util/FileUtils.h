@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Creates every missing folder along path; failures are silent.
@@ -10,6 +11,9 @@ QString CheckFileCreatable(const QString &fileName);
 // Creates or empties the file and writes text and a line break (UTF-8). An empty
 // file name does nothing; failures raise EInOutError.
 void WriteTextFile(const QString &text, const QString &fileName);
+// Writes bytes as the whole content of the file, which appears whole or not at all
+// (written beside, then renamed over). Failures raise EInOutError with the reason.
+void WriteWholeFile(const QString &fileName, const QByteArray &bytes);
 // Why fileName cannot be read as a text file: the system's reason (no such file,
 // permission denied, a directory), a pipe or device, or a file larger than maxSize
 // bytes when maxSize is not 0. Empty when it can be read. Never waits on a pipe and

@@ -2,13 +2,13 @@
 
 #include "util/BufferByteSource.h"
 #include "util/Exception.h"
+#include "util/FileUtils.h"
 #include "viewers/FieldLink.h"
 #include "viewers/HexStatusBar.h"
 #include "viewers/HexViewer.h"
 #include "viewers/StreamUtil.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 TAlterBinaryHexDBViewForm::TAlterBinaryHexDBViewForm(QWidget *parent) : TDBViewForm(parent) {
@@ -50,13 +50,7 @@ void TAlterBinaryHexDBViewForm::SaveToFile() {
   if (fileName.isEmpty())
     return;
   BytesToStream(Link()->AsBytes(), &FStream);
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw CannotCreateFileError(fileName, file.errorString());
-  const QByteArray &bytes = FStream.data();
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw EInOutError(QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") +
-                      file.errorString());
+  WriteWholeFile(fileName, FStream.data());
   ShowSaved(fileName);
 }
 

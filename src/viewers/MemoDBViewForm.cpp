@@ -15,7 +15,6 @@
 #include <QFontDatabase>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -155,16 +154,10 @@ void TMemoDBViewForm::SaveToFile() {
     // The box holds only the beginning: the whole value goes to the file.
     Link()->SaveToFile(fileName);
   } else {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-      throw CannotCreateFileError(fileName, file.errorString());
     QString text = FEditor->toPlainText();
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
       text += QLatin1Char('\n');
-    const QByteArray bytes = EncodeText(text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-      throw EInOutError(QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") +
-                        file.errorString());
+    WriteWholeFile(fileName, EncodeText(text));
   }
   ShowSaved(fileName);
 }
