@@ -127,7 +127,7 @@ QString TPdfDBViewForm::GetFileFilter() const {
 
 QString TPdfDBViewForm::TempFileName() const { return FTempFile ? FTempFile->fileName() : QString(); }
 
-QString TPdfDBViewForm::NoticeText() const { return FNotice->isVisible() ? FNotice->text() : QString(); }
+QString TPdfDBViewForm::NoticeText() const { return FNotice->isHidden() ? QString() : FNotice->text(); }
 
 void TPdfDBViewForm::LoadView(TFieldLink *link) {
   TDBViewForm::LoadView(link);
