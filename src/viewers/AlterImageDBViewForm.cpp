@@ -112,13 +112,17 @@ void TAlterImageDBViewForm::ShowPicture() {
     SetPicture(QImage());
     return;
   }
-  // The beginning tells a picture from anything else without spooling the value.
-  if (!LooksLikePicture(link->Prefix(kPicturePrefixBytes))) {
+  // The spooled value is shared with the other views (the hex view shows the same
+  // file), so reading a value that is no picture costs only its header.
+  std::shared_ptr<QFile> file;
+  try {
+    file = link->ValueFile();
+  } catch (const std::exception &e) {
     FFailed = true;
+    FNotice->ShowNotice(ExceptionMessage(e));
     SetPicture(QImage());
     return;
   }
-  std::shared_ptr<QFile> file = link->ValueFile();
   if (file && file == FRecentSource.lock() && !FRecent.isNull()) {
     FSource = file;
     SetPicture(FRecent);
