@@ -418,6 +418,16 @@ TEST_P(MediaViewsTest, LoadedPictureIsStoredWhenTheSaveQuestionIsAnsweredYes) {
   const QString file = WriteBytes(Dir.filePath(QStringLiteral("photo.png")), replacement);
   const QString notPicture = WriteBytes(Dir.filePath(QStringLiteral("notes.png")), "just some words");
 
+  // A read-only result takes no picture.
+  Editor->SetReadOnly(true);
+  ShowRow(1);
+  Dialogs.FileAnswers << file;
+  ViewOf<TAlterImageDBViewForm>()->LoadFromFile();
+  EXPECT_FALSE(Link()->Editing());
+  EXPECT_EQ(ViewOf<TAlterImageDBViewForm>()->PictureBox()->Picture().size(), QSize(40, 30));
+  Form()->Selector()->CurrentView()->UnloadView();
+  Editor->SetReadOnly(false);
+
   for (const bool yes : {true, false}) {
     SCOPED_TRACE(yes ? "Yes" : "No");
     const int id = yes ? 1 : 2;
@@ -487,17 +497,31 @@ TEST_P(MediaViewsTest, PdfValueIsShownFromAPrivateTemporaryFileUntilUnloaded) {
   view->ZoomOut();
   EXPECT_DOUBLE_EQ(view->PdfView()->zoomFactor(), 0.75);
 
+  // "Load" puts a PDF file into the field, and the viewer shows it.
+  const QByteArray other = PdfBytes(2);
+  Dialogs.FileAnswers << WriteBytes(Dir.filePath(QStringLiteral("other.pdf")), other);
+  view->LoadFromFile();
+  EXPECT_EQ(Dialogs.FileFilters.last(), "Pdf file (*.pdf);;All (*)");
+  EXPECT_TRUE(Link()->Editing());
+  EXPECT_EQ(view->Document()->pageCount(), 2);
+  EXPECT_EQ(ReadBytes(view->TempFileName()), other);
+  EXPECT_FALSE(QFileInfo::exists(temp));
+  Rows.Cancel();
+  Link()->DataChange();
+  EXPECT_EQ(view->Document()->pageCount(), 3);
+  const QString shown = view->TempFileName();
+
   // Another value that is not a PDF leaves the viewer as it was.
   Rows.MoveTo(1);
   view->LoadView(Link());
   EXPECT_EQ(view->Document()->pageCount(), 3);
-  EXPECT_EQ(view->TempFileName(), temp);
+  EXPECT_EQ(view->TempFileName(), shown);
   EXPECT_EQ(view->NoticeText(), "The value is not a PDF document.");
 
   // Switching to another tab unloads it: the file is gone, the viewer blank.
   Form()->Tabs()->setCurrentIndex(Editor->Selector()->IndexOfView<TAlterBlobHexDBViewForm>());
   EXPECT_EQ(view->Link(), nullptr);
-  EXPECT_FALSE(QFileInfo::exists(temp));
+  EXPECT_FALSE(QFileInfo::exists(shown));
   EXPECT_EQ(view->TempFileName(), QString());
   EXPECT_EQ(view->Document()->pageCount(), 0);
   Form()->hide();
