@@ -12,9 +12,10 @@
 #include <algorithm>
 
 namespace {
-// Big pictures are the point of the view: a decoded picture may take up to this
-// much memory (Qt's default stops at 256 MiB, a 60-megapixel photograph).
-constexpr int kAllocationLimitMiB = 2048;
+// A decoded picture may take up to this much memory: Qt's default (256 MiB) stops
+// at about 64 megapixels, which large scans pass. The limit still stops a small
+// file that claims an enormous size.
+constexpr int kAllocationLimitMiB = 1024;
 
 struct TFormatEntry {
   QString Description;
