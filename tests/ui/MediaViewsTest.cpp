@@ -359,8 +359,12 @@ TEST_P(MediaViewsTest, SizingButtonsSetThePictureSizeFromThePanel) {
   ASSERT_LT(panel.width(), 900);
   ASSERT_LT(panel.height(), 300);
   // Automatic: scaled down into the panel, proportions kept.
-  EXPECT_LE(box->PictureRect().width(), panel.width());
-  EXPECT_EQ(box->PictureRect().width(), 3 * box->PictureRect().height());
+  const QRect automatic = box->PictureRect();
+  EXPECT_LE(automatic.width(), panel.width());
+  EXPECT_EQ(automatic.width(), 3 * automatic.height());
+  EXPECT_EQ(automatic.center().x(), box->rect().center().x());
+  EXPECT_EQ(box->grab().toImage().pixelColor(automatic.center() + QPoint(0, automatic.height() / 4)),
+            QColor(40, 90, 160));
 
   QTest::mouseClick(image->findChild<QToolButton *>(QStringLiteral("btnFitHeight")), Qt::LeftButton);
   EXPECT_FALSE(box->AutoSize());
@@ -370,6 +374,8 @@ TEST_P(MediaViewsTest, SizingButtonsSetThePictureSizeFromThePanel) {
   QTest::mouseClick(image->findChild<QToolButton *>(QStringLiteral("btnNormalSize")), Qt::LeftButton);
   EXPECT_EQ(box->size(), QSize(900, 300));
   EXPECT_EQ(box->PictureRect(), QRect(0, 0, 900, 300));
+  // The picture is drawn where it is said to be (off its white diagonal).
+  EXPECT_EQ(box->grab().toImage().pixelColor(10, 30), QColor(40, 90, 160));
 
   // A picture narrower than the panel keeps its own width; a new picture starts
   // with automatic sizing again.
