@@ -2,10 +2,64 @@
 
 #include "viewers/DBViewForm.h"
 
-// Placeholder until the view is built: shows nothing.
+#include <QPdfDocument>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPdfView;
+class QSpinBox;
+class QTemporaryFile;
+class TViewNotice;
+
+// "PDF": a value that is a PDF document, shown page after page from a private
+// temporary file that lives from LoadView to UnloadView. Any other value leaves the
+// viewer as it was.
 class TPdfDBViewForm : public TDBViewForm {
   Q_OBJECT
 public:
-  using TDBViewForm::TDBViewForm;
+  explicit TPdfDBViewForm(QWidget *parent = nullptr);
+  ~TPdfDBViewForm() override;
+
   QString Caption() const override { return QStringLiteral("PDF"); }
+  QString GetFileFilter() const override;
+  void LoadView(TFieldLink *link) override;
+  void UnloadView() override;
+
+  QPdfView *PdfView() const { return FView; }
+  QPdfDocument *Document() const { return FDocument; }
+  // The temporary file the viewer shows; empty when it shows nothing.
+  QString TempFileName() const;
+  // The message over the viewer (a damaged or protected document); empty when none.
+  QString NoticeText() const;
+
+  // Page (from 0) and zoom commands of the tool bar.
+  int CurrentPage() const;
+  void GoToPage(int page);
+  void ZoomIn();
+  void ZoomOut();
+  // The zoom box's entries: fit the width, fit the page, or a percentage.
+  void SetZoomChoice(int index);
+
+private:
+  void ShowValue();
+  void ShowDocument(std::unique_ptr<QTemporaryFile> file);
+  void CloseDocument();
+  void UpdatePageControls();
+  void ShowZoom();
+  void StepZoom(int direction);
+
+  QPdfDocument *FDocument = nullptr;
+  QPdfView *FView = nullptr;
+  TViewNotice *FNotice = nullptr;
+  QAction *FPriorPage = nullptr;
+  QAction *FNextPage = nullptr;
+  QSpinBox *FPage = nullptr;
+  QLabel *FPageCount = nullptr;
+  QComboBox *FZoom = nullptr;
+  std::unique_ptr<QTemporaryFile> FTempFile;
 };
+
+// The text shown for a document that did not load.
+QString PdfErrorText(QPdfDocument::Error error);

@@ -1,0 +1,210 @@
+#include "viewers/AlterImageDBViewForm.h"
+
+#include "ui/Icons.h"
+#include "ui/UserDialogs.h"
+#include "util/Exception.h"
+#include "viewers/FieldLink.h"
+#include "viewers/PictureBox.h"
+#include "viewers/PictureFiles.h"
+#include "viewers/ViewNotice.h"
+
+#include <QFile>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+qint64 RoundedQuotient(qint64 a, qint64 b) {
+  qint64 quotient = a / b;
+  const qint64 twice = 2 * (a % b);
+  if (twice > b || (twice == b && quotient % 2 != 0))
+    ++quotient;
+  return quotient;
+}
+
+namespace {
+QToolButton *SizingButton(QToolBar *bar, const char *name, const QString &text, const QString &icon) {
+  auto *button = new QToolButton(bar);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(text);
+  button->setIcon(ThemeIcon(icon, icon));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setAutoRaise(true);
+  bar->addWidget(button);
+  return button;
+}
+} // namespace
+
+TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget *parent) : TDBViewForm(parent) {
+  setObjectName(QStringLiteral("AlterImageDBViewForm"));
+  auto *bar = new QToolBar(this);
+  bar->setObjectName(QStringLiteral("tbImage"));
+  bar->setIconSize(QSize(16, 16));
+  FFitHeight =
+      SizingButton(bar, "btnFitHeight", QStringLiteral("Fit Height"), QStringLiteral("zoom-fit-height"));
+  FFitWidth = SizingButton(bar, "btnFitWidth", QStringLiteral("Fit Width"), QStringLiteral("zoom-fit-width"));
+  FNormalSize =
+      SizingButton(bar, "btnNormalSize", QStringLiteral("Normal Size"), QStringLiteral("zoom-original"));
+  connect(FFitHeight, &QToolButton::clicked, this, &TAlterImageDBViewForm::FitHeight);
+  connect(FFitWidth, &QToolButton::clicked, this, &TAlterImageDBViewForm::FitWidth);
+  connect(FNormalSize, &QToolButton::clicked, this, &TAlterImageDBViewForm::NormalSize);
+
+  FNotice = new TViewNotice(this);
+  FPanel = new QScrollArea(this);
+  FPanel->setObjectName(QStringLiteral("pnlImage"));
+  FPanel->setFrameShape(QFrame::NoFrame);
+  FPanel->setBackgroundRole(QPalette::Dark);
+  FPanel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FImage = new TPictureBox;
+  FPanel->setWidget(FImage);
+  FPanel->setWidgetResizable(true);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(bar);
+  layout->addWidget(FNotice);
+  layout->addWidget(FPanel, 1);
+  SetPicture(QImage());
+}
+
+TAlterImageDBViewForm::~TAlterImageDBViewForm() = default;
+
+bool TAlterImageDBViewForm::PictureLoaded() const { return !FFailed && !FImage->Picture().isNull(); }
+
+QSize TAlterImageDBViewForm::PanelSize() const { return FPanel->maximumViewportSize(); }
+
+void TAlterImageDBViewForm::LoadView(TFieldLink *link) {
+  TDBViewForm::LoadView(link);
+  connect(link, &TFieldLink::DataChanged, this, &TAlterImageDBViewForm::ShowPicture);
+  ShowPicture();
+}
+
+void TAlterImageDBViewForm::UnloadView() {
+  if (Link())
+    Link()->disconnect(this);
+  if (FSource && !FImage->Picture().isNull()) {
+    FRecentSource = FSource;
+    FRecent = FImage->Picture();
+    QTimer::singleShot(0, this, &TAlterImageDBViewForm::ForgetRecent);
+  }
+  FSource.reset();
+  FFailed = false;
+  FNotice->HideNotice();
+  SetPicture(QImage());
+  TDBViewForm::UnloadView();
+}
+
+void TAlterImageDBViewForm::ForgetRecent() {
+  FRecentSource.reset();
+  FRecent = QImage();
+}
+
+void TAlterImageDBViewForm::ShowPicture() {
+  FFailed = false;
+  FSource.reset();
+  FNotice->HideNotice();
+  TFieldLink *link = Link();
+  if (!link || link->IsNull()) {
+    SetPicture(QImage());
+    return;
+  }
+  // The spooled value is shared with the other views (the hex view shows the same
+  // file), so reading a value that is no picture costs only its header.
+  std::shared_ptr<QFile> file;
+  try {
+    file = link->ValueFile();
+  } catch (const std::exception &e) {
+    FFailed = true;
+    FNotice->ShowNotice(ExceptionMessage(e));
+    SetPicture(QImage());
+    return;
+  }
+  if (file && file == FRecentSource.lock() && !FRecent.isNull()) {
+    FSource = file;
+    SetPicture(FRecent);
+    ForgetRecent();
+    return;
+  }
+  const TPictureRead read = file ? ReadPicture(file->fileName()) : TPictureRead();
+  FFailed = read.Picture.isNull();
+  if (FFailed && !read.Error.isEmpty())
+    FNotice->ShowNotice(QStringLiteral("The picture cannot be shown: ") + read.Error);
+  FSource = FFailed ? nullptr : file;
+  SetPicture(read.Picture);
+}
+
+void TAlterImageDBViewForm::SetPicture(const QImage &picture) {
+  // A new picture starts with automatic sizing and alignment again.
+  FImage->SetPicture(picture);
+  FImage->SetAutoSize(true);
+  FPanel->setWidgetResizable(true);
+  const bool shown = !picture.isNull();
+  FFitHeight->setEnabled(shown);
+  FFitWidth->setEnabled(shown);
+  FNormalSize->setEnabled(shown);
+}
+
+void TAlterImageDBViewForm::SetFixedPictureSize(const QSize &size) {
+  FImage->SetAutoSize(false);
+  FPanel->setWidgetResizable(false);
+  FImage->resize(size);
+  FImage->update();
+}
+
+QSize TAlterImageDBViewForm::FitHeightSize(const QSize &picture, int panelHeight) {
+  if (picture.isEmpty())
+    return QSize(0, 0);
+  const int height = std::clamp(panelHeight, 0, picture.height());
+  return QSize(int(RoundedQuotient(qint64(height) * picture.width(), picture.height())), height);
+}
+
+QSize TAlterImageDBViewForm::FitWidthSize(const QSize &picture, int panelWidth) {
+  if (picture.isEmpty())
+    return QSize(0, 0);
+  const int width = std::clamp(panelWidth, 0, picture.width());
+  return QSize(width, int(RoundedQuotient(qint64(width) * picture.height(), picture.width())));
+}
+
+void TAlterImageDBViewForm::FitHeight() {
+  SetFixedPictureSize(FitHeightSize(FImage->Picture().size(), PanelSize().height()));
+}
+
+void TAlterImageDBViewForm::FitWidth() {
+  SetFixedPictureSize(FitWidthSize(FImage->Picture().size(), PanelSize().width()));
+}
+
+void TAlterImageDBViewForm::NormalSize() { SetFixedPictureSize(FImage->Picture().size()); }
+
+void TAlterImageDBViewForm::SaveToFile() {
+  const QImage picture = FImage->Picture();
+  if (picture.isNull())
+    return;
+  const QString fileName =
+      UserDialogs().GetSaveFileName(this, QtFileFilter(SavePictureFilter()), QStringLiteral("png"));
+  if (fileName.isEmpty())
+    return;
+  WritePicture(picture, fileName);
+  ShowSaved(fileName);
+}
+
+void TAlterImageDBViewForm::LoadFromFile() {
+  if (!Link())
+    return;
+  const QString fileName = UserDialogs().GetOpenFileName(this, QtFileFilter(OpenPictureFilter()), QString());
+  if (fileName.isEmpty())
+    return;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EInOutError(QStringLiteral("Cannot open file \"") + fileName + QStringLiteral("\". ") +
+                      file.errorString());
+  if (!LooksLikePicture(file.read(kPicturePrefixBytes)))
+    throw EGravelin(QStringLiteral("The file \"") + fileName + QStringLiteral("\" is not a picture."));
+  file.close();
+  if (!Link()->Edit())
+    return;
+  Link()->LoadFromFile(fileName);
+}

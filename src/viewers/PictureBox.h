@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+// Paints one picture. With automatic sizing the picture keeps its own size,
+// centred, and is scaled down (keeping its proportions) when the control is
+// smaller; otherwise it fills the control, whose size the owner sets.
+class TPictureBox : public QWidget {
+  Q_OBJECT
+public:
+  explicit TPictureBox(QWidget *parent = nullptr);
+
+  void SetPicture(const QImage &picture);
+  const QImage &Picture() const { return FPicture; }
+  void Clear() { SetPicture(QImage()); }
+
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool autoSize);
+  // Where the picture is drawn, in the control's coordinates.
+  QRect PictureRect() const;
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  QImage FPicture;
+  // The picture scaled to the last drawn size, made again only when that changes.
+  QImage FScaled;
+  bool FAutoSize = true;
+};
