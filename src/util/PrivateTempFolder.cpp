@@ -20,11 +20,13 @@ EInOutError FolderError(const QString &folder, const QString &reason) {
 } // namespace
 
 QString PrivateTempFolder() {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  const QString folder =
-      !runtime.isEmpty() && QDir(runtime).exists()
-          ? QDir(runtime).filePath(QStringLiteral("db2gravelin"))
-          : QDir(QDir::tempPath()).filePath(QStringLiteral("db2gravelin-%1").arg(getuid()));
+  // On disk, not in $XDG_RUNTIME_DIR: that is memory, and values of several GiB are
+  // spooled here.
+  QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+  if (cache.isEmpty() || !QDir::isAbsolutePath(cache))
+    cache = QDir::homePath() + QStringLiteral("/.cache");
+  QDir().mkpath(cache);
+  const QString folder = QDir(cache).filePath(QStringLiteral("db2gravelin-temp"));
   const QByteArray path = QFile::encodeName(folder);
   if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
     throw FolderError(folder, SystemReason());

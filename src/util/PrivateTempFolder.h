@@ -7,9 +7,9 @@
 class QTemporaryFile;
 
 // The user's private temporary folder (mode 0700, owned by the user, not a link),
-// made on first use: $XDG_RUNTIME_DIR/db2gravelin when that is set, else
-// <system temporary folder>/db2gravelin-<uid>. Raises EInOutError when the folder
-// cannot be made or belongs to someone else.
+// made on first use: $XDG_CACHE_HOME/db2gravelin-temp (default ~/.cache), on disk
+// because whole values are spooled there. Raises EInOutError when the folder cannot
+// be made or belongs to someone else.
 QString PrivateTempFolder();
 // A new temporary file in that folder, open for reading and writing: mode 0600, an
 // unpredictable name ending in suffix ("" or ".pdf"), removed when the object goes.

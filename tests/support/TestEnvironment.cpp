@@ -5,16 +5,19 @@
 #include <QFileInfo>
 
 TTempHome::TTempHome()
-    : FOldHome(qgetenv("HOME")), FOldConfig(qgetenv("XDG_CONFIG_HOME")), FOldData(qgetenv("XDG_DATA_HOME")) {
+    : FOldHome(qgetenv("HOME")), FOldConfig(qgetenv("XDG_CONFIG_HOME")), FOldData(qgetenv("XDG_DATA_HOME")),
+      FOldCache(qgetenv("XDG_CACHE_HOME")) {
   qputenv("HOME", FDir.path().toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (FDir.path() + QStringLiteral("/.config")).toLocal8Bit());
   qputenv("XDG_DATA_HOME", (FDir.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+  qputenv("XDG_CACHE_HOME", (FDir.path() + QStringLiteral("/.cache")).toLocal8Bit());
 }
 
 TTempHome::~TTempHome() {
   qputenv("HOME", FOldHome);
   qputenv("XDG_CONFIG_HOME", FOldConfig);
   qputenv("XDG_DATA_HOME", FOldData);
+  qputenv("XDG_CACHE_HOME", FOldCache);
 }
 
 QString WriteBytes(const QString &path, const QByteArray &bytes) {

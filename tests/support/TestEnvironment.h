@@ -17,7 +17,7 @@ public:
 
 private:
   QTemporaryDir FDir;
-  QByteArray FOldHome, FOldConfig, FOldData;
+  QByteArray FOldHome, FOldConfig, FOldData, FOldCache;
 };
 
 // Writes bytes to a file, creating its folder; answers the path.

@@ -579,14 +579,14 @@ TEST_P(MediaViewsTest, UnusableTemporaryFolderIsAnErrorAndThePdfViewerKeepsItsDo
   const QString temp = view->TempFileName();
 
   // The private folder's place is taken by a file.
-  const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-  const QString runtime = Dir.filePath(QStringLiteral("runtime"));
-  WriteBytes(runtime + QStringLiteral("/db2gravelin"), "not a folder");
-  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+  const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+  const QString cache = Dir.filePath(QStringLiteral("cache"));
+  WriteBytes(cache + QStringLiteral("/db2gravelin-temp"), "not a folder");
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
   Link()->DataChange();
-  qputenv("XDG_RUNTIME_DIR", oldRuntime);
-  if (oldRuntime.isNull())
-    qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_CACHE_HOME", oldCache);
+  if (oldCache.isNull())
+    qunsetenv("XDG_CACHE_HOME");
 
   ASSERT_EQ(Dialogs.Errors.size(), 1);
   EXPECT_TRUE(Dialogs.Errors[0].contains(QStringLiteral("Cannot use the temporary folder")))
