@@ -13,7 +13,7 @@
 namespace {
 // Parsing costs about half a second per MiB with QDom: larger values are left to
 // the text and hex views so that the editor stays responsive.
-constexpr qint64 kXmlTreeLimit = 4 * 1024 * 1024;
+constexpr qint64 kXmlTreeLimit = 2 * 1024 * 1024;
 
 bool IsCharacterLob(TFieldType type) {
   return type == ftMemo || type == ftWideMemo || type == ftFmtMemo || type == ftOraClob;
@@ -101,8 +101,8 @@ void TDBXmlEdit::ReadValue() {
     return;
   }
   // Character large objects hold text: a declared encoding no longer applies.
-  const bool parsed = IsCharacterLob(FLink->DataType()) ? FForm->LoadXml(QString::fromUtf8(bytes))
-                                                        : FForm->LoadXml(bytes);
+  const bool parsed =
+      IsCharacterLob(FLink->DataType()) ? FForm->LoadXml(QString::fromUtf8(bytes)) : FForm->LoadXml(bytes);
   FLoaded = parsed;
   UpdateReadOnly();
 }

@@ -3,11 +3,13 @@
 #include <QDomNamedNodeMap>
 
 namespace {
-// The identity of a node: QDom nodes are handles sharing one private node.
+// Reaches the private node that QDom keeps protected.
 struct TNodeIdentity : QDomNode {
   static const void *Of(const QDomNode &node) { return node.*(&TNodeIdentity::impl); }
 };
 } // namespace
+
+const void *NodeIdentity(const QDomNode &node) { return TNodeIdentity::Of(node); }
 
 QStringList TXmlAttributeOrder::Names(const QDomElement &element) const {
   const QDomNamedNodeMap attributes = element.attributes();

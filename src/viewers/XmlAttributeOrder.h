@@ -24,6 +24,10 @@ private:
   std::unordered_map<const void *, QStringList> FNames;
 };
 
+// The identity of a node (QDom nodes are handles sharing one private node); stable
+// while the node lives.
+const void *NodeIdentity(const QDomNode &node);
+
 // Every element of the tree below node (node included when it is an element), in
 // document order.
 QList<QDomElement> ElementsInOrder(const QDomNode &node);

@@ -25,6 +25,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <unordered_map>
+
 namespace {
 // The text an in-place editor starts with (the stored name, the whole value), and
 // whether the cell may be edited at all.
@@ -34,7 +36,7 @@ constexpr int kEditableRole = Qt::UserRole + 2;
 constexpr int kShownValueChars = 256;
 // Longer sources are shown in part, read-only: a widget holding megabytes on one
 // line would no longer answer.
-constexpr qsizetype kSourceShownChars = 512 * 1024;
+constexpr qsizetype kSourceShownChars = 64 * 1024;
 
 class TXmlTreeItem : public QTreeWidgetItem {
 public:
@@ -115,7 +117,7 @@ TXmlForm::TXmlForm(QWidget *parent) : QWidget(parent) {
   UpdateCommands();
 }
 
-TXmlForm::~TXmlForm() = default;
+TXmlForm::~TXmlForm() { ReleaseNodes(); }
 
 void TXmlForm::BuildCommands() {
   const auto action = [this](const char *name, const QString &text, const QIcon &icon = QIcon()) {
@@ -130,7 +132,8 @@ void TXmlForm::BuildCommands() {
   FBefore = action("actBeforeNode", QStringLiteral("Before Node"));
   FAfter = action("actAfterNode", QStringLiteral("After Node"));
   FSubNode = action("actAsSubNode", QStringLiteral("As Sub Node"));
-  FComment = action("actInsertComment", QStringLiteral("Insert Comment"), OwnIcon(QStringLiteral("xml-comment")));
+  FComment =
+      action("actInsertComment", QStringLiteral("Insert Comment"), OwnIcon(QStringLiteral("xml-comment")));
   FDelete = action("actDeleteElement", QStringLiteral("Delete Element"),
                    ThemeIcon(QStringLiteral("edit-delete"), QStringLiteral("xml-delete")));
   FDelete->setShortcut(QKeySequence::Delete);
@@ -339,45 +342,54 @@ void TXmlForm::BuildLayout() {
 
 // ---------------------------------------------------------------- document
 
-bool TXmlForm::LoadXml(const QByteArray &bytes) {
+template <class TSource> bool TXmlForm::Load(const TSource &source) {
+  ReleaseNodes();
+  FDocument = QDomDocument();
   FOrder.Clear();
   TXmlParser parser(FOrder);
-  const bool parsed = parser.Parse(bytes, FDocument);
+  QDomDocument parsed;
+  const bool ok = parser.Parse(source, parsed);
+  FDocument = parsed;
   FError = parser.Error();
   RebuildTree();
-  if (!parsed) {
+  if (!ok) {
     FSourceByProgram = true;
     FSource->setPlainText(QLatin1Char('(') + FError + QLatin1Char(')'));
     FSourceByProgram = false;
   }
-  return parsed;
+  return ok;
 }
 
-bool TXmlForm::LoadXml(const QString &text) {
-  FOrder.Clear();
-  TXmlParser parser(FOrder);
-  const bool parsed = parser.Parse(text, FDocument);
-  FError = parser.Error();
-  RebuildTree();
-  if (!parsed) {
-    FSourceByProgram = true;
-    FSource->setPlainText(QLatin1Char('(') + FError + QLatin1Char(')'));
-    FSourceByProgram = false;
-  }
-  return parsed;
-}
+bool TXmlForm::LoadXml(const QByteArray &bytes) { return Load(bytes); }
+
+bool TXmlForm::LoadXml(const QString &text) { return Load(text); }
 
 void TXmlForm::Clear() {
+  ReleaseNodes();
   FDocument = QDomDocument();
   FOrder.Clear();
   FError.clear();
   RebuildTree();
 }
 
+void TXmlForm::ReleaseNodes() {
+  // Node handles must go before their document: QDom frees a document's nodes
+  // with it.
+  ++FFilling;
+  FTree->clear();
+  FAttributes->clear();
+  --FFilling;
+  FRows.clear();
+  FSelected = QDomNode();
+  FSelectedAttribute = -1;
+}
+
 QString TXmlForm::DocumentText() const { return TXmlWriter(FOrder, ReadableOutput()).Document(FDocument); }
 
-QString TXmlForm::NodeText(const QDomNode &node) const {
-  return TXmlWriter(FOrder, ReadableOutput()).Node(node);
+QString TXmlForm::NodeText(const QDomNode &node, qsizetype limit) const {
+  TXmlWriter writer(FOrder, ReadableOutput());
+  writer.SetLimit(limit);
+  return writer.Node(node);
 }
 
 void TXmlForm::SetReadOnly(bool readOnly) {
@@ -395,9 +407,7 @@ void TXmlForm::NotifyChange() {
     Q_EMIT Changed();
 }
 
-QString TXmlForm::ShownName(const QString &name) const {
-  return ReadableNames() ? ReadableName(name) : name;
-}
+QString TXmlForm::ShownName(const QString &name) const { return ReadableNames() ? ReadableName(name) : name; }
 
 bool TXmlForm::RefuseValue(const QDomNode &node, const QString &value) {
   const QString problem = ValueProblem(node, value);
@@ -591,21 +601,60 @@ bool TXmlForm::EditNode(QTreeWidgetItem *item, int column, const QString &text) 
 }
 
 void TXmlForm::RefreshAround(const QDomNode &parent, const QDomNode &select) {
-  QTreeWidgetItem *item = parent.isNull() || parent.isDocument() ? nullptr : ItemOf(parent);
+  auto *item = static_cast<TXmlTreeItem *>(parent.isNull() || parent.isDocument() ? nullptr : ItemOf(parent));
   if (!item) {
     RebuildTree();
   } else {
     ++FFilling;
-    auto *own = static_cast<TXmlTreeItem *>(item);
-    qDeleteAll(own->takeChildren());
-    own->Filled = false;
-    own->setChildIndicatorPolicy(HasShownChildren(parent, HideSingleElements())
-                                     ? QTreeWidgetItem::ShowIndicator
-                                     : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (item->Filled) {
+      // Only the children between the unchanged head and tail of the list are
+      // taken out and put back in the document's order: items of nodes that stay
+      // are kept (with what they show and whether they were expanded), the others
+      // made or freed. A parent of many thousand children changes in a moment.
+      const QList<QDomNode> shown = ShownChildren(parent, HideSingleElements());
+      const int count = item->childCount();
+      const int wanted = int(shown.size());
+      int head = 0;
+      while (head < count && head < wanted && NodeOf(item->child(head)) == shown[head])
+        ++head;
+      int tail = 0;
+      while (tail < count - head && tail < wanted - head &&
+             NodeOf(item->child(count - 1 - tail)) == shown[wanted - 1 - tail])
+        ++tail;
+      std::unordered_map<const void *, QTreeWidgetItem *> kept;
+      QList<QTreeWidgetItem *> expanded;
+      for (int i = head; i < count - tail; ++i) {
+        QTreeWidgetItem *child = item->child(i);
+        kept.emplace(NodeIdentity(NodeOf(child)), child);
+        if (child->isExpanded())
+          expanded << child;
+      }
+      for (int i = head; i < count - tail; ++i)
+        item->takeChild(head);
+      QList<QTreeWidgetItem *> children;
+      for (int i = head; i < wanted - tail; ++i) {
+        const auto found = kept.find(NodeIdentity(shown[i]));
+        if (found != kept.end()) {
+          children << found->second;
+          kept.erase(found);
+        } else {
+          children << MakeItem(shown[i]);
+        }
+      }
+      for (const auto &[identity, gone] : kept)
+        delete gone;
+      item->insertChildren(head, children);
+      for (QTreeWidgetItem *child : std::as_const(expanded))
+        if (child->parent() == item)
+          child->setExpanded(true);
+    }
+    item->setChildIndicatorPolicy(HasShownChildren(parent, HideSingleElements())
+                                      ? QTreeWidgetItem::ShowIndicator
+                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     --FFilling;
-    ShowItemText(own);
-    FillChildren(own);
-    own->setExpanded(true);
+    ShowItemText(item);
+    FillChildren(item);
+    item->setExpanded(true);
   }
   if (select.isNull() || !SelectNode(select)) {
     ++FFilling;
@@ -969,7 +1018,7 @@ void TXmlForm::FillSource() {
   QString text;
   bool cut = false;
   if (!FSelected.isNull()) {
-    text = NodeText(FSelected);
+    text = NodeText(FSelected, kSourceShownChars);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.size() > kSourceShownChars) {
       text.truncate(kSourceShownChars);

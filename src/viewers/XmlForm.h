@@ -31,8 +31,9 @@ public:
   const QDomDocument &Document() const { return FDocument; }
   // The whole document in the output format.
   QString DocumentText() const;
-  // One node as the element source box shows it.
-  QString NodeText(const QDomNode &node) const;
+  // One node as the element source box shows it; with a limit, writing stops soon
+  // after that many characters.
+  QString NodeText(const QDomNode &node, qsizetype limit = -1) const;
   const TXmlAttributeOrder &AttributeOrder() const { return FOrder; }
   QString LastError() const { return FError; }
 
@@ -108,6 +109,8 @@ private:
     QDomNode Child;
   };
 
+  template <class TSource> bool Load(const TSource &source);
+  void ReleaseNodes();
   void BuildLayout();
   void BuildCommands();
   QTreeWidgetItem *MakeItem(const QDomNode &node);

@@ -6,6 +6,8 @@
 #include <QDomElement>
 #include <QDomProcessingInstruction>
 
+#include <array>
+
 TXmlNodeKind XmlNodeKind(const QDomNode &node) {
   switch (node.nodeType()) {
   case QDomNode::ElementNode:
@@ -69,13 +71,21 @@ int XmlPictureIndex(TXmlNodeKind kind) {
 }
 
 QIcon XmlPicture(int pictureIndex) {
-  static const char *const names[] = {
-      "xml-attribute", "xml-element", "xml-comment", "xml-cdata", "xml-text",
-      "xml-declaration", "xml-stylesheet", "xml-doctype", "xml-doctype", "xml-doctype",
-      "xml-doctype", "xml-doctype", "xml-markup", "xml-markup"};
-  if (pictureIndex < 0 || pictureIndex >= int(std::size(names)))
+  static const char *const names[] = {"xml-attribute", "xml-element",     "xml-comment",    "xml-cdata",
+                                      "xml-text",      "xml-declaration", "xml-stylesheet", "xml-doctype",
+                                      "xml-doctype",   "xml-doctype",     "xml-doctype",    "xml-doctype",
+                                      "xml-markup",    "xml-markup"};
+  constexpr int count = int(std::size(names));
+  // Made once: trees of many thousand nodes ask for them item by item.
+  static const std::array<QIcon, count> pictures = [&] {
+    std::array<QIcon, count> result;
+    for (int i = 0; i < count; ++i)
+      result[size_t(i)] = OwnIcon(QString::fromLatin1(names[i]));
+    return result;
+  }();
+  if (pictureIndex < 0 || pictureIndex >= count)
     pictureIndex = 13;
-  return OwnIcon(QString::fromLatin1(names[pictureIndex]));
+  return pictures[size_t(pictureIndex)];
 }
 
 QString ReadableName(const QString &name) {

@@ -111,6 +111,8 @@ void TXmlWriter::WriteDocType(const QDomDocumentType &type) {
 }
 
 void TXmlWriter::Write(const QDomNode &node, int depth, bool indent) {
+  if (FLimit >= 0 && FOut.size() > FLimit)
+    return;
   switch (node.nodeType()) {
   case QDomNode::ElementNode: {
     const QDomElement element = node.toElement();

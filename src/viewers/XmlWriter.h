@@ -14,6 +14,9 @@ public:
 
   QString Document(const QDomDocument &document);
   QString Node(const QDomNode &node);
+  // Stops writing soon after the text reached this many characters (for a text that
+  // is only shown in part); -1 writes everything.
+  void SetLimit(qsizetype limit) { FLimit = limit; }
 
 private:
   void Write(const QDomNode &node, int depth, bool indent);
@@ -24,4 +27,5 @@ private:
   const TXmlAttributeOrder &FOrder;
   bool FReadable;
   QString FOut;
+  qsizetype FLimit = -1;
 };

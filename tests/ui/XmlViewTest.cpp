@@ -129,9 +129,13 @@ TEST(XmlNodesTest, KindsAndPicturesFollowTheKindList) {
 }
 
 TEST(XmlNodesTest, ReadableNamesLowerAsciiAndRaiseTheFirstLetter) {
-  const std::pair<const char *, const char *> cases[] = {
-      {"CATALOG", "Catalog"}, {"bookTitle", "Booktitle"}, {"dc:Creator", "Dc:creator"},
-      {"#comment", "#comment"}, {"_ID", "_id"}, {"ÄBC", "Äbc"}, {"", ""}};
+  const std::pair<const char *, const char *> cases[] = {{"CATALOG", "Catalog"},
+                                                         {"bookTitle", "Booktitle"},
+                                                         {"dc:Creator", "Dc:creator"},
+                                                         {"#comment", "#comment"},
+                                                         {"_ID", "_id"},
+                                                         {"ÄBC", "Äbc"},
+                                                         {"", ""}};
   for (const auto &[name, readable] : cases)
     EXPECT_EQ(ReadableName(QString::fromUtf8(name)), QString::fromUtf8(readable)) << name;
 }
@@ -199,8 +203,8 @@ TEST_F(XmlFormTest, OutputIsCompactOrReadableWithCrLfAndKeepsText) {
   Load(QString::fromUtf8(kCatalog));
   const QString compact = Form.DocumentText();
   EXPECT_TRUE(compact.startsWith(
-            QString::fromUtf8(R"(<?xml version='1.0' encoding='UTF-8'?><?xml-stylesheet type="text/xsl" )"
-                              R"(href="catalog.xsl"?><!-- Demo catalog --><catalog xmlns:dc="http://purl)")))
+      QString::fromUtf8(R"(<?xml version='1.0' encoding='UTF-8'?><?xml-stylesheet type="text/xsl" )"
+                        R"(href="catalog.xsl"?><!-- Demo catalog --><catalog xmlns:dc="http://purl)")))
       << compact.toStdString();
   EXPECT_FALSE(compact.contains(QLatin1Char('\n')));
   EXPECT_TRUE(compact.contains(QString::fromUtf8("<title>Ähnlichkeit &amp; Maß</title>")));
@@ -259,10 +263,23 @@ TEST_F(XmlFormTest, ElementCommandsChangeTheDocumentAroundTheSelection) {
   QTreeWidgetItem *rootItem = Form.ItemOf(Root());
   ASSERT_EQ(rootItem->childCount(), 3);
   EXPECT_EQ(rootItem->child(1)->text(0), "Element");
+  // Items of nodes that stay are kept as they were, expanded or not.
+  Load("<r><a><x/></a><b/></r>");
+  rootItem = Form.Tree()->topLevelItem(0);
+  rootItem->setExpanded(true);
+  QTreeWidgetItem *a = rootItem->child(0);
+  a->setExpanded(true);
+  Select(Child(Root(), "b"));
+  Form.MoveUp();
+  EXPECT_EQ(Form.DocumentText(), "<r><b/><a><x/></a></r>");
+  EXPECT_EQ(rootItem->child(1), a);
+  EXPECT_TRUE(a->isExpanded());
+  EXPECT_EQ(a->child(0)->text(0), "X");
   // Deleting leaves nothing selected.
   Form.DeleteElement();
   EXPECT_TRUE(Form.SelectedNode().isNull());
-  EXPECT_EQ(rootItem->childCount(), 2);
+  ASSERT_EQ(rootItem->childCount(), 1);
+  EXPECT_EQ(rootItem->child(0), a);
 }
 
 TEST_F(XmlFormTest, RootCannotBeDeletedNorGetASiblingAndTheDeclarationStaysFirst) {
@@ -271,8 +288,8 @@ TEST_F(XmlFormTest, RootCannotBeDeletedNorGetASiblingAndTheDeclarationStaysFirst
   Select(Root());
   Form.InsertBefore();
   Form.InsertAfter();
-  EXPECT_EQ(FDialogs.Messages,
-            QStringList({"You cannot insert another root element!", "You cannot insert another root element!"}));
+  EXPECT_EQ(FDialogs.Messages, QStringList({"You cannot insert another root element!",
+                                            "You cannot insert another root element!"}));
   Form.DeleteElement();
   Select(Child(Form.Document(), "xml-stylesheet"));
   Form.MoveUp();
@@ -281,7 +298,8 @@ TEST_F(XmlFormTest, RootCannotBeDeletedNorGetASiblingAndTheDeclarationStaysFirst
   // The declaration itself may go.
   Form.DeleteElement();
   EXPECT_EQ(FDialogs.Messages.size(), 2);
-  EXPECT_EQ(Form.DocumentText().size(), before.size() - QString("<?xml version='1.0' encoding='UTF-8'?>").size());
+  EXPECT_EQ(Form.DocumentText().size(),
+            before.size() - QString("<?xml version='1.0' encoding='UTF-8'?>").size());
   EXPECT_EQ(Changes->count(), 1);
 }
 
@@ -315,7 +333,8 @@ TEST_F(XmlFormTest, HiddenSingleElementsLeaveNoExpandMarkAndShowAsAttributes) {
   EXPECT_EQ(Form.SelectedAttribute(), -1);
   EXPECT_TRUE(Form.EditAttributeRow(1, 1, "5"));
   EXPECT_TRUE(Form.EditAttributeRow(0, 0, "title"));
-  EXPECT_EQ(Form.DocumentText(), "<r><book><title>x</title><p>5</p></book><shelf><item a=\"1\"/></shelf><!--c--></r>");
+  EXPECT_EQ(Form.DocumentText(),
+            "<r><book><title>x</title><p>5</p></book><shelf><item a=\"1\"/></shelf><!--c--></r>");
   EXPECT_EQ(Changes->count(), 2);
 }
 
@@ -437,7 +456,8 @@ TEST_F(XmlFormTest, TypedSourceReplacesTheElementOnlyWhenItParses) {
   EXPECT_EQ(Form.ItemOf(Form.SelectedNode())->text(0), "Name");
   EXPECT_EQ(Changes->count(), 1);
   // The box keeps what was typed.
-  EXPECT_EQ(Form.Source()->toPlainText(), QString::fromUtf8("<name lang=\"fr\">Pluie de minuit – été</name>"));
+  EXPECT_EQ(Form.Source()->toPlainText(),
+            QString::fromUtf8("<name lang=\"fr\">Pluie de minuit – été</name>"));
 
   // Two nodes, or a root element replaced by a comment, are refused.
   EXPECT_FALSE(Form.ApplySource("<a/><b/>"));
@@ -451,6 +471,9 @@ TEST_F(XmlFormTest, TypedSourceReplacesTheElementOnlyWhenItParses) {
 }
 
 TEST_F(XmlFormTest, TextThatDoesNotParseShowsTheErrorInTheSourceBox) {
+  // Over a tree of the previous document, expanded and selected.
+  Load(QString::fromUtf8(kCatalog));
+  Select(Child(Child(Root(), "book"), "title"));
   EXPECT_FALSE(Form.LoadXml(QByteArray("<a><b></a>")));
   EXPECT_TRUE(Form.Source()->toPlainText().startsWith("(")) << Form.Source()->toPlainText().toStdString();
   EXPECT_TRUE(Form.Source()->toPlainText().contains("line 1, column"));
@@ -571,11 +594,25 @@ TEST_P(XmlViewDbTest, CommandsAreStoredWhenTheSaveQuestionIsAnsweredYes) {
     });
     EXPECT_EQ(FDialogs.Questions.takeLast(), "Save Changes?");
     const QString stored = QString::fromUtf8(Stored(column, 1));
-    EXPECT_TRUE(stored.contains("    <title>Midnight Rain</title>\r\n    <element/>\r\n")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("    <title>Midnight Rain</title>\r\n    <element/>\r\n"))
+        << stored.toStdString();
     EXPECT_TRUE(stored.contains(QString::fromUtf8("<title>Ähnlichkeit &amp; Maß</title>")));
     QDomDocument check;
     EXPECT_TRUE(check.setContent(Stored(column, 1)));
   }
+}
+
+TEST_P(XmlViewDbTest, BinaryValueIsWrittenInItsDeclaredEncoding) {
+  Insert(5, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xe9</r>"), false);
+  Open(QStringLiteral("data"), 5);
+  FDialogs.AskAnswers << true;
+  Edit([](TXmlForm *form) {
+    EXPECT_EQ(form->Document().documentElement().text(), QString::fromUtf8("café"));
+    ASSERT_TRUE(form->SelectNode(form->Document().documentElement()));
+    form->InsertAsSubNode();
+  });
+  EXPECT_EQ(Stored("data", 5),
+            QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><r><element/>caf\xe9</r>"));
 }
 
 TEST_P(XmlViewDbTest, BrowsingAloneAsksNothingAndNoKeepsTheValue) {
@@ -583,8 +620,8 @@ TEST_P(XmlViewDbTest, BrowsingAloneAsksNothingAndNoKeepsTheValue) {
   Edit([](TXmlForm *form) {
     form->Tree()->setFocus();
     form->SelectItem(form->Tree()->topLevelItem(0));
-    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
-                              Qt::Key_Down, Qt::Key_Up, Qt::Key_Left})
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right,
+                              Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left})
       QTest::keyClick(form->Tree(), key);
     EXPECT_FALSE(form->SelectedNode().isNull());
   });
@@ -657,10 +694,10 @@ TEST_P(XmlViewDbTest, ValueAboveTheTreeLimitShowsANoticeQuickly) {
     const qint64 reading = clock.restart();
     XmlView()->Editor()->ReadValue();
     const qint64 elapsed = clock.elapsed();
-    std::printf("%lld MiB value: reading its first %lld bytes took %lld ms, the Xml view answered in %lld ms\n",
-                static_cast<long long>(big.size() >> 20), static_cast<long long>(prefix.size()),
-                static_cast<long long>(reading),
-                static_cast<long long>(elapsed));
+    std::printf(
+        "%lld MiB value: reading its first %lld bytes took %lld ms, the Xml view answered in %lld ms\n",
+        static_cast<long long>(big.size() >> 20), static_cast<long long>(prefix.size()),
+        static_cast<long long>(reading), static_cast<long long>(elapsed));
     // The view adds next to nothing to reading the value's beginning.
     EXPECT_LT(elapsed, 2 * reading + 1000);
     auto *notice = FindComponentOrFail<QLabel>(XmlView(), "lblNotice");
