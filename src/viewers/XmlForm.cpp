@@ -511,18 +511,16 @@ bool TXmlForm::SelectNode(const QDomNode &node) {
     path.prepend(step);
   QTreeWidgetItem *item = nullptr;
   for (const QDomNode &step : std::as_const(path)) {
-    QTreeWidgetItem *found = nullptr;
-    const int count = item ? item->childCount() : FTree->topLevelItemCount();
     if (item) {
       FillChildren(item);
       item->setExpanded(true);
     }
-    for (int i = 0; i < (item ? item->childCount() : count); ++i) {
+    const int count = item ? item->childCount() : FTree->topLevelItemCount();
+    QTreeWidgetItem *found = nullptr;
+    for (int i = 0; i < count && !found; ++i) {
       QTreeWidgetItem *candidate = item ? item->child(i) : FTree->topLevelItem(i);
-      if (NodeOf(candidate) == step) {
+      if (NodeOf(candidate) == step)
         found = candidate;
-        break;
-      }
     }
     if (!found)
       return false;
