@@ -41,7 +41,8 @@ void TDBViewFormSelector::AddView(int imageIndex, const QMetaObject &viewClass, 
     return;
   }
   FTabs->addTab(view, ViewIcon(imageIndex), view->Caption());
-  view->setVisible(true);
+  // The tab control shows the view while its tab is current; shown by hand, a view
+  // would also lie over the others.
   FViews.push_back(TEntry{view->Caption(), view});
 }
 
