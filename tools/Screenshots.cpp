@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -297,9 +298,19 @@ void EditorShots(TMainForm &main) {
       if (tabs->tabText(tabs->currentIndex()) != tab)
         Failures << file + QStringLiteral(" (no tab ") + tab + QLatin1Char(')');
       if (auto *viewer = dialog->findChild<QWidget *>(QStringLiteral("ExtDBViewForm")))
-        if (auto *list = viewer->findChild<QAbstractButton *>(QStringLiteral("btnShowFileFormatList")))
-          if (tab == QLatin1String("Open With") && list->isEnabled())
-            list->click();
+        if (tab == QLatin1String("Open With")) {
+          if (auto *show = viewer->findChild<QAbstractButton *>(QStringLiteral("btnShowFormats")))
+            if (show->isEnabled())
+              show->click();
+          // A double click on the plain-text type fills the extension and the program.
+          if (auto *list = viewer->findChild<QListWidget *>(QStringLiteral("ListBox1")))
+            for (int i = 0; i < list->count(); ++i)
+              if (list->item(i)->text().endsWith(QStringLiteral("(.txt)"))) {
+                list->setCurrentRow(i);
+                Q_EMIT list->itemDoubleClicked(list->item(i));
+                break;
+              }
+        }
       if (auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("stXmlTree")))
         if (tab == QLatin1String("Xml")) {
           tree->expandAll();

@@ -242,7 +242,7 @@ void TCommonFieldEditForm::BuildCommands() {
   for (QAction *item : FSearchItems)
     search->addAction(item);
   QMenu *help = menus->addMenu(QStringLiteral("&Help"));
-  QAction *guide = help->addAction(ThemeIcon(QStringLiteral("help-contents"), QString()),
+  QAction *guide = help->addAction(QIcon::fromTheme(QStringLiteral("help-contents")),
                                    QStringLiteral("Field Editor &Help"));
   guide->setObjectName(QStringLiteral("actHelp"));
   guide->setShortcut(QKeySequence::HelpContents);

@@ -347,7 +347,8 @@ TEST(ImageSizing, FitHeightAndFitWidthRoundHalvesToEven) {
 
 TEST_P(MediaViewsTest, SizingButtonsSetThePictureSizeFromThePanel) {
   ASSERT_NO_FATAL_FAILURE(Open({PictureBytes(QSize(900, 300), "PNG"), PictureBytes(QSize(100, 50), "PNG")}));
-  Form()->resize(700, 500);
+  // A panel smaller than the picture both ways.
+  Form()->resize(700, 380);
   Form()->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form()));
   ShowRow(1);
@@ -361,7 +362,7 @@ TEST_P(MediaViewsTest, SizingButtonsSetThePictureSizeFromThePanel) {
   // Automatic: scaled down into the panel, proportions kept.
   const QRect automatic = box->PictureRect();
   EXPECT_LE(automatic.width(), panel.width());
-  EXPECT_EQ(automatic.width(), 3 * automatic.height());
+  EXPECT_NEAR(automatic.width(), 3 * automatic.height(), 3); // proportions kept, up to rounding
   EXPECT_EQ(automatic.center().x(), box->rect().center().x());
   EXPECT_EQ(box->grab().toImage().pixelColor(automatic.center() + QPoint(0, automatic.height() / 4)),
             QColor(40, 90, 160));
