@@ -113,9 +113,14 @@ void TAlterImageDBViewForm::ShowPicture() {
     return;
   }
   // The spooled value is shared with the other views (the hex view shows the same
-  // file), so reading a value that is no picture costs only its header.
+  // file); a value whose beginning is no picture is not spooled for this at all.
   std::shared_ptr<QFile> file;
   try {
+    if (!LooksLikePicture(link->Prefix(kPicturePrefixBytes))) {
+      FFailed = true;
+      SetPicture(QImage());
+      return;
+    }
     file = link->ValueFile();
   } catch (const std::exception &e) {
     FFailed = true;

@@ -12,6 +12,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 #include "ui/UIUtil.h"
+#include "util/PrivateTempFolder.h"
 #include "viewers/DBViewFormSelector.h"
 #include "viewers/FieldEditForm.h"
 #include "viewers/FieldEditor.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -188,8 +190,15 @@ TEST_P(FieldEditorTest, TheValuesKindAndContentChooseTheFirstTab) {
     SCOPED_TRACE(choice.Row.Id);
     TFieldEditor &editor = Bind(QString::fromLatin1(choice.Column), choice.Row.Id);
     QString caption;
-    EditWith(editor, [&](TFieldEditForm &form) { caption = CurrentCaption(form); });
+    QStringList spooled;
+    EditWith(editor, [&](TFieldEditForm &form) {
+      caption = CurrentCaption(form);
+      spooled = QDir(PrivateTempFolder()).entryList(QDir::Files);
+    });
     EXPECT_EQ(caption, QString::fromLatin1(choice.Tab));
+    // Only the views that show bytes (Image, Hex) have the whole value written out.
+    if (caption == QLatin1String("Rich") || caption == QLatin1String("Text"))
+      EXPECT_TRUE(spooled.isEmpty()) << spooled.join(QLatin1Char(' ')).toStdString();
   }
 }
 
