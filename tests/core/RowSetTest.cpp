@@ -1,10 +1,8 @@
 #include "dataaccess/RowSet.h"
 #include "dataaccess/Connection.h"
-#include "db/DB2DBDictionary.h"
-#include "db/DBModule.h"
 #include "db/RowSetSource.h"
-#include "db/SQLiteDBDictionary.h"
 #include "support/DatabaseSupport.h"
+#include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +13,9 @@
 
 namespace {
 
-enum TBackend { bPostgres, bSQLite };
-
-std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
-  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
-}
-
 class RowSetTest : public testing::TestWithParam<TBackend> {
 protected:
-  void SetUp() override {
-    InitializeDBModule();
-    if (GetParam() == bPostgres) {
-      ASSERT_NO_FATAL_FAILURE(ConnectPg(Conn));
-      Dict = std::make_unique<TDB2DBDictionary>();
-    } else {
-      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(Conn, Dir));
-      Dict = std::make_unique<TSQLiteDBDictionary>();
-    }
-    Dict->SetConnection(&Conn);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(ConnectBackend(GetParam(), Conn, Dir, Dict)); }
   void TearDown() override {
     for (const QString &table : std::as_const(Tables))
       if (Conn.Connected())
@@ -70,15 +52,7 @@ protected:
   static QByteArray Payload(int i) { return QByteArray(1000 + i, char('a' + i % 26)); }
   // The blob of row id as MakeLobTable stores it (null reads as no bytes).
   static QByteArray Stored(int id) { return id % 3 == 2 ? Payload(id) : QByteArray(); }
-  void OpenOn(TRowSet &rows, const QString &sql) {
-    rows.SetConnection(&Conn);
-    rows.SetSQL(sql);
-    // The columns are known once the statement ran: the dictionary is asked then.
-    rows.UpdateTableResolver = [this, sql](const QStringList &names) {
-      return ResolveRowSetTable(*Dict, sql, names);
-    };
-    rows.Open();
-  }
+  void OpenOn(TRowSet &rows, const QString &sql) { OpenRowSet(rows, Conn, *Dict, sql); }
   QString Scalar(const QString &sql) {
     TUniQuery query(&Conn);
     query.SetSQL(sql);

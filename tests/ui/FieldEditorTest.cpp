@@ -3,13 +3,10 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
 #include "dataaccess/RowSet.h"
-#include "db/DB2DBDictionary.h"
-#include "db/DBModule.h"
-#include "db/RowSetSource.h"
-#include "db/SQLiteDBDictionary.h"
 #include "settings/RegistryStore.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
+#include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
 #include "ui/UIUtil.h"
 #include "util/PrivateTempFolder.h"
@@ -39,12 +36,6 @@
 
 namespace {
 
-enum TBackend { bPostgres, bSQLite };
-
-std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
-  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
-}
-
 const QByteArray kRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 {\\b Hello} rich\\par}";
 
 QByteArray PngBytes() {
@@ -68,15 +59,7 @@ struct TRowCase {
 class FieldEditorTest : public testing::TestWithParam<TBackend> {
 protected:
   void SetUp() override {
-    InitializeDBModule();
-    if (GetParam() == bPostgres) {
-      ASSERT_NO_FATAL_FAILURE(ConnectPg(Conn));
-      Dict = std::make_unique<TDB2DBDictionary>();
-    } else {
-      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(Conn, Dir));
-      Dict = std::make_unique<TSQLiteDBDictionary>();
-    }
-    Dict->SetConnection(&Conn);
+    ASSERT_NO_FATAL_FAILURE(ConnectBackend(GetParam(), Conn, Dir, Dict));
     Table = UniqueName(QStringLiteral("fe"));
     Conn.ExecSQL(QStringLiteral("create table ") + Table +
                  QStringLiteral(" (id integer not null primary key, name varchar(20), data blob, txt clob)"));
@@ -109,12 +92,7 @@ protected:
   void Open() {
     const QString sql =
         QStringLiteral("select id, name, data, txt from ") + Table + QStringLiteral(" order by id");
-    Rows.SetConnection(&Conn);
-    Rows.SetSQL(sql);
-    Rows.UpdateTableResolver = [this, sql](const QStringList &names) {
-      return ResolveRowSetTable(*Dict, sql, names);
-    };
-    Rows.Open();
+    OpenRowSet(Rows, Conn, *Dict, sql);
   }
   // A blob editor bound to the column on row id (1-based order).
   TFieldEditor &Bind(const QString &column, int id, bool readOnly = false) {

@@ -3,12 +3,9 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
 #include "dataaccess/RowSet.h"
-#include "db/DB2DBDictionary.h"
-#include "db/DBModule.h"
-#include "db/RowSetSource.h"
-#include "db/SQLiteDBDictionary.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
+#include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
 #include "ui/UIUtil.h"
 #include "util/BufferByteSource.h"
@@ -465,12 +462,6 @@ TEST_F(HexViewerTest, EmptyAndClosedViewersShowAnEmptyDump) {
 
 // ---------------------------------------------------------------- the views in the field editor
 
-enum TBackend { bPostgres, bSQLite };
-
-std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
-  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
-}
-
 enum TEditorKind { ekBlob, ekBinary };
 
 // The stored values: id 1 null, 2 no bytes, 3 a short binary value, 4 a value of
@@ -491,15 +482,7 @@ QByteArray StoredValue(int id) {
 class HexViewEditorTest : public testing::TestWithParam<TBackend> {
 protected:
   void SetUp() override {
-    InitializeDBModule();
-    if (GetParam() == bPostgres) {
-      ASSERT_NO_FATAL_FAILURE(ConnectPg(Conn));
-      Dict = std::make_unique<TDB2DBDictionary>();
-    } else {
-      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(Conn, Dir));
-      Dict = std::make_unique<TSQLiteDBDictionary>();
-    }
-    Dict->SetConnection(&Conn);
+    ASSERT_NO_FATAL_FAILURE(ConnectBackend(GetParam(), Conn, Dir, Dict));
     Table = UniqueName(QStringLiteral("hx"));
     Conn.ExecSQL(QStringLiteral("create table ") + Table +
                  QStringLiteral(" (id integer not null primary key, data blob)"));
@@ -514,12 +497,7 @@ protected:
       insert.Execute();
     }
     const QString sql = QStringLiteral("select id, data from ") + Table + QStringLiteral(" order by id");
-    Rows.SetConnection(&Conn);
-    Rows.SetSQL(sql);
-    Rows.UpdateTableResolver = [this, sql](const QStringList &names) {
-      return ResolveRowSetTable(*Dict, sql, names);
-    };
-    Rows.Open();
+    OpenRowSet(Rows, Conn, *Dict, sql);
     ASSERT_EQ(Rows.FieldIndex(QStringLiteral("data")), 1);
   }
   void TearDown() override {

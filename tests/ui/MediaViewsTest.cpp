@@ -3,13 +3,10 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
 #include "dataaccess/RowSet.h"
-#include "db/DB2DBDictionary.h"
-#include "db/DBModule.h"
-#include "db/RowSetSource.h"
-#include "db/SQLiteDBDictionary.h"
 #include "settings/RegistryStore.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
+#include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
 #include "util/Exception.h"
 #include "viewers/AlterBlobHexDBViewForm.h"
@@ -53,12 +50,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-enum TBackend { bPostgres, bSQLite };
-
-std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
-  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
-}
 
 QImage DrawnPicture(const QSize &size, const QColor &color) {
   QImage picture(size, QImage::Format_RGB32);
@@ -186,15 +177,7 @@ void InstallTestEditor(const TTempHome &home) {
 class MediaViewsTest : public testing::TestWithParam<TBackend> {
 protected:
   void SetUp() override {
-    InitializeDBModule();
-    if (GetParam() == bPostgres) {
-      ASSERT_NO_FATAL_FAILURE(ConnectPg(Conn));
-      Dict = std::make_unique<TDB2DBDictionary>();
-    } else {
-      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(Conn, Dir));
-      Dict = std::make_unique<TSQLiteDBDictionary>();
-    }
-    Dict->SetConnection(&Conn);
+    ASSERT_NO_FATAL_FAILURE(ConnectBackend(GetParam(), Conn, Dir, Dict));
     Table = UniqueName(QStringLiteral("media"));
     Conn.ExecSQL(QStringLiteral("create table ") + Table +
                  QStringLiteral(" (id integer not null primary key, data blob)"));
@@ -218,12 +201,7 @@ protected:
       insert.Execute();
     }
     const QString sql = QStringLiteral("select id, data from ") + Table + QStringLiteral(" order by id");
-    Rows.SetConnection(&Conn);
-    Rows.SetSQL(sql);
-    Rows.UpdateTableResolver = [this, sql](const QStringList &names) {
-      return ResolveRowSetTable(*Dict, sql, names);
-    };
-    Rows.Open();
+    OpenRowSet(Rows, Conn, *Dict, sql);
     ASSERT_TRUE(Rows.CanModify());
     Editor = std::make_unique<TBlobFieldEditor>();
     Editor->SetDataSource(&Rows);

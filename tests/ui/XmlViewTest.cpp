@@ -3,12 +3,9 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
 #include "dataaccess/RowSet.h"
-#include "db/DB2DBDictionary.h"
-#include "db/DBModule.h"
-#include "db/RowSetSource.h"
-#include "db/SQLiteDBDictionary.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
+#include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
 #include "ui/UIUtil.h"
 #include "viewers/DBViewFormSelector.h"
@@ -485,25 +482,11 @@ TEST_F(XmlFormTest, TextThatDoesNotParseShowsTheErrorInTheSourceBox) {
 
 namespace {
 
-enum TBackend { bPostgres, bSQLite };
-
-std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
-  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
-}
-
 // Rows: 1 the catalog, 2 text that does not parse, 3 an empty value, 4 null.
 class XmlViewDbTest : public testing::TestWithParam<TBackend> {
 protected:
   void SetUp() override {
-    InitializeDBModule();
-    if (GetParam() == bPostgres) {
-      ASSERT_NO_FATAL_FAILURE(ConnectPg(Conn));
-      Dict = std::make_unique<TDB2DBDictionary>();
-    } else {
-      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(Conn, Dir));
-      Dict = std::make_unique<TSQLiteDBDictionary>();
-    }
-    Dict->SetConnection(&Conn);
+    ASSERT_NO_FATAL_FAILURE(ConnectBackend(GetParam(), Conn, Dir, Dict));
     Table = UniqueName(QStringLiteral("xv"));
     Conn.ExecSQL(QStringLiteral("create table ") + Table +
                  QStringLiteral(" (id integer not null primary key, data blob, txt clob)"));
@@ -533,13 +516,8 @@ protected:
   }
   // The editor on the column of the rows, on row id.
   void Open(const QString &column, int id = 1) {
-    Rows = std::make_unique<TRowSet>(&Conn);
-    const QString sql = QStringLiteral("select * from ") + Table + QStringLiteral(" order by id");
-    Rows->SetSQL(sql);
-    Rows->UpdateTableResolver = [this, sql](const QStringList &names) {
-      return ResolveRowSetTable(*Dict, sql, names);
-    };
-    Rows->Open();
+    Rows = std::make_unique<TRowSet>();
+    OpenRowSet(*Rows, Conn, *Dict, QStringLiteral("select * from ") + Table + QStringLiteral(" order by id"));
     for (int i = 1; i < id; ++i)
       Rows->Next();
     Editor = std::make_unique<TBlobFieldEditor>();
