@@ -44,9 +44,7 @@ void TAlterBinaryHexDBViewForm::UnloadView() {
 }
 
 void TAlterBinaryHexDBViewForm::SaveToFile() {
-  if (!Link())
-    return;
-  const QString fileName = AskSaveFileName();
+  const QString fileName = FileToSave();
   if (fileName.isEmpty())
     return;
   BytesToStream(Link()->AsBytes(), &FStream);
@@ -55,12 +53,9 @@ void TAlterBinaryHexDBViewForm::SaveToFile() {
 }
 
 void TAlterBinaryHexDBViewForm::LoadFromFile() {
-  if (!Link())
-    return;
-  const QString fileName = AskOpenFileName();
+  const QString fileName = FileToLoad();
   if (fileName.isEmpty())
     return;
-  Link()->Edit();
   FViewer->CloseSource();
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))

@@ -36,12 +36,9 @@ void TAlterBlobHexDBViewForm::UnloadView() {
 }
 
 void TAlterBlobHexDBViewForm::LoadFromFile() {
-  if (!Link())
-    return;
-  const QString fileName = AskOpenFileName();
+  const QString fileName = FileToLoad();
   if (fileName.isEmpty())
     return;
-  Link()->Edit();
   Link()->LoadFromFile(fileName);
   FViewer->SetSource(TFileByteSource::Open(fileName));
 }

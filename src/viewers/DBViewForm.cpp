@@ -42,10 +42,19 @@ void TDBViewForm::ShowSaved(const QString &fileName) {
   UserDialogs().ShowMessage(this, QStringLiteral("File ") + fileName + QStringLiteral(" saved."));
 }
 
-void TDBViewForm::SaveToFile() {
+QString TDBViewForm::FileToLoad() {
   if (!FLink)
-    return;
-  const QString fileName = AskSaveFileName();
+    return QString();
+  const QString fileName = AskOpenFileName();
+  if (!fileName.isEmpty())
+    FLink->Edit();
+  return fileName;
+}
+
+QString TDBViewForm::FileToSave() { return FLink ? AskSaveFileName() : QString(); }
+
+void TDBViewForm::SaveToFile() {
+  const QString fileName = FileToSave();
   if (fileName.isEmpty())
     return;
   FLink->SaveToFile(fileName);
@@ -53,12 +62,9 @@ void TDBViewForm::SaveToFile() {
 }
 
 void TDBViewForm::LoadFromFile() {
-  if (!FLink)
-    return;
-  const QString fileName = AskOpenFileName();
+  const QString fileName = FileToLoad();
   if (fileName.isEmpty())
     return;
-  FLink->Edit();
   FLink->LoadFromFile(fileName);
 }
 

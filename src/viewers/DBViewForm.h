@@ -47,6 +47,11 @@ protected:
   // The file dialogs with this view's filter; empty when cancelled.
   QString AskOpenFileName();
   QString AskSaveFileName();
+  // The open dialog; on OK the row goes into edit state and the chosen name is
+  // answered. Empty (and nothing changes) without a link or when cancelled.
+  QString FileToLoad();
+  // The save dialog; empty without a link or when cancelled.
+  QString FileToSave();
   // "File " + fileName + " saved."
   void ShowSaved(const QString &fileName);
 

@@ -145,9 +145,7 @@ void TMemoDBViewForm::ApplyChanges() {
 }
 
 void TMemoDBViewForm::SaveToFile() {
-  if (!Link())
-    return;
-  const QString fileName = AskSaveFileName();
+  const QString fileName = FileToSave();
   if (fileName.isEmpty())
     return;
   if (FTruncated) {
@@ -163,12 +161,9 @@ void TMemoDBViewForm::SaveToFile() {
 }
 
 void TMemoDBViewForm::LoadFromFile() {
-  if (!Link())
-    return;
-  const QString fileName = AskOpenFileName();
+  const QString fileName = FileToLoad();
   if (fileName.isEmpty())
     return;
-  Link()->Edit();
   QString text = ReadTextFile(fileName);
   if (text.endsWith(QLatin1Char('\n')))
     text.chop(1);
