@@ -5,6 +5,7 @@
 #include "util/Exception.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -75,7 +76,10 @@ QString EncryptPassword(const QString &text, const QString &passPhrase) {
   QByteArray plain;
   plain.reserve(text.size() + DES_BLOCK_SIZE);
   const bool singleBytes = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xff; });
-  if (singleBytes) {
+  // A one-byte password whose bytes begin like the mark would read back as UTF-8:
+  // it takes the UTF-8 form too.
+  const bool looksMarked = text.startsWith(QString::fromLatin1(kUtf8Mark));
+  if (singleBytes && !looksMarked) {
     // The format of every existing file: one byte per character.
     for (QChar c : text)
       plain.append(static_cast<char>(c.unicode()));
@@ -114,7 +118,10 @@ QString DecryptPassword(const QString &hex, const QString &passPhrase) {
                 reinterpret_cast<const uint8_t *>(cipher.constData() + i));
   while (!plain.isEmpty() && plain.back() == '\0')
     plain.chop(1);
-  if (plain.startsWith(kUtf8Mark))
-    return QString::fromUtf8(plain.mid(kUtf8Mark.size()));
+  if (plain.startsWith(kUtf8Mark)) {
+    // Only the first mark is ours: one that begins the password itself is kept.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(plain.mid(kUtf8Mark.size()));
+  }
   return QString::fromLatin1(plain);
 }

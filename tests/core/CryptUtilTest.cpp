@@ -58,7 +58,11 @@ TEST(CryptUtil, WideCharactersSurviveAndOldLowByteCiphersStillRead) {
   // Cutting U+20AC to 0xAC would make a saved password useless: text beyond one
   // byte per character is kept whole.
   for (const QString &text :
-       {QString::fromUtf8("é€x"), QString::fromUtf8("пароль"), QString::fromUtf8("密码😀")}) {
+       {QString::fromUtf8("é€x"), QString::fromUtf8("пароль"), QString::fromUtf8("密码😀"),
+        // Texts that begin like the mark the wide form is kept behind (QString::fromUtf8
+        // would drop a leading U+FEFF).
+        QString(2, QChar(0xFEFF)) + QString::fromUtf8("pass€"), QString(QChar(0xFEFF)),
+        QString::fromLatin1("\xEF\xBB\xBFlatin")}) {
     const QString cipher = EncryptPassword(text, "53127");
     EXPECT_EQ(DecryptPassword(cipher, "53127"), text) << cipher.toStdString();
     EXPECT_NE(DecryptPassword(cipher, "00000"), text);
