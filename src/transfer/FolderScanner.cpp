@@ -122,7 +122,7 @@ int TFolderScanner::ScanFolder(QSet<QByteArray> &visited) {
     if (entry->d_type == DT_REG || entry->d_type == DT_DIR) {
       e.IsFolder = entry->d_type == DT_DIR;
       e.IsFile = entry->d_type == DT_REG;
-    } else if (struct stat st {}; ::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0) {
+    } else if (struct stat st{}; ::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0) {
       e.IsFolder = S_ISDIR(st.st_mode);
       e.IsFile = S_ISREG(st.st_mode);
     }
