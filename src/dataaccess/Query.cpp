@@ -1,6 +1,7 @@
 #include "dataaccess/Query.h"
 
 #include "dataaccess/Odbc.h"
+#include "util/FdDevice.h"
 #include "util/StrUtils.h"
 #include "util/TextCodec.h"
 
@@ -437,7 +438,9 @@ void TUniQuery::CheckValueSize(const TUniParam &param, qint64 bytes) const {
 }
 
 void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {
+  const bool text = IsTextLobFieldType(param.DataType);
   QFile file;
+  TFdDevice binaryFile;
   QIODevice *device = param.Device;
   qint64 start = 0;
   if (param.Kind == TUniParam::pkFile) {
@@ -453,18 +456,24 @@ void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {
       throw EInOutError(QStringLiteral("Cannot open file \"") + param.FileName +
                         QStringLiteral("\". It is not a regular file."));
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    // Text is read twice (its encoding is settled first) and needs a file that seeks;
+    // bytes are read once, straight from the descriptor, with no call to ask the
+    // file's size and position again.
+    if (!text) {
+      binaryFile.OpenDescriptor(fd, QIODevice::ReadOnly);
+      device = &binaryFile;
+    } else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
       ::close(fd);
       throw EInOutError(QStringLiteral("Cannot open file \"") + param.FileName + QStringLiteral("\". ") +
                         file.errorString());
+    } else {
+      device = &file;
     }
-    device = &file;
   } else if (!device) {
     throw EDatabaseError(QStringLiteral("Parameter '") + param.Name + QStringLiteral("' has no device."));
   } else if (!device->isSequential()) {
     start = device->pos();
   }
-  const bool text = IsTextLobFieldType(param.DataType);
   // Text goes to the driver as UTF-16, decoded by the rule for text files (the
   // encoding is settled by one pass over the bytes before the first is sent).
   TTextDecoder decoder(text ? TextEncodingWithoutBom(*device) : TTextEncoding::Utf8);

@@ -117,8 +117,12 @@ int TFolderScanner::ScanFolder(QSet<QByteArray> &visited) {
     e.Name = QByteArray(entry->d_name);
     if (e.Name == "." || e.Name == "..")
       continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0) {
+    // The entry's own type settles files and folders without a call; a link (which
+    // counts as what it points to) and a file system that gives no type are asked.
+    if (entry->d_type == DT_REG || entry->d_type == DT_DIR) {
+      e.IsFolder = entry->d_type == DT_DIR;
+      e.IsFile = entry->d_type == DT_REG;
+    } else if (struct stat st{}; ::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0) {
       e.IsFolder = S_ISDIR(st.st_mode);
       e.IsFile = S_ISREG(st.st_mode);
     }

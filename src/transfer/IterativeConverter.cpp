@@ -35,6 +35,7 @@ bool TIterativeConverter::Execute() {
 
 void TIterativeConverter::BeginConvert() {
   Stopped = false;
+  FEventPassClock.invalidate();
   LoggedErrorCount = 0;
   CalculateTotal();
   FStatus->Start();
@@ -72,9 +73,20 @@ bool TIterativeConverter::ShouldStop() const {
 void TIterativeConverter::DoAfterConvertSome(bool currentNotDone) {
   FStatus->SuccessCount = qMax(0, CurrentRecordNo() - FStatus->ErrorCount - (currentNotDone ? 1 : 0));
   FStatus->FireProgress();
-  // Lets the display repaint and a Stop click be seen between two records.
-  if (QCoreApplication::instance())
+  QCoreApplication *app = QCoreApplication::instance();
+  if (!app)
+    return;
+  // Calls queued during the record (a Stop among them) run before the next one.
+  // A window repaints and sees a Stop click between any two records; without one,
+  // the pass over the sockets and timers (an interrupt arrives there) is made at
+  // most every EventPassIntervalMs, which spares a system call per record.
+  const bool windows = app->inherits("QGuiApplication");
+  if (windows || !FEventPassClock.isValid() || FEventPassClock.hasExpired(EventPassIntervalMs)) {
     QCoreApplication::processEvents();
+    FEventPassClock.start();
+  } else {
+    QCoreApplication::sendPostedEvents();
+  }
 }
 
 void TIterativeConverter::ReportError(const QString &context, const std::exception &error) {

@@ -2,6 +2,7 @@
 
 #include "transfer/ConvertStatus.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <exception>
@@ -63,6 +64,9 @@ protected:
 private:
   void Loop();
 
+  static constexpr qint64 EventPassIntervalMs = 20;
+
   std::unique_ptr<TConvertStatus> FStatus;
   bool FRunning = false;
+  QElapsedTimer FEventPassClock;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFile>
+#include "util/FdDevice.h"
+
 #include <QString>
 
 // A file that appears whole or not at all: it is written under a new, unique name
@@ -29,5 +30,5 @@ private:
 
   QString FFolder;
   QByteArray FTempName; // encoded path of the new file while it is not committed
-  QFile FFile;
+  TFdDevice FFile;
 };

@@ -116,6 +116,20 @@ TEST_F(ConverterTest, StopEndsTheRunBeforeTheNextRecord) {
   EXPECT_EQ(FConverter.Converted, Records(10));
 }
 
+TEST_F(ConverterTest, TimerEventsReachARunWithoutAWindowWhileItRuns) {
+  // A timer (like the notifier of an interrupt) is served by the periodic pass over
+  // the event sources, not only by the posted calls run after every record.
+  FConverter.Source = Records(200);
+  FConverter.RecordMs = 2;
+  QTimer::singleShot(40, [this] { FConverter.Stop(); });
+  FConverter.Execute();
+  EXPECT_TRUE(FConverter.Stopped);
+  EXPECT_GE(FConverter.Converted.size(), 1);
+  // 200 records take 400 ms at least; the stop lands long before the end.
+  EXPECT_LT(FConverter.Converted.size(), 120);
+  EXPECT_EQ(FConverter.Converted, Records(int(FConverter.Converted.size())));
+}
+
 TEST_F(ConverterTest, TotalSmallerThanTheSourceEndsTheRun) {
   FConverter.Source = Records(12);
   FConverter.ExpectedTotal = 10;

@@ -1,8 +1,10 @@
 #include "support/TestEnvironment.h"
 #include "util/Console.h"
 #include "util/Exception.h"
+#include "util/FdDevice.h"
 #include "util/FileUtils.h"
 #include "util/Folders.h"
+#include "util/ReplacingFile.h"
 #include "util/StrUtils.h"
 #include "util/SysInfo.h"
 
@@ -12,6 +14,11 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(StrUtils, SplitStringCases) {
   struct Case {
@@ -192,4 +199,110 @@ TEST(Exceptions, WrappedErrorsKeepTheirCauses) {
     EXPECT_EQ(ExceptionCauses(e), (QStringList{"Can not read: socket closed", "socket closed"}));
   }
   EXPECT_TRUE(ExceptionCauses(EGravelin(QStringLiteral("alone"))).isEmpty());
+}
+
+TEST(FdDevice, ReadsAndWritesThroughTheDescriptorAndSaysWhyNot) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("data.bin"));
+  QByteArray bytes(300000, Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+    bytes[i] = char(i * 7);
+  {
+    TFdDevice out;
+    ASSERT_TRUE(out.OpenDescriptor(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0644),
+                                   QIODevice::WriteOnly));
+    EXPECT_EQ(out.write(bytes.constData(), 1000), 1000);
+    EXPECT_EQ(out.write(bytes.constData() + 1000, bytes.size() - 1000), bytes.size() - 1000);
+    EXPECT_TRUE(out.CloseDescriptor());
+    EXPECT_FALSE(out.isOpen());
+  }
+  TFdDevice in;
+  ASSERT_TRUE(in.OpenDescriptor(::open(QFile::encodeName(path).constData(), O_RDONLY), QIODevice::ReadOnly));
+  QByteArray back;
+  char piece[65536];
+  qint64 n = 0;
+  while ((n = in.read(piece, sizeof piece)) > 0)
+    back.append(piece, qsizetype(n));
+  EXPECT_EQ(n, 0); // the end, not an error
+  EXPECT_TRUE(back == bytes);
+
+  // A device that is full, and a descriptor that cannot be read, give the system's reason.
+  TFdDevice full;
+  ASSERT_TRUE(full.OpenDescriptor(::open("/dev/full", O_WRONLY), QIODevice::WriteOnly));
+  EXPECT_EQ(full.write(bytes.constData(), 4096), -1);
+  EXPECT_EQ(full.errorString(), qt_error_string(ENOSPC));
+  TFdDevice folder;
+  ASSERT_TRUE(folder.OpenDescriptor(::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY),
+                                    QIODevice::ReadOnly));
+  EXPECT_EQ(folder.read(piece, sizeof piece), -1);
+  EXPECT_EQ(folder.errorString(), qt_error_string(EISDIR));
+  EXPECT_FALSE(TFdDevice().OpenDescriptor(-1, QIODevice::ReadOnly));
+}
+
+TEST(ReplacingFile, CommittedFilesTakeTheUmaskModeAndAppearWholeOrNotAtAll) {
+  QTemporaryDir dir;
+  const mode_t saved = ::umask(0);
+  ::umask(saved);
+  const auto hiddenFiles = [&dir] {
+    return QDir(dir.path()).entryList(QStringList{QStringLiteral(".gravelin-*")}, QDir::Files | QDir::Hidden);
+  };
+  for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(002), mode_t(0)}) {
+    SCOPED_TRACE(mask);
+    ::umask(mask);
+    const QString target = dir.filePath(QStringLiteral("value-%1.bin").arg(int(mask)));
+    const QByteArray bytes = QByteArray("value under mask ") + QByteArray::number(int(mask));
+    TReplacingFile file(dir.path());
+    file.Open();
+    ASSERT_EQ(file.Device().write(bytes), bytes.size());
+    EXPECT_FALSE(QFileInfo::exists(target)); // nothing under the name before the commit
+    ASSERT_EQ(hiddenFiles().size(), 1);
+    file.Commit(target);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == bytes);
+    EXPECT_TRUE(hiddenFiles().isEmpty());
+  }
+  ::umask(saved);
+
+  // Dropped before its commit, the new file goes and the old one stays.
+  const QString kept = dir.filePath(QStringLiteral("value-18.bin"));
+  {
+    TReplacingFile file(dir.path());
+    file.Open();
+    file.Device().write("partial");
+  }
+  EXPECT_TRUE(hiddenFiles().isEmpty());
+  QFile old(kept);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(old.readAll() == "value under mask 18");
+
+  // A name held by a link is replaced by the file; the link's target is untouched.
+  const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+  {
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("outside");
+  }
+  const QString link = dir.filePath(QStringLiteral("link.bin"));
+  ASSERT_TRUE(QFile::link(outside, link));
+  TReplacingFile file(dir.path());
+  file.Open();
+  file.Device().write("new");
+  file.Commit(link);
+  EXPECT_FALSE(QFileInfo(link).isSymLink());
+  QFile target(outside);
+  ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(target.readAll() == "outside");
+
+  // A folder that cannot take a file says so with the system's reason.
+  TReplacingFile missing(dir.filePath(QStringLiteral("no-such-folder")));
+  try {
+    missing.Open();
+    ADD_FAILURE() << "a file was created in a missing folder";
+  } catch (const EInOutError &e) {
+    EXPECT_TRUE(ExceptionMessage(e).endsWith(qt_error_string(ENOENT))) << ExceptionMessage(e).toStdString();
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "util/Exception.h"
 
+#include <QThread>
 #include <QTimer>
 
 void TListConverter::BeforeConvert() {
@@ -47,6 +48,8 @@ void TListConverter::ConvertOneRecord() {
     QTimer::singleShot(0, [this] { Stop(); });
   if (StartAgainDuringRecord)
     NestedStartAnswer = Execute();
+  if (RecordMs > 0)
+    QThread::msleep(static_cast<unsigned long>(RecordMs));
   try {
     if (Failing.contains(no))
       throw EGravelin("cannot convert " + Source.at(RecordIndex));

@@ -15,6 +15,7 @@ public:
   int StopDuringRecord = 0; // a Stop click arrives while this record is converted
   int ThrowInNextAfter = 0; // Next fails after this record
   bool StartAgainDuringRecord = false;
+  int RecordMs = 0;    // how long each record takes
   QString StopMessage; // the stop reason a stopped run reports
   QStringList Converted;
   QStringList Calls;
