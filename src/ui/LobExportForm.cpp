@@ -8,7 +8,6 @@
 #include "transfer/LobExportSession.h"
 #include "transfer/LobExporter.h"
 #include "ui/RadioGroup.h"
-#include "ui/SessionSaver.h"
 #include "ui/SqlKeywordHighlighter.h"
 #include "ui/UIUtil.h"
 #include "ui/UserDialogs.h"
@@ -51,12 +50,11 @@ QComboBox *PickList(QWidget *parent, const QString &name) {
 } // namespace
 
 TLobExportForm::TLobExportForm(QWidget *parent)
-    : TTransferForm(parent), FTask(std::make_unique<TLobExportSession>()),
-      FExecutor(std::make_unique<TLobExportSessionExecutor>()) {
+    : TTaskTransferForm(parent, std::make_unique<TLobExportSession>(),
+                        std::make_unique<TLobExportSessionExecutor>()),
+      FTask(static_cast<TLobExportSession *>(&TaskSession())) {
   setObjectName(QStringLiteral("LobExportForm"));
   setWindowTitle(QStringLiteral("Export Lob"));
-  FExecutor->SetSession(FTask.get());
-  FExecutor->SetOutputer(&FOutputer);
 
   FFromType = new TRadioGroup(QStringLiteral("rgFromType"), QStringLiteral("From"),
                               {QStringLiteral("Table"), QStringLiteral("Query")}, this);
@@ -330,30 +328,4 @@ void TLobExportForm::ShowTask() {
   SelectComboItem(FSubField, FTask->SubField);
 }
 
-void TLobExportForm::LoadTask(const QString &fileName) {
-  FTask->LoadFromFile(fileName);
-  ShowTask();
-}
-
-void TLobExportForm::btnExportClick() {
-  if (Running() || !ValidateInput())
-    return;
-  RunGuarded([this] {
-    FOutputer.Clear();
-    FillTask();
-    FLastResult = FExecutor->Execute();
-  });
-}
-
-void TLobExportForm::btnStopClick() { FExecutor->Stop(); }
-
-void TLobExportForm::btnSaveClick() {
-  FillTask();
-  TSessionSaver::SaveSession(*FTask, this);
-}
-
-void TLobExportForm::FormCloseQuery() {
-  FillTask();
-  if (TSessionSaver::NeedsSave(*FTask, this))
-    TSessionSaver::SaveSession(*FTask, this);
-}
+void TLobExportForm::btnExportClick() { RunTask(); }

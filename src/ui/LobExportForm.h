@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/TransferForm.h"
+#include "ui/TaskTransferForm.h"
 
 #include <memory>
 
@@ -9,35 +9,27 @@ class QLineEdit;
 class QSpinBox;
 class TFieldTypesInfo;
 class TLobExportSession;
-class TLobExportSessionExecutor;
 class TRadioGroup;
 
 // "Export Lob": writes a LOB column to one file per row, the rows coming from a
 // table (with a condition) or from a query, through an export task that it can
 // save and load.
-class TLobExportForm : public TTransferForm {
+class TLobExportForm : public TTaskTransferForm {
 public:
   explicit TLobExportForm(QWidget *parent = nullptr);
   ~TLobExportForm() override;
 
   void SelectTable(const QString &schema, const QString &table);
-  void LoadTask(const QString &fileName);
-  void ShowTask();
-  void FillTask();
-  bool ValidateInput();
+  void ShowTask() override;
+  void FillTask() override;
+  bool ValidateInput() override;
 
   void cbTableChange() override;
-  void btnStopClick() override;
   void btnExportClick();
-  void btnSaveClick();
   void rgFromTypeClick();
   void btnShowLobClick();
 
   TLobExportSession &Task() const { return *FTask; }
-  bool LastRunResult() const { return FLastResult; }
-
-protected:
-  void FormCloseQuery() override;
 
 private:
   // The lists from a field-types object; the name lists offer LOB columns too when
@@ -65,7 +57,5 @@ private:
   QComboBox *FSubField = nullptr;
   QPushButton *FExport = nullptr;
   QPushButton *FSave = nullptr;
-  std::unique_ptr<TLobExportSession> FTask;
-  std::unique_ptr<TLobExportSessionExecutor> FExecutor;
-  bool FLastResult = false;
+  TLobExportSession *FTask; // the base owns it
 };

@@ -5,7 +5,6 @@
 #include "transfer/LobImportSession.h"
 #include "transfer/LobImporter.h"
 #include "ui/RadioGroup.h"
-#include "ui/SessionSaver.h"
 #include "ui/UIUtil.h"
 #include "ui/UserDialogs.h"
 
@@ -19,12 +18,11 @@
 #include <QVBoxLayout>
 
 TLobImportForm::TLobImportForm(QWidget *parent)
-    : TTransferForm(parent), FTask(std::make_unique<TLobImportSession>()),
-      FExecutor(std::make_unique<TLobImportSessionExecutor>()) {
+    : TTaskTransferForm(parent, std::make_unique<TLobImportSession>(),
+                        std::make_unique<TLobImportSessionExecutor>()),
+      FTask(static_cast<TLobImportSession *>(&TaskSession())) {
   setObjectName(QStringLiteral("LobImportForm"));
   setWindowTitle(QStringLiteral("Import Lob"));
-  FExecutor->SetSession(FTask.get());
-  FExecutor->SetOutputer(&FOutputer);
 
   BuildSchemaTable(false);
   FLobField = new QComboBox(this);
@@ -182,30 +180,4 @@ void TLobImportForm::ShowTask() {
   chkFolderFieldClick();
 }
 
-void TLobImportForm::LoadTask(const QString &fileName) {
-  FTask->LoadFromFile(fileName);
-  ShowTask();
-}
-
-void TLobImportForm::btnImportClick() {
-  if (Running() || !ValidateInput())
-    return;
-  RunGuarded([this] {
-    FOutputer.Clear();
-    FillTask();
-    FLastResult = FExecutor->Execute();
-  });
-}
-
-void TLobImportForm::btnStopClick() { FExecutor->Stop(); }
-
-void TLobImportForm::btnSaveClick() {
-  FillTask();
-  TSessionSaver::SaveSession(*FTask, this);
-}
-
-void TLobImportForm::FormCloseQuery() {
-  FillTask();
-  if (TSessionSaver::NeedsSave(*FTask, this))
-    TSessionSaver::SaveSession(*FTask, this);
-}
+void TLobImportForm::btnImportClick() { RunTask(); }

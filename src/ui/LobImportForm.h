@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/TransferForm.h"
+#include "ui/TaskTransferForm.h"
 
 #include <memory>
 
@@ -8,38 +8,26 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class TLobImportSession;
-class TLobImportSessionExecutor;
 class TRadioGroup;
 
 // "Import Lob": loads the files of a folder into a LOB column, one row per file,
 // through an import task that it can save and load.
-class TLobImportForm : public TTransferForm {
+class TLobImportForm : public TTaskTransferForm {
 public:
   explicit TLobImportForm(QWidget *parent = nullptr);
   ~TLobImportForm() override;
 
   void SelectTable(const QString &schema, const QString &table);
-  // Loads the task from file, then shows it.
-  void LoadTask(const QString &fileName);
-  void ShowTask();
-  // Copies the controls into the task.
-  void FillTask();
-  // The checks before a run; the first failure shows its message and answers false.
-  bool ValidateInput();
+  void ShowTask() override;
+  void FillTask() override;
+  bool ValidateInput() override;
 
   void cbTableChange() override;
-  void btnStopClick() override;
   void btnImportClick();
-  void btnSaveClick();
   void rgExtClick();
   void chkFolderFieldClick();
 
   TLobImportSession &Task() const { return *FTask; }
-  // Whether the last run succeeded.
-  bool LastRunResult() const { return FLastResult; }
-
-protected:
-  void FormCloseQuery() override;
 
 private:
   void BrowseLoadFolder();
@@ -55,7 +43,5 @@ private:
   TRadioGroup *FExtType = nullptr;
   QPushButton *FImport = nullptr;
   QPushButton *FSave = nullptr;
-  std::unique_ptr<TLobImportSession> FTask;
-  std::unique_ptr<TLobImportSessionExecutor> FExecutor;
-  bool FLastResult = false;
+  TLobImportSession *FTask; // the base owns it
 };

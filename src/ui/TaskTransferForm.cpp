@@ -1,0 +1,42 @@
+#include "ui/TaskTransferForm.h"
+
+#include "tasks/SessionExecutor.h"
+#include "transfer/TaskSession.h"
+#include "ui/SessionSaver.h"
+
+TTaskTransferForm::TTaskTransferForm(QWidget *parent, std::unique_ptr<TTaskSession> task,
+                                     std::unique_ptr<TSessionExecutor> executor)
+    : TTransferForm(parent), FTaskSession(std::move(task)), FExecutor(std::move(executor)) {
+  FExecutor->SetSession(FTaskSession.get());
+  FExecutor->SetOutputer(&FOutputer);
+}
+
+TTaskTransferForm::~TTaskTransferForm() = default;
+
+void TTaskTransferForm::LoadTask(const QString &fileName) {
+  FTaskSession->LoadFromFile(fileName);
+  ShowTask();
+}
+
+void TTaskTransferForm::RunTask() {
+  if (Running() || !ValidateInput())
+    return;
+  RunGuarded([this] {
+    FOutputer.Clear();
+    FillTask();
+    FLastResult = FExecutor->Execute();
+  });
+}
+
+void TTaskTransferForm::btnStopClick() { FExecutor->Stop(); }
+
+void TTaskTransferForm::btnSaveClick() {
+  FillTask();
+  TSessionSaver::SaveSession(*FTaskSession, this);
+}
+
+void TTaskTransferForm::FormCloseQuery() {
+  FillTask();
+  if (TSessionSaver::NeedsSave(*FTaskSession, this))
+    TSessionSaver::SaveSession(*FTaskSession, this);
+}
