@@ -813,27 +813,12 @@ void TRowSet::PostEdit() {
     const QString where = WhereClause(query, old, next);
     query.SetSQL(QStringLiteral("update ") + TableName() + QStringLiteral(" set ") +
                  sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") + where);
-    for (int i = 0; i < FieldCount(); ++i)
-      if (FModified[size_t(i)])
-        BindPending(query.ParamByName(QStringLiteral("v") + QString::number(i)), i);
+    BindModified(query);
     int bound = 0;
     WhereClause(query, old, bound);
     RunSingleRowWrite(query, QStringLiteral("updated"), FoundByUniqueKey(old));
   }
-  TRow &row = FRows[size_t(FCurrent)];
-  row = FBuffer;
-  if (!FTable.KeyFields.isEmpty() && !FAllFetched)
-    FWrittenKeys.insert(KeyText(row));
-  // LOB values are read from the table from now on, not from the edit.
-  for (int i = 0; i < FieldCount(); ++i)
-    if (FFields[size_t(i)].IsLob())
-      row[size_t(i)].Data.clear();
-  FPending.clear();
-  FModified.clear();
-  FBuffer.clear();
-  SetState(rsBrowse);
-  if (FListener)
-    FListener->RowChanged(FCurrent);
+  FinishPost();
 }
 
 void TRowSet::PostInsert() {
@@ -852,14 +837,23 @@ void TRowSet::PostInsert() {
   query.SetSQL(QStringLiteral("insert into ") + TableName() + QStringLiteral(" (") +
                names.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
                values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+  BindModified(query);
+  RunSingleRowWrite(query, QStringLiteral("inserted"), true);
+  FinishPost();
+}
+
+void TRowSet::BindModified(TUniQuery &query) {
   for (int i = 0; i < FieldCount(); ++i)
     if (FModified[size_t(i)])
       BindPending(query.ParamByName(QStringLiteral("v") + QString::number(i)), i);
-  RunSingleRowWrite(query, QStringLiteral("inserted"), true);
+}
+
+void TRowSet::FinishPost() {
   TRow &row = FRows[size_t(FCurrent)];
   row = FBuffer;
   if (!FTable.KeyFields.isEmpty() && !FAllFetched)
     FWrittenKeys.insert(KeyText(row));
+  // LOB values are read from the table from now on, not from the edit.
   for (int i = 0; i < FieldCount(); ++i)
     if (FFields[size_t(i)].IsLob())
       row[size_t(i)].Data.clear();

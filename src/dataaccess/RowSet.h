@@ -201,6 +201,10 @@ private:
   // otherwise in a transaction that only commits when exactly one row changed.
   void RunSingleRowWrite(TUniQuery &query, const QString &what, bool single);
   void PostEdit();
+  // The changed values as the parameters :v<field>.
+  void BindModified(TUniQuery &query);
+  // The written row becomes the cached one and the row set browses again.
+  void FinishPost();
   void PostInsert();
 
   TUniConnection *FConnection = nullptr;
