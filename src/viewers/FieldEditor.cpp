@@ -64,7 +64,6 @@ bool TFieldEditor::Edit() {
   if (!rows->Modified())
     rows->Cancel();
   FLink->DataChange();
-  FEditForm->SetLink(FLink.get());
   FEditForm->ShowRow();
   FEditForm->setWindowTitle(QStringLiteral("Column: ") + FLink->FieldName() +
                             (FLink->ReadOnly() ? QStringLiteral("  (ReadOnly)") : QString()));

@@ -7,18 +7,20 @@
 
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 TFieldLink::TFieldLink(QObject *parent) : QObject(parent) {}
 
 TFieldLink::~TFieldLink() = default;
 
 void TFieldLink::SetDataSource(TRowSet *rows) {
   FRows = rows;
-  FValueFile.reset();
+  Forget();
 }
 
 void TFieldLink::SetFieldName(const QString &name) {
   FFieldName = name;
-  FValueFile.reset();
+  Forget();
 }
 
 int TFieldLink::FieldIndex() const {
@@ -77,7 +79,35 @@ QString TFieldLink::AsString() const { return IsNull() ? QString() : FRows->AsSt
 QByteArray TFieldLink::AsBytes() const { return IsNull() ? QByteArray() : FRows->AsBytes(CheckedField()); }
 
 QByteArray TFieldLink::Prefix(qint64 maxBytes) const {
-  return IsNull() ? QByteArray() : FRows->ReadPrefix(CheckedField(), maxBytes);
+  if (IsNull() || maxBytes <= 0)
+    return QByteArray();
+  ForgetOtherRow();
+  // The views' looks at the beginning (rich text, PDF, picture) are asked of the
+  // database once per value.
+  if (!FHeadRead || (maxBytes > FHead.size() && !FHeadWhole)) {
+    const qint64 want = std::max(maxBytes, kHeadBytes);
+    QByteArray head = FRows->ReadPrefix(CheckedField(), want);
+    if (want > kHeadBytes)
+      return head.left(qsizetype(maxBytes));
+    FHeadWhole = head.size() < want;
+    FHead = std::move(head);
+    FHeadRead = true;
+    FKeptRow = FRows->CurrentRow();
+  }
+  return FHead.left(qsizetype(maxBytes));
+}
+
+void TFieldLink::ForgetOtherRow() const {
+  // The row set may have moved without a data-change notice.
+  if (FKeptRow != FRows->CurrentRow())
+    Forget();
+}
+
+void TFieldLink::Forget() const {
+  FValueFile.reset();
+  FHead.clear();
+  FHeadRead = false;
+  FHeadWhole = false;
 }
 
 qint64 TFieldLink::SaveToDevice(QIODevice &device) const {
@@ -92,6 +122,7 @@ qint64 TFieldLink::SaveToFile(const QString &fileName) const {
 std::shared_ptr<QFile> TFieldLink::ValueFile() const {
   if (IsNull())
     return nullptr;
+  ForgetOtherRow();
   if (FValueFile)
     return FValueFile;
   std::shared_ptr<QTemporaryFile> file = CreatePrivateTempFile();
@@ -101,11 +132,12 @@ std::shared_ptr<QFile> TFieldLink::ValueFile() const {
                       file->errorString());
   file->seek(0);
   FValueFile = file;
+  FKeptRow = FRows->CurrentRow();
   return FValueFile;
 }
 
 void TFieldLink::ValueChanged() {
-  FValueFile.reset();
+  Forget();
   Q_EMIT DataChanged();
 }
 

@@ -79,6 +79,9 @@ Q_SIGNALS:
 
 private:
   int CheckedField() const;
+  // Drops what is kept of the current value (its file, its beginning).
+  void Forget() const;
+  void ForgetOtherRow() const;
   void CheckWritable() const;
   void ValueChanged();
 
@@ -86,4 +89,11 @@ private:
   QString FFieldName;
   bool FReadOnly = false;
   mutable std::shared_ptr<QFile> FValueFile;
+  // The value's first kHeadBytes (fewer when the value is shorter: FHeadWhole).
+  static constexpr qint64 kHeadBytes = 64 * 1024;
+  mutable QByteArray FHead;
+  mutable bool FHeadRead = false;
+  mutable bool FHeadWhole = false;
+  // The row whose value is kept.
+  mutable int FKeptRow = -1;
 };
