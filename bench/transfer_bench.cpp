@@ -340,11 +340,13 @@ int main(int argc, char **argv) {
               << QStringLiteral("XDG_DATA_HOME=") + home + "/.local/share"
               << QString::fromLatin1(kConnectVariable) + QLatin1Char('=') +
                      conn.Provider().BuildConnectString(conn)
-              // The drivers allocate and free a buffer per row: with malloc's sliding
-              // mmap threshold that costs one process an munmap per row and not the
-              // other, depending on what it freed before. A fixed threshold gives
+              // The drivers allocate and free buffers per row: with malloc's sliding
+              // thresholds that costs one process an munmap per row, or a trim of
+              // the heap and a page fault for each page it takes back, and not the
+              // other, depending on what each freed before. Fixed thresholds give
               // both the same allocator.
-              << QStringLiteral("GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432");
+              << QStringLiteral("GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:"
+                                "glibc.malloc.trim_threshold=67108864");
 
   const QString in = dir.filePath(QStringLiteral("in"));
   QDir().mkpath(in);

@@ -10,7 +10,8 @@ class TLobExportSession;
 // Writes the LOB values of a table's or a query's rows to files, one per row, named
 // from a column or the serial number, with an extension from a column or a fixed
 // text, optionally in sub folders per block of rows or per column value. Each file
-// appears whole or not at all: it is written under a temporary name and renamed.
+// appears whole or not at all: it is written unnamed (or under a hidden name) and
+// named once complete.
 // The files of a run are made durable together at its end, before it reports.
 class TLobExporter : public TLobConverter {
 public:
@@ -47,7 +48,7 @@ private:
   // The target path of the current row from its naming columns.
   QString TargetPath();
   QString ColumnText(int index);
-  // Streams the LOB value into path under a temporary name, then renames it.
+  // Streams the LOB value into a new file that takes the name path once complete.
   void WriteInPlace(const QString &path);
   // For drivers that read columns in order only, when a naming column comes after
   // the LOB: the value goes to a temporary file first, the names are read after.

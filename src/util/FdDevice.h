@@ -19,6 +19,8 @@ public:
   // the system reports a failure, which for a written file may be a write that
   // did not reach it.
   bool CloseDescriptor();
+  // The descriptor while open, -1 otherwise.
+  int Descriptor() const { return FFd; }
   void close() override;
   bool isSequential() const override { return true; }
 

@@ -4,8 +4,10 @@
 
 #include <QString>
 
-// A file that appears whole or not at all: it is written under a new, unique name
-// beside its final name and renamed over that name once complete. The rename
+// A file that appears whole or not at all. Where the file system has unnamed files
+// it is written as one and given its final name once complete, so a killed process
+// leaves nothing behind; elsewhere, and where the name is already taken, it gets a
+// new, unique hidden name beside and is renamed over the final name. The rename
 // replaces whatever has the name, a symbolic link included, and never writes
 // through it; nothing is ever created by following a link. Dropped uncommitted,
 // the partial file is removed.
@@ -27,8 +29,11 @@ public:
 
 private:
   void Discard();
+  // Gives the unnamed file the hidden, unique name FTempName.
+  void NameUnnamed(const QString &fileName);
 
   QString FFolder;
-  QByteArray FTempName; // encoded path of the new file while it is not committed
+  QByteArray FTempName;  // encoded path of the new file while it is not committed
+  bool FUnnamed = false; // the open file has no name yet
   TFdDevice FFile;
 };

@@ -255,7 +255,8 @@ TEST(ReplacingFile, CommittedFilesTakeTheUmaskModeAndAppearWholeOrNotAtAll) {
     file.Open();
     ASSERT_EQ(file.Device().write(bytes), bytes.size());
     EXPECT_FALSE(QFileInfo::exists(target)); // nothing under the name before the commit
-    ASSERT_EQ(hiddenFiles().size(), 1);
+    // An unnamed file where the file system has them, one hidden name elsewhere.
+    EXPECT_LE(hiddenFiles().size(), 1);
     file.Commit(target);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
@@ -296,6 +297,15 @@ TEST(ReplacingFile, CommittedFilesTakeTheUmaskModeAndAppearWholeOrNotAtAll) {
   QFile target(outside);
   ASSERT_TRUE(target.open(QIODevice::ReadOnly));
   EXPECT_TRUE(target.readAll() == "outside");
+  // A name in use by a file is replaced whole, with nothing left beside it.
+  TReplacingFile again(dir.path());
+  again.Open();
+  again.Device().write("newer");
+  again.Commit(kept);
+  QFile replaced(kept);
+  ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(replaced.readAll() == "newer");
+  EXPECT_TRUE(hiddenFiles().isEmpty());
 
   // A folder that cannot take a file says so with the system's reason.
   TReplacingFile missing(dir.filePath(QStringLiteral("no-such-folder")));
