@@ -242,9 +242,13 @@ void WriteFile(const QString &path, qint64 size, int seed) {
     file.write(block.constData(), std::min<qint64>(block.size(), size - done));
 }
 
+// Empties the folder and writes back everything still dirty, so no run pays for
+// the write-back of the one before it (an export that does not sync leaves all its
+// files to the next run's sync otherwise).
 void ResetFolder(const QString &folder) {
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
+  ::sync();
 }
 
 // Files below folder and their bytes.
@@ -379,7 +383,10 @@ int main(int argc, char **argv) {
   exportTask.SaveToFile(exportFile);
 
   const QString self = QCoreApplication::applicationFilePath();
-  const auto clearTable = [&] { conn.ExecSQL(QStringLiteral("delete from ") + table); };
+  const auto clearTable = [&] {
+    conn.ExecSQL(QStringLiteral("delete from ") + table);
+    ::sync();
+  };
   const auto rowCount = [&] {
     TUniQuery q(&conn);
     q.SetSQL(QStringLiteral("select count(*) from ") + table);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +46,8 @@ QByteArray CreateUnderUniqueName(const QString &folder, int &error, TCreate crea
   return QByteArray();
 }
 
-// The path through which an open descriptor's file can be linked to a name without
-// the privilege that linking the descriptor itself needs.
+// The path through which an open descriptor's file can be linked to a name on
+// kernels that link a descriptor itself only for privileged processes.
 QByteArray DescriptorPath(int fd) { return "/proc/self/fd/" + QByteArray::number(fd); }
 
 bool UnnamedFilesLinkable() {
@@ -54,10 +56,19 @@ bool UnnamedFilesLinkable() {
 }
 
 int LinkDescriptor(int fd, const QByteArray &name) {
-  return ::linkat(AT_FDCWD, DescriptorPath(fd).constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
-                 0
-             ? 0
-             : errno;
+  // Once refused (ENOENT) while the path below works, the descriptor itself is not
+  // tried again.
+  static std::atomic<bool> linksDescriptors{true};
+  if (linksDescriptors.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+      return 0;
+    if (errno != ENOENT)
+      return errno;
+  }
+  if (::linkat(AT_FDCWD, DescriptorPath(fd).constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+    return errno;
+  linksDescriptors.store(false, std::memory_order_relaxed);
+  return 0;
 }
 } // namespace
 
