@@ -2,8 +2,9 @@
 // file) against bare loops written directly on the driver manager's C API, over
 // the same DSN, table and files. Every run is a process of its own, started by
 // this one; the runs of a pair alternate which goes first, the best of ROUNDS
-// counts, and the peak memory is the child's maximum resident set. All children
-// run with the same fixed malloc mmap threshold (see the environment below).
+// counts (with the median of the rounds' ratios beside it), and the peak memory is
+// the child's maximum resident set. All children run with the same fixed malloc
+// thresholds (see the environment below).
 //
 //   import: the program's import task  vs  SQLPrepare once, SQLExecute +
 //           SQLPutData (1 MiB pieces) per file
@@ -193,6 +194,7 @@ struct TRun {
   double Seconds = 1e300;
   long PeakKiB = 0;
   bool Failed = false;
+  std::vector<double> Rounds; // each round's time, for the kept runs
 };
 
 double Now() {
@@ -276,14 +278,30 @@ void Keep(TRun &best, const TRun &run) {
     best.Failed = true;
   best.Seconds = std::min(best.Seconds, run.Seconds);
   best.PeakKiB = std::max(best.PeakKiB, run.PeakKiB);
+  best.Rounds.push_back(run.Seconds);
+}
+
+// The median over the rounds of bare time / program time, each round's pair run
+// back to back: steadier than the ratio of the best times on a machine whose speed
+// drifts between rounds.
+double MedianRatio(const TRun &program, const TRun &bare) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < std::min(program.Rounds.size(), bare.Rounds.size()); ++i)
+    ratios.push_back(bare.Rounds[i] / program.Rounds[i]);
+  if (ratios.empty())
+    return 0;
+  std::sort(ratios.begin(), ratios.end());
+  const size_t middle = ratios.size() / 2;
+  return ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
 }
 
 void Print(const char *what, const TRun &program, const char *bareName, const TRun &bare, double mb) {
-  std::printf("%-7s program %7.2f s %8.1f MB/s  %-24s %7.2f s %8.1f MB/s  speed %.2fx  peak program %5ld MiB "
-              "bare %5ld MiB (+%ld)%s\n",
-              what, program.Seconds, mb / program.Seconds, bareName, bare.Seconds, mb / bare.Seconds,
-              bare.Seconds / program.Seconds, program.PeakKiB / 1024, bare.PeakKiB / 1024,
-              (program.PeakKiB - bare.PeakKiB) / 1024, program.Failed || bare.Failed ? "  FAILED" : "");
+  std::printf(
+      "%-7s program %7.2f s %8.1f MB/s  %-24s %7.2f s %8.1f MB/s  speed %.2fx (median of rounds %.2fx)  "
+      "peak program %5ld MiB bare %5ld MiB (+%ld)%s\n",
+      what, program.Seconds, mb / program.Seconds, bareName, bare.Seconds, mb / bare.Seconds,
+      bare.Seconds / program.Seconds, MedianRatio(program, bare), program.PeakKiB / 1024, bare.PeakKiB / 1024,
+      (program.PeakKiB - bare.PeakKiB) / 1024, program.Failed || bare.Failed ? "  FAILED" : "");
   std::fflush(stdout);
 }
 
