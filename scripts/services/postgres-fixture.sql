@@ -86,6 +86,15 @@ WHERE nspname NOT LIKE 'pg\_%' AND nspname <> 'information_schema';
 
 CREATE OR REPLACE VIEW sysibm.sysdummy1 AS SELECT 'Y'::char(1) AS ibmreqd;
 
+-- DB2's value of the identity column of the session's latest insert: here the
+-- value the session's sequences gave last, null before any.
+CREATE OR REPLACE FUNCTION public.identity_val_local() RETURNS bigint LANGUAGE plpgsql AS $$
+BEGIN
+  RETURN lastval();
+EXCEPTION WHEN object_not_in_prerequisite_state THEN
+  RETURN NULL;
+END $$;
+
 CREATE OR REPLACE VIEW sysibm.sysversions AS
 SELECT 11050800::integer AS versionnumber,
        current_setting('server_version')::varchar(64) AS versiontext;

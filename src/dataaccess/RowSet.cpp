@@ -154,6 +154,21 @@ void TRowSet::Open() {
   query->SetSQL(FSQL);
   query->Open();
   FQuery = std::move(query);
+  FRefreshable = true;
+  StartRows();
+}
+
+void TRowSet::Open(std::unique_ptr<TUniQuery> executed) {
+  FNoServerPrefix = false;
+  Close();
+  if (!executed || !executed->Active())
+    throw EDatabaseError(QStringLiteral("The statement returned no rows."));
+  FQuery = std::move(executed);
+  FRefreshable = false;
+  StartRows();
+}
+
+void TRowSet::StartRows() {
   for (int i = 0; i < FQuery->FieldCount(); ++i)
     FFields.push_back(FQuery->Field(i));
   // The table is known before any row is read, so LOB values need no spooling.
@@ -202,11 +217,33 @@ void TRowSet::Close() {
 }
 
 void TRowSet::Refresh() {
+  if (!FRefreshable)
+    throw EDatabaseError(
+        QStringLiteral("The result can not be refreshed: its statement is not a query and would run again."));
   const int row = FCurrent;
+  const QString key = !FRows.empty() && !FTable.KeyFields.isEmpty() && FState == rsBrowse
+                          ? KeyText(FRows[size_t(FCurrent)])
+                          : QString();
   Open();
   FetchTo(row);
+  // The row may have moved when others inserted or deleted rows before it: it is
+  // looked for a few turns beyond where it was.
+  int at = key.isEmpty() ? -1 : FindRowByKey(key);
+  while (at < 0 && !key.isEmpty() && !FAllFetched && RowCount() < row + 4 * FetchTurn) {
+    FetchMore();
+    at = FindRowByKey(key);
+  }
+  if (at < 0)
+    at = std::min(row, RowCount() - 1);
   if (!FRows.empty())
-    SetCurrent(std::min(row, RowCount() - 1));
+    SetCurrent(at);
+}
+
+int TRowSet::FindRowByKey(const QString &key) const {
+  for (int i = 0; i < RowCount(); ++i)
+    if (KeyText(FRows[size_t(i)]) == key)
+      return i;
+  return -1;
 }
 
 // The query is a client of the connection too and closes itself: it is not freed
@@ -250,31 +287,36 @@ QString TRowSet::KeyText(const TRow &row) const {
   return text;
 }
 
-bool TRowSet::FetchRow() {
+TRowSet::TRow TRowSet::ReadRow(TUniQuery &query) {
   TRow row(FFields.size());
   for (int i = 0; i < FieldCount(); ++i) {
     const TUniField &field = FFields[size_t(i)];
     TCell &cell = row[size_t(i)];
     if (field.IsLob() && !FSpool) {
-      const TUniQuery::TPresence presence = FQuery->Presence(i);
+      const TUniQuery::TPresence presence = query.Presence(i);
       cell.Null = presence == TUniQuery::vpNull;
       cell.Empty = presence != TUniQuery::vpData;
     } else if (field.IsLob()) {
-      cell.Null = FQuery->IsNull(i);
+      cell.Null = query.IsNull(i);
       if (!cell.Null) {
         FSpool->seek(FSpool->size());
         cell.SpoolAt = FSpool->pos();
-        cell.SpoolSize = FQuery->SaveToDevice(i, *FSpool);
+        cell.SpoolSize = query.SaveToDevice(i, *FSpool);
       }
       cell.Empty = cell.SpoolSize == 0;
     } else {
-      cell.Null = FQuery->IsNull(i);
+      cell.Null = query.IsNull(i);
       if (!cell.Null)
-        cell.Data = field.IsBinary() ? FQuery->AsBytes(i) : FQuery->AsString(i).toUtf8();
+        cell.Data = field.IsBinary() ? query.AsBytes(i) : query.AsString(i).toUtf8();
       cell.Empty = cell.Data.isEmpty();
       FHeldBytes += cell.Data.size();
     }
   }
+  return row;
+}
+
+bool TRowSet::FetchRow() {
+  TRow row = ReadRow(*FQuery);
   // A live cursor (SQLite's) also meets the rows this row set wrote: they are on
   // view already.
   if (!FWrittenKeys.isEmpty() && FWrittenKeys.contains(KeyText(row)))
@@ -616,8 +658,13 @@ bool TRowSet::FoundByUniqueKey(const TRow &row) const {
   return true;
 }
 
-void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what, bool single) {
-  const auto refuse = [&what](qint64 rows) {
+void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what, bool single, const TRow &row) {
+  const auto refuse = [&what, &row](qint64 rows) {
+    if (rows == 0 && row.NotReadBack)
+      throw EDatabaseError(QStringLiteral("The row was not ") + what +
+                           QStringLiteral(": it was inserted here, but the values the database gave it "
+                                          "could not be read back, so it can not be found by them. "
+                                          "Refresh to see the row as it was stored."));
     if (rows == 0)
       throw EDatabaseError(
           QStringLiteral("The row was not ") + what +
@@ -816,7 +863,7 @@ void TRowSet::PostEdit() {
     BindModified(query);
     int bound = 0;
     WhereClause(query, old, bound);
-    RunSingleRowWrite(query, QStringLiteral("updated"), FoundByUniqueKey(old));
+    RunSingleRowWrite(query, QStringLiteral("updated"), FoundByUniqueKey(old), old);
   }
   FinishPost();
 }
@@ -838,8 +885,78 @@ void TRowSet::PostInsert() {
                names.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
                values.join(QStringLiteral(", ")) + QLatin1Char(')'));
   BindModified(query);
-  RunSingleRowWrite(query, QStringLiteral("inserted"), true);
+  RunSingleRowWrite(query, QStringLiteral("inserted"), true, FBuffer);
+  const bool readBack = ReadBackInserted();
   FinishPost();
+  FRows[size_t(FCurrent)].NotReadBack = !readBack;
+}
+
+bool TRowSet::ReadBackInserted() {
+  // Conditions that find the new row: its key as posted; else what the database
+  // tells of the row it just inserted, narrowed by the values posted; else the
+  // values posted alone. Each must find exactly one row.
+  QList<int> posted;
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FModified[size_t(i)] && !FBuffer[size_t(i)].Null && !FFields[size_t(i)].IsLob())
+      posted << i;
+  bool keyPosted = !FTable.KeyFields.isEmpty();
+  for (const QString &key : FTable.KeyFields) {
+    const int field = FieldIndex(key);
+    keyPosted = keyPosted && field >= 0 && FModified[size_t(field)] && !FBuffer[size_t(field)].Null;
+  }
+  QStringList ways;
+  if (keyPosted)
+    ways << QString();
+  else {
+    const QString generated = FConnection->Provider().InsertedRowCondition(
+        FTable.KeyFields.size() == 1 ? ColumnName(FieldIndex(FTable.KeyFields.first())) : QString());
+    if (!generated.isEmpty())
+      ways << generated;
+    if (!posted.isEmpty())
+      ways << QStringLiteral("1 = 1");
+  }
+  QStringList columns;
+  for (int i = 0; i < FieldCount(); ++i)
+    columns << ColumnName(i);
+  for (const QString &way : std::as_const(ways)) {
+    try {
+      TUniQuery query(FConnection);
+      query.ParamCheck = true;
+      QStringList where;
+      if (way.isEmpty()) {
+        int next = 0;
+        where << WhereClause(query, FBuffer, next);
+      } else {
+        where << way;
+        for (int field : std::as_const(posted))
+          where << ColumnName(field) + QStringLiteral(" = :r") + QString::number(field);
+      }
+      query.SetSQL(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                   TableName() + QStringLiteral(" where ") + where.join(QStringLiteral(" and ")));
+      if (way.isEmpty()) {
+        int bound = 0;
+        WhereClause(query, FBuffer, bound);
+      } else {
+        for (int field : std::as_const(posted))
+          BindValue(query.ParamByName(QStringLiteral("r") + QString::number(field)), field,
+                    FBuffer[size_t(field)]);
+      }
+      query.Open();
+      if (query.Eof())
+        continue;
+      TRow row = ReadRow(query);
+      query.Next();
+      if (!query.Eof())
+        continue;
+      FBuffer = std::move(row);
+      return true;
+    } catch (const EDatabaseError &) {
+      // A server without that function, a table without a row id: the next way.
+      if (!FConnection->Connected())
+        throw;
+    }
+  }
+  return false;
 }
 
 void TRowSet::BindModified(TUniQuery &query) {
@@ -901,7 +1018,7 @@ void TRowSet::Delete() {
                WhereClause(query, row, next));
   int bound = 0;
   WhereClause(query, row, bound);
-  RunSingleRowWrite(query, QStringLiteral("deleted"), FoundByUniqueKey(row));
+  RunSingleRowWrite(query, QStringLiteral("deleted"), FoundByUniqueKey(row), row);
   const int at = FCurrent;
   FRows.erase(FRows.begin() + at);
   if (FListener)

@@ -74,9 +74,16 @@ public:
 
   // Runs the statement and fetches the first turn of rows.
   void Open();
+  // Shows the result of a statement that already ran (its text is SQL()): the
+  // statement is not run a second time, and Refresh will not run it again either.
+  void Open(std::unique_ptr<TUniQuery> executed);
   void Close();
-  // Runs the statement again and moves to the same row number as far as it goes.
+  // Runs the statement again; the current row stays current where it is still in
+  // the result (found by its key), else the same row number as far as it goes.
   void Refresh();
+  // Whether Refresh may run the statement again: not for a result handed over by
+  // a statement that already ran (it may have changed data).
+  bool CanRefresh() const { return Active() && FRefreshable; }
   bool Active() const { return FState != rsInactive; }
   TRowSetState State() const { return FState; }
   // Whether rows can be edited, inserted and deleted.
@@ -165,7 +172,13 @@ private:
     qint64 SpoolAt = -1; // LOB of a keyless result: where its bytes are in the spool
     qint64 SpoolSize = 0;
   };
-  using TRow = std::vector<TCell>;
+  struct TRow : std::vector<TCell> {
+    using std::vector<TCell>::vector;
+    // Inserted here but not read back from the table (the database filled in values
+    // this row set does not know, such as a generated key): a write by its values
+    // may find nothing.
+    bool NotReadBack = false;
+  };
   struct TPending {
     TPendingKind Kind = pkNone;
     QString FileName;
@@ -174,6 +187,10 @@ private:
 
   // Reads the cursor's current row into the cache; false when it was left out.
   bool FetchRow();
+  // Reads the current row of query, whose columns are the result's.
+  TRow ReadRow(TUniQuery &query);
+  // Fetches the first turn of the open query FQuery.
+  void StartRows();
   // The row's key values as one text.
   QString KeyText(const TRow &row) const;
   void SetCurrent(int row);
@@ -199,13 +216,18 @@ private:
   bool FoundByUniqueKey(const TRow &row) const;
   // Runs a write that must change exactly one row: by a unique key as it is,
   // otherwise in a transaction that only commits when exactly one row changed.
-  void RunSingleRowWrite(TUniQuery &query, const QString &what, bool single);
+  void RunSingleRowWrite(TUniQuery &query, const QString &what, bool single, const TRow &row);
   void PostEdit();
   // The changed values as the parameters :v<field>.
   void BindModified(TUniQuery &query);
   // The written row becomes the cached one and the row set browses again.
   void FinishPost();
   void PostInsert();
+  // The inserted row as the table holds it now (generated keys, defaults) in place
+  // of the values posted; false when it could not be told apart.
+  bool ReadBackInserted();
+  // The row's position among the fetched ones whose key text is key; -1 when none.
+  int FindRowByKey(const QString &key) const;
 
   TUniConnection *FConnection = nullptr;
   QString FSQL;
@@ -215,6 +237,7 @@ private:
   std::vector<TUniField> FFields;
   std::vector<TRow> FRows;
   bool FAllFetched = true;
+  bool FRefreshable = true;
   int FCurrent = 0;
   bool FBof = true;
   bool FEof = true;

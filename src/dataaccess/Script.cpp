@@ -2,6 +2,10 @@
 
 #include "dataaccess/Query.h"
 
+TUniScript::TUniScript(TUniConnection *connection) : Connection(connection) {}
+
+TUniScript::~TUniScript() = default;
+
 QStringList TUniScript::SplitStatements(const QString &text) {
   QStringList statements;
   QString current;
@@ -54,15 +58,19 @@ int TUniScript::Execute() {
     throw EDatabaseError(QStringLiteral("Connection is not set."));
   int succeeded = 0;
   LastResultStatement.clear();
+  LastResult.reset();
   const QStringList statements = SplitStatements(SQL);
   for (const QString &statement : statements) {
     try {
-      TUniQuery query(Connection);
-      query.ParamCheck = false;
-      query.SetSQL(statement);
-      query.Execute();
-      if (query.FieldCount() > 0)
+      auto query = std::make_unique<TUniQuery>(Connection);
+      query->ParamCheck = false;
+      query->SetSQL(statement);
+      query->Execute();
+      if (query->FieldCount() > 0) {
         LastResultStatement = statement;
+        if (KeepLastResult)
+          LastResult = std::move(query);
+      }
       ++succeeded;
     } catch (const EDatabaseError &error) {
       TErrorAction action = eaFail;

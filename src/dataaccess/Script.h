@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class TUniConnection;
+class TUniQuery;
 
 // What a script does after a failed statement.
 enum TErrorAction { eaFail, eaAbort, eaContinue };
@@ -16,7 +18,10 @@ enum TErrorAction { eaFail, eaAbort, eaContinue };
 // order on one connection.
 class TUniScript {
 public:
-  explicit TUniScript(TUniConnection *connection = nullptr) : Connection(connection) {}
+  explicit TUniScript(TUniConnection *connection = nullptr);
+  ~TUniScript();
+  TUniScript(const TUniScript &) = delete;
+  TUniScript &operator=(const TUniScript &) = delete;
 
   TUniConnection *Connection;
   QString SQL;
@@ -27,6 +32,10 @@ public:
 
   // The last statement of the latest Execute that returned rows; empty when none did.
   QString LastResultStatement;
+  // Set before Execute: the result of that statement is kept open in LastResult,
+  // unread, so that it can be shown without running the statement again.
+  bool KeepLastResult = false;
+  std::unique_ptr<TUniQuery> LastResult;
 
   // Runs every statement; answers the number that ran without error.
   int Execute();

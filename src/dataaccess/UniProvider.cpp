@@ -258,3 +258,11 @@ std::unique_ptr<TUniProvider> TUniProviders::Create(const QString &providerName)
     return std::make_unique<TSQLiteUniProvider>();
   throw EDatabaseError(QStringLiteral("Unknown provider: ") + providerName);
 }
+
+QString TDB2UniProvider::InsertedRowCondition(const QString &keyColumn) const {
+  return keyColumn.isEmpty() ? QString() : keyColumn + QStringLiteral(" = IDENTITY_VAL_LOCAL()");
+}
+
+QString TSQLiteUniProvider::InsertedRowCondition(const QString &) const {
+  return QStringLiteral("rowid = last_insert_rowid()");
+}

@@ -36,6 +36,14 @@ public:
   // The largest value in bytes the database stores; -1 when it sets no limit the
   // driver would fail to report.
   virtual qint64 MaxValueBytes() const { return -1; }
+  // A condition that finds the row the connection's latest insert made, with the
+  // values the database gave it (keyColumn: the table's one key column, written
+  // as a delimited name, empty when the key has several or none); empty when the
+  // kind has no such means.
+  virtual QString InsertedRowCondition(const QString &keyColumn) const {
+    Q_UNUSED(keyColumn);
+    return QString();
+  }
 };
 
 // The ODBC type codes to field types, DB2 CLI's own LOB, GRAPHIC and XML codes
@@ -54,6 +62,8 @@ public:
   QString GetProviderName() const override { return QStringLiteral("DB2"); }
   QString BuildConnectString(const TUniConnection &connection) const override;
   TFieldType MapFieldType(const TColumnDescription &column) const override;
+  // The identity value of the latest single-row insert.
+  QString InsertedRowCondition(const QString &keyColumn) const override;
   // The driver the TCPIP string names: <CLIDriverFolder>/lib/libdb2o.so when that
   // folder is stored and holds the library, else the registered DB2 driver.
   static QString DriverName();
@@ -71,6 +81,8 @@ public:
   // SQLite's default length limit. sqliteodbc reports success for a longer value
   // and stores null, so the layer refuses such a value before sending it.
   qint64 MaxValueBytes() const override { return 1000000000; }
+  // The row id of the latest insert.
+  QString InsertedRowCondition(const QString &keyColumn) const override;
 };
 
 // Provider objects by provider name ("DB2", "SQLite" and any registered later).

@@ -18,7 +18,8 @@ public:
   virtual void OpenFile(const QString &fileName) = 0;
   virtual void ActivateForm(int index) = 0;
   virtual int GetFormCount() const = 0;
-  virtual void CloseAll() = 0;
+  // Closes every child; false when one stayed open (its user kept unsaved work).
+  virtual bool CloseAll() = 0;
 };
 
 // The children of a frame window, one tab each in a strip.
@@ -27,7 +28,7 @@ public:
   TMDIFormManager(QMdiArea *frame, QTabBar *strip);
   void ActivateForm(int index) override { FPager->ActivatePage(index); }
   int GetFormCount() const override { return FPager->PageCount(); }
-  void CloseAll() override { FPager->CloseAll(); }
+  bool CloseAll() override { return FPager->CloseAll(); }
   TMDIPager *Pager() const { return FPager.get(); }
 
 protected:

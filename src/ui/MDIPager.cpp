@@ -133,14 +133,17 @@ void TMDIPager::FormClosed(qint64 tag) {
     FStrip->hide();
 }
 
-void TMDIPager::CloseAll() {
+bool TMDIPager::CloseAll() {
   for (int i = FStrip->count() - 1; i >= 0; --i)
     if (QMdiSubWindow *window = PageForm(i))
-      window->close();
+      if (!window->close())
+        return false;
   // Children without a tab (statement files opened directly) close as well.
   const QList<QMdiSubWindow *> rest = FFrame->subWindowList();
   for (auto it = rest.crbegin(); it != rest.crend(); ++it)
-    (*it)->close();
+    if (!(*it)->close())
+      return false;
+  return true;
 }
 
 void TMDIPager::TabContextPopup(const QPoint &pos) {

@@ -30,8 +30,9 @@ public:
   // failure is shown in a "System Error" box and leaves no tab; answers nullptr then.
   QMdiSubWindow *AddForm(const TFormMaker &make, const QString &caption);
   void ActivatePage(int index);
-  // Closes every child, from the last to the first.
-  void CloseAll();
+  // Closes every child, from the last to the first; stops at a child that stays
+  // open (it asked its user, who kept it) and answers false then.
+  bool CloseAll();
   int PageCount() const;
   QMdiSubWindow *PageForm(int index) const;
 

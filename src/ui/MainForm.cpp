@@ -375,6 +375,9 @@ void TMainForm::Logon() {
 }
 
 void TMainForm::Logoff() {
+  // Unsaved rows are settled while their connection is still open.
+  if (!FFormManager->CloseAll())
+    return;
   FFacade.SetDBObjectFactory(DBObjectFactory());
   if (!FFacade.Logoff())
     return;
@@ -494,6 +497,12 @@ void TMainForm::OpenExceptionFile() {
 void TMainForm::Exit() { close(); }
 
 void TMainForm::closeEvent(QCloseEvent *event) {
+  // Children with unsaved work ask their user first; one kept open keeps the
+  // program running.
+  if (!FFormManager->CloseAll()) {
+    event->ignore();
+    return;
+  }
   SaveLayout();
   QMainWindow::closeEvent(event);
 }

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFontDialog>
 #include <QFontMetrics>
@@ -233,7 +234,11 @@ void TSqlForm::SetSqlText(const QString &sql) { FEditor->setText(sql); }
 QString TSqlForm::SqlText() const { return FEditor->text(); }
 
 QString TSqlForm::StatementText() const {
-  return FEditor->hasSelectedText() ? FEditor->selectedText() : FEditor->text();
+  // The editor's own "has a selection" flag follows repaints, not typing: text typed
+  // over a selection leaves it set until the next paint. The positions are current.
+  const auto from = int(FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+  const auto to = int(FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+  return from != to ? FEditor->text(from, to) : FEditor->text();
 }
 
 QString TSqlForm::InfoText() const { return FInfo->toPlainText(); }
@@ -249,19 +254,32 @@ TDBDictionary *TSqlForm::Dictionary() const {
 // ---------------------------------------------------------------- running
 
 void TSqlForm::RunSql() {
+  // Rows being edited go with the grid: they are settled first.
+  if (!SettlePendingEdit())
+    return;
   const double start = GetTickCountMs();
   ClearInfo();
   const QString text = StatementText().trimmed();
+  if (TUniScript::SplitStatements(text).isEmpty()) {
+    ShowInfo();
+    AddInfo(FEditor->text().trimmed().isEmpty()
+                ? QStringLiteral("Nothing to run: there is no statement.")
+                : QStringLiteral("Nothing to run: the selected text holds no statement."),
+            true);
+    return;
+  }
   if (text.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
     ShowGrid();
     OpenQuery(text);
     return;
   }
-  // A statement that returned rows is opened again as the grid's query.
-  const QString withRows = RunScript(text);
-  if (!withRows.isEmpty()) {
+  // A statement that returned rows is shown from the result it left open: running
+  // it again would repeat what it did (an insert, a sequence's next value).
+  QString withRows;
+  std::unique_ptr<TUniQuery> result = RunScript(text, withRows);
+  if (result) {
     ShowGrid();
-    OpenQuery(withRows);
+    OpenResult(withRows, std::move(result));
     return;
   }
   ShowInfo();
@@ -270,26 +288,36 @@ void TSqlForm::RunSql() {
   AddInfo(locale.toString((GetTickCountMs() - start) / 1000.0, 'f', 3) + QStringLiteral(" seconds. "), false);
 }
 
-QString TSqlForm::RunScript(const QString &text) {
+std::unique_ptr<TUniQuery> TSqlForm::RunScript(const QString &text, QString &resultStatement) {
   TBusyCursor busy(FEditor);
   ShowInfo();
   TUniScript script(FConnection);
   script.SQL = text;
+  script.KeepLastResult = true;
   script.OnError = [this](const EDatabaseError &error, const QString &, TErrorAction &action) {
     AddInfo(error.Message(), true);
     AddInfo(QString(), true);
     action = eaAbort;
   };
   script.Execute();
-  return script.LastResultStatement;
+  resultStatement = script.LastResultStatement;
+  return std::move(script.LastResult);
 }
 
 void TSqlForm::OpenQuery(const QString &given) {
-  FRows.Close();
-  FRows.SetSQL(QString());
   QString text = (given.isEmpty() ? StatementText() : given).trimmed();
   if (text.endsWith(QLatin1Char(';')))
     text.chop(1);
+  OpenRows(text, nullptr);
+}
+
+void TSqlForm::OpenResult(const QString &statement, std::unique_ptr<TUniQuery> result) {
+  OpenRows(statement, std::move(result));
+}
+
+void TSqlForm::OpenRows(const QString &text, std::unique_ptr<TUniQuery> result) {
+  FRows.Close();
+  FRows.SetSQL(QString());
   {
     TBusyCursor busy(FEditor);
     FGrid->setUpdatesEnabled(false);
@@ -300,7 +328,10 @@ void TSqlForm::OpenQuery(const QString &given) {
       FRows.UpdateTableResolver = [dictionary, text](const QStringList &names) {
         return dictionary ? ResolveRowSetTable(*dictionary, text, names) : TRowSetTable();
       };
-      FRows.Open();
+      if (result)
+        FRows.Open(std::move(result));
+      else
+        FRows.Open();
       SetUpColumns();
     } catch (const std::exception &e) {
       FRows.Close();
@@ -409,6 +440,13 @@ void TSqlForm::InsertRow() {
 }
 
 void TSqlForm::DeleteRow() {
+  if (!FRows.Active() || FRows.IsEmpty())
+    return;
+  // A row still being inserted is only dropped from the grid; a stored one goes
+  // from the table for good, so the user says so first.
+  if (FRows.State() != rsInsert &&
+      !UserDialogs().Ask(this, QStringLiteral("Delete"), QStringLiteral("Delete this record?"), false))
+    return;
   RowCommand([this] { FRows.Delete(); });
 }
 
@@ -429,6 +467,8 @@ void TSqlForm::CancelRow() {
 }
 
 void TSqlForm::RefreshRows() {
+  if (!SettlePendingEdit())
+    return;
   RowCommand([this] {
     FRows.Refresh();
     SetUpColumns();
@@ -470,7 +510,7 @@ void TSqlForm::UpdateNavigator() {
   enable("actEdit", modify && rows && browse);
   enable("actPost", editing);
   enable("actCancel", editing);
-  enable("actRefresh", open);
+  enable("actRefresh", FRows.CanRefresh());
 }
 
 void TSqlForm::CellClicked(const QModelIndex &index) {
@@ -514,6 +554,44 @@ bool TSqlForm::EditCell(int row, int column) {
   RowSetRowChanged(FRows.CurrentRow());
   UpdateNavigator();
   return ran;
+}
+
+bool TSqlForm::HasPendingEdit() const {
+  return FRows.Active() && (FRows.State() == rsInsert || (FRows.State() == rsEdit && FRows.Modified()));
+}
+
+bool TSqlForm::SettlePendingEdit() {
+  // A cell still being typed in is handed to the row first.
+  QWidget *focus = QApplication::focusWidget();
+  if (focus && focus != FGrid && FGrid->isAncestorOf(focus))
+    FGrid->setFocus();
+  if (!HasPendingEdit()) {
+    if (FRows.Active() && FRows.State() == rsEdit)
+      FRows.Cancel();
+    return true;
+  }
+  switch (UserDialogs().Choose(this, QStringLiteral("Unsaved Changes"),
+                               QStringLiteral("The record being edited has not been saved. Save it now?"),
+                               QStringLiteral("Save"), QStringLiteral("Discard"))) {
+  case TUserChoice::Yes:
+    PostRow();
+    // A refused write stays on view with its message.
+    return !HasPendingEdit();
+  case TUserChoice::No:
+    CancelRow();
+    return true;
+  case TUserChoice::Cancel:
+    break;
+  }
+  return false;
+}
+
+void TSqlForm::closeEvent(QCloseEvent *event) {
+  if (!SettlePendingEdit()) {
+    event->ignore();
+    return;
+  }
+  QWidget::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- commands

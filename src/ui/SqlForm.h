@@ -37,6 +37,14 @@ public:
   QString StatementText() const;
   // Opens text as the grid's query (the run's statement text when empty).
   void OpenQuery(const QString &text);
+  // Shows the rows of a statement that already ran, without running it again.
+  void OpenResult(const QString &statement, std::unique_ptr<TUniQuery> result);
+  // Whether the grid holds a row being inserted or an edit not yet posted.
+  bool HasPendingEdit() const;
+  // Before the grid's rows go (close, a new run, refresh): a pending edit is saved,
+  // discarded or kept, as the user chooses; false when it stays (cancelled, or the
+  // save was refused).
+  bool SettlePendingEdit();
   TRowSet &Rows() { return FRows; }
   TRowSetModel *Model() const { return FModel; }
   QTableView *Grid() const { return FGrid; }
@@ -66,14 +74,17 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   void BuildActions();
   void BuildLayout();
   QAction *NewAction(const QString &name, const QString &caption, const QString &hint, const QIcon &icon,
                      void (TSqlForm::*command)());
-  // Answers the last statement that returned rows (empty when none did).
-  QString RunScript(const QString &text);
+  // Answers the open result of the last statement that returned rows (null when
+  // none did) and that statement's text.
+  std::unique_ptr<TUniQuery> RunScript(const QString &text, QString &resultStatement);
+  void OpenRows(const QString &text, std::unique_ptr<TUniQuery> result);
   void ShowGrid();
   void ShowInfo();
   void AddInfo(const QString &line, bool error);

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 
 namespace {
 const QString kTitle = QStringLiteral("DB2Gravelin");
@@ -33,9 +34,29 @@ public:
     return QMessageBox::question(parent, kTitle, text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
   }
-  bool Ask(QWidget *parent, const QString &title, const QString &text) override {
+  bool Ask(QWidget *parent, const QString &title, const QString &text, bool yesByDefault) override {
     return QMessageBox::question(parent, title.isEmpty() ? kTitle : title, text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 yesByDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+  }
+  TUserChoice Choose(QWidget *parent, const QString &title, const QString &text, const QString &yesCaption,
+                     const QString &noCaption) override {
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? kTitle : title, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    if (!yesCaption.isEmpty())
+      box.button(QMessageBox::Yes)->setText(yesCaption);
+    if (!noCaption.isEmpty())
+      box.button(QMessageBox::No)->setText(noCaption);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+      return TUserChoice::Yes;
+    case QMessageBox::No:
+      return TUserChoice::No;
+    default:
+      return TUserChoice::Cancel;
+    }
   }
   QString GetText(QWidget *parent, const QString &title, const QString &prompt,
                   const QString &proposed) override {

@@ -7,6 +7,9 @@
 class QFont;
 class QWidget;
 
+// The answer to a question with three buttons.
+enum class TUserChoice { Yes, No, Cancel };
+
 // Every question, message box, file dialog and desktop hand-over of the windows
 // goes through here, so tests answer them with a script instead of a person.
 class TUserDialogs {
@@ -16,8 +19,13 @@ public:
   virtual void ShowError(QWidget *parent, const QString &title, const QString &text) = 0;
   // A confirmation offering OK and Cancel; true for OK.
   virtual bool Confirm(QWidget *parent, const QString &text) = 0;
-  // A question with the buttons Yes and No; true for Yes.
-  virtual bool Ask(QWidget *parent, const QString &title, const QString &text) = 0;
+  // A question with the buttons Yes and No; true for Yes. yesByDefault: which button
+  // Enter presses (No for questions whose Yes cannot be undone).
+  virtual bool Ask(QWidget *parent, const QString &title, const QString &text, bool yesByDefault = true) = 0;
+  // A question with Yes, No and Cancel (Escape and closing the box cancel); the
+  // first two buttons may carry other captions ("Save", "Discard"). Yes is the default.
+  virtual TUserChoice Choose(QWidget *parent, const QString &title, const QString &text,
+                             const QString &yesCaption = QString(), const QString &noCaption = QString()) = 0;
   // A line of text; cancelling answers the proposed text.
   virtual QString GetText(QWidget *parent, const QString &title, const QString &prompt,
                           const QString &proposed) = 0;

@@ -13,6 +13,8 @@
 #include "ui/FormManager.h"
 #include "ui/LogonDialog.h"
 #include "ui/MainForm.h"
+#include "ui/RowSetModel.h"
+#include "ui/SqlForm.h"
 #include "ui/UIUtil.h"
 
 #include <gtest/gtest.h>
@@ -389,6 +391,53 @@ TEST_F(MainWindowSQLiteTest, QueryWindowsOpenWithTabsStatementFilesWithout) {
   EXPECT_TRUE(WaitFor([this] { return FForm->Workspace()->subWindowList().size() == 2; }));
   EXPECT_EQ(strip->count(), 2);
   EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join("\n").toStdString();
+}
+
+TEST_F(MainWindowSQLiteTest, UnpostedRowsAreAskedAboutBeforeATabOrTheProgramCloses) {
+  {
+    TUniConnection connection;
+    connection.ProviderName = "SQLite";
+    connection.Database = FFile;
+    connection.Connect();
+    connection.ExecSQL("insert into notes values (1, 'one')");
+  }
+  ShowAndLogOn([this](QWidget *modal) { TypeSQLiteLogon(modal); });
+  Select("Tables", "notes");
+  Action("actEditData")->trigger();
+  QMdiSubWindow *child = FForm->Workspace()->activeSubWindow();
+  ASSERT_NE(child, nullptr);
+  auto *sql = dynamic_cast<TSqlForm *>(child->widget());
+  ASSERT_NE(sql, nullptr);
+  ASSERT_TRUE(WaitFor([sql] { return sql->Rows().Active(); })) << sql->InfoText().toStdString();
+  // A value put in by the field editor, not posted yet.
+  sql->Rows().SetAsString(1, "typed");
+
+  // Window > Close and File > Exit: Cancel keeps everything as it was.
+  QAction *closeChild = nullptr;
+  for (QAction *action : Find<QMenu>("mniWindow")->actions())
+    if (action->text() == "C&lose")
+      closeChild = action;
+  ASSERT_NE(closeChild, nullptr);
+  closeChild->trigger();
+  EXPECT_EQ(FForm->Workspace()->subWindowList().size(), 1);
+  Action("actExit")->trigger();
+  EXPECT_TRUE(FForm->isVisible());
+  EXPECT_EQ(FDialogs.Choices.size(), 2);
+  EXPECT_EQ(sql->Rows().AsString(1), "typed");
+  EXPECT_EQ(sql->Rows().State(), rsEdit);
+
+  // Save: the row is written, then the program closes.
+  FDialogs.ChoiceAnswers << TUserChoice::Yes;
+  Action("actExit")->trigger();
+  EXPECT_FALSE(FForm->isVisible());
+  TUniConnection check;
+  check.ProviderName = "SQLite";
+  check.Database = FFile;
+  check.Connect();
+  TUniQuery query(&check);
+  query.SetSQL("select body from notes where id = 1");
+  query.Open();
+  EXPECT_EQ(query.AsString(0), "typed");
 }
 
 TEST_F(MainWindowSQLiteTest, TransferCommandsGoToTheirDialogsWithTheTreeSelection) {

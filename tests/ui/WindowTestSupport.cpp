@@ -27,10 +27,17 @@ bool TScriptedDialogs::Confirm(QWidget *, const QString &text) {
   return !ConfirmAnswers.isEmpty() && ConfirmAnswers.dequeue();
 }
 
-bool TScriptedDialogs::Ask(QWidget *, const QString &title, const QString &text) {
+bool TScriptedDialogs::Ask(QWidget *, const QString &title, const QString &text, bool yesByDefault) {
   AskTitles << title;
   Questions << text;
+  AskYesByDefault << yesByDefault;
   return !AskAnswers.isEmpty() && AskAnswers.dequeue();
+}
+
+TUserChoice TScriptedDialogs::Choose(QWidget *, const QString &, const QString &text,
+                                     const QString &yesCaption, const QString &noCaption) {
+  Choices << text + QStringLiteral(" [") + yesCaption + QLatin1Char('/') + noCaption + QLatin1Char(']');
+  return ChoiceAnswers.isEmpty() ? TUserChoice::Cancel : ChoiceAnswers.dequeue();
 }
 
 QString TScriptedDialogs::GetText(QWidget *, const QString &title, const QString &prompt,

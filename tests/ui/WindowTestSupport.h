@@ -23,7 +23,9 @@ public:
   void ShowMessage(QWidget *parent, const QString &text) override;
   void ShowError(QWidget *parent, const QString &title, const QString &text) override;
   bool Confirm(QWidget *parent, const QString &text) override;
-  bool Ask(QWidget *parent, const QString &title, const QString &text) override;
+  bool Ask(QWidget *parent, const QString &title, const QString &text, bool yesByDefault = true) override;
+  TUserChoice Choose(QWidget *parent, const QString &title, const QString &text,
+                     const QString &yesCaption = QString(), const QString &noCaption = QString()) override;
   QString GetText(QWidget *parent, const QString &title, const QString &prompt,
                   const QString &proposed) override;
   bool GetFont(QWidget *parent, QFont &font) override;
@@ -43,6 +45,9 @@ public:
   QQueue<QString> FileAnswers;        // an unscripted file dialog is cancelled
   QStringList AskTitles;              // titles of Ask, whose texts go to Questions
   QQueue<bool> AskAnswers;            // an unscripted Yes/No question is answered No
+  QList<bool> AskYesByDefault;        // per Ask: whether Yes was the default button
+  QStringList Choices;                // texts of Choose, with " [yes/no captions]"
+  QQueue<TUserChoice> ChoiceAnswers;  // an unscripted three-way question is cancelled
   QStringList TextPrompts;            // title + ": " + prompt of each text question
   QQueue<QString> TextAnswers;        // an unscripted text question is cancelled
   QQueue<QFont> FontAnswers;          // an unscripted font dialog is cancelled
