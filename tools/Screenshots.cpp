@@ -1,7 +1,8 @@
 // Pictures of the windows for the documentation and for review: starts the
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
-// (run under Xvfb): logon.png, main.png, query.png, query-error.png, options.png,
+// (run under Xvfb): logon.png, main.png, query.png, query-delete.png, query-close.png,
+// query-error.png, options.png,
 // log.png, about.png, the create-table dialog (create-table.png, create-table-sql.png,
 // execute-sql.png, table-struct.png), the transfer dialogs (import.png,
 // export-running.png, merge.png), save-task.png, batch.png, start.png and schedule.png.
@@ -364,6 +365,30 @@ void Run(TMainForm &main) {
     Failures << QStringLiteral("query.png (no query window)");
   } else {
     Save(&main, QStringLiteral("query.png"));
+    // The questions that keep a user's rows: a delete (answered No) and a close
+    // with an unposted edit (answered Discard).
+    if (auto *sql = dynamic_cast<TSqlForm *>(query)) {
+      OnModal(QStringLiteral("query-delete.png"), [](QDialog *dialog) {
+        Save(dialog, QStringLiteral("query-delete.png"));
+        dialog->reject();
+      });
+      FindComponentOrFail<QAction>(sql, QStringLiteral("actDelete"))->trigger();
+      if (sql->Rows().Active() && sql->Rows().FieldCount() > 1 && !sql->Rows().IsEmpty()) {
+        sql->Rows().SetAsString(1, sql->Rows().AsString(1) + QStringLiteral(" (edited)"));
+        OnModal(QStringLiteral("query-close.png"), [](QDialog *dialog) {
+          Save(dialog, QStringLiteral("query-close.png"));
+          for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            if (button->text() == QLatin1String("Discard"))
+              button->click();
+        });
+        main.Workspace()->activeSubWindow()->close();
+        query = nullptr;
+        FindComponentOrFail<QAction>(&main, QStringLiteral("actEditData"))->trigger();
+        query = AsQueryForm(main.Workspace()->activeSubWindow());
+      }
+    }
+  }
+  if (query) {
     query->SetSqlText(QStringLiteral("select name, size from DOCUMENT_LIST where size > 0"));
     query->RunSql();
     Save(&main, QStringLiteral("query-error.png"));
