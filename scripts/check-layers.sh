@@ -2,8 +2,9 @@
 # Prints every include that goes against the layer direction and fails when there
 # is one. The build enforces the same rule; this check names the offending lines
 # without a build.
-#   base (util, log, settings) <- dataaccess <- db <- transfer <- tasks <- app <- ui, viewers
+#   base (util, log, settings) <- dataaccess <- db <- transfer <- tasks <- app
 #   db <- tablecreate <- app
+#   app <- uikit <- viewers <- ui
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +19,9 @@ declare -A sees=(
   [tasks]="$base dataaccess db transfer tasks"
   [tablecreate]="$base dataaccess db tablecreate"
   [app]="$base dataaccess db transfer tasks tablecreate app"
-  [ui]="$base dataaccess db transfer tasks tablecreate app ui viewers"
-  [viewers]="$base dataaccess db transfer tasks tablecreate app ui viewers"
+  [uikit]="$base dataaccess db transfer tasks tablecreate app uikit"
+  [viewers]="$base dataaccess db transfer tasks tablecreate app uikit viewers"
+  [ui]="$base dataaccess db transfer tasks tablecreate app uikit viewers ui"
 )
 
 bad=0

@@ -24,8 +24,9 @@
 #include "ui/QueryForm.h"
 #include "ui/SqlForm.h"
 #include "ui/TransferDialogs.h"
-#include "ui/UIUtil.h"
-#include "ui/WidgetServices.h"
+#include "ui/WindowHooks.h"
+#include "ui/WindowServices.h"
+#include "uikit/UIUtil.h"
 #include "util/Exception.h"
 
 #include <QAbstractButton>
@@ -430,29 +431,29 @@ int main(int argc, char **argv) {
   QDir().mkpath(OutFolder);
   try {
     InitializeModules();
-    RegisterWidgetServices();
-    TGravelin *app = TDB2Gravelin::GetInstance();
-    app->GUIMode = true;
-    app->OpenExceptionLog();
-    TGuiApplication guiApp(argc, argv);
-    guiApp.setApplicationName(QStringLiteral("DB2Gravelin"));
-    guiApp.setApplicationDisplayName(QStringLiteral("DB2Gravelin"));
-    InstallWindowServices();
-    TTransferDialogs dialogs;
-    SetWorkspaceDialogs(&dialogs);
-    RememberLogon(database);
-    // The start-a-task dialog is shot on its own, not at the first showing.
-    TAppSettings::ShowLaunch = false;
-    TLog::Global()->Info(QStringLiteral("Start DB2Gravelin"));
     {
-      TMainForm main;
-      main.resize(1100, 720);
-      Run(main);
-      main.close();
+      TDB2Gravelin app;
+      app.Start();
+      app.GUIMode = true;
+      app.OpenExceptionLog();
+      TGuiApplication guiApp(argc, argv);
+      guiApp.setApplicationName(QStringLiteral("DB2Gravelin"));
+      guiApp.setApplicationDisplayName(QStringLiteral("DB2Gravelin"));
+      const TWindowHooks hooks;
+      TTransferDialogs dialogs;
+      const TWindowServices services(ProgramWindowParts(&dialogs));
+      RememberLogon(database);
+      // The start-a-task dialog is shot on its own, not at the first showing.
+      TAppSettings::ShowLaunch = false;
+      TLog::Global()->Info(QStringLiteral("Start DB2Gravelin"));
+      {
+        TMainForm main(services);
+        main.resize(1100, 720);
+        Run(main);
+        main.close();
+      }
+      app.DBObjectFactory->GetDBLogon()->Logoff();
     }
-    SetWorkspaceDialogs(nullptr);
-    app->DBObjectFactory->GetDBLogon()->Logoff();
-    delete app;
     FinalizeModules();
   } catch (const std::exception &e) {
     std::fprintf(stderr, "gravelin_screenshots: %s\n", qPrintable(ExceptionMessage(e)));

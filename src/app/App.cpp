@@ -68,7 +68,7 @@ TApp::TApp() {
   AppName =
       AppNameFromPath(argv && argv[0] ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("DB2Gravelin"));
   // The engine asks through the base layer; the answer follows FInstance.
-  SetWindowModeQuery(&TApp::IsGUIMode);
+  FWindowModeQuery = std::make_unique<TWindowModeQueryScope>(&TApp::IsGUIMode);
 }
 
 TApp::~TApp() { CloseExceptionLog(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RunStatus.h"
+#include "util/RunMode.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,11 @@ public:
 protected:
   TApp();
   static TApp *FInstance;
+
+private:
+  // The engine's question "is this window mode?" is answered here while the
+  // object lives.
+  std::unique_ptr<TWindowModeQueryScope> FWindowModeQuery;
 };
 
 // Database application defaults.

@@ -24,7 +24,7 @@ public:
   TCmdLineProcessor();
   virtual ~TCmdLineProcessor();
 
-  void SetSessionObjectFactory(TSessionObjectFactory *factory) { SessionObjectFactory = factory; }
+  void UseSessionObjectFactory(TSessionObjectFactory *factory) { SessionObjectFactory = factory; }
   // The whole run; false when there were no arguments or the run failed.
   bool Execute();
 
@@ -62,7 +62,7 @@ private:
 // The program's processor: logs on, then runs a task file or an SQL file.
 class TLobCmdLineProcessor : public TCmdLineProcessor {
 public:
-  void SetDBObjectFactory(TDBObjectFactory *factory) { DBObjectFactory = factory; }
+  void UseDBObjectFactory(TDBObjectFactory *factory) { DBObjectFactory = factory; }
   // Gives the factory of another database kind when a logon names one.
   using TDBKindSelector = std::function<TDBObjectFactory *(const QString &kind)>;
   void SetDBKindSelector(TDBKindSelector selector) { SelectDBKind = std::move(selector); }

@@ -21,13 +21,13 @@ TGravelin::TGuiRunner &GuiRunner() {
 }
 } // namespace
 
-void TGravelin::SetGuiRunner(TGuiRunner runner) { GuiRunner() = std::move(runner); }
+TGravelin::TGuiRunnerScope::TGuiRunnerScope(TGuiRunner runner) : THookScope(GuiRunner(), std::move(runner)) {}
 
 TGravelin::TGravelin() {
   if (FInstance)
     throw EAbort();
   FInstance = this;
-  TTransferHost::Install(this);
+  FTransferHost = std::make_unique<TTransferHost::TScope>(this);
 }
 
 TGravelin::~TGravelin() {
@@ -38,8 +38,7 @@ TGravelin::~TGravelin() {
   SessionManager.reset();
   if (FInstance == this)
     FInstance = nullptr;
-  if (TTransferHost::Installed() == this)
-    TTransferHost::Install(nullptr);
+  FTransferHost.reset();
 }
 
 void TGravelin::CreateCollaborators() {
@@ -80,11 +79,11 @@ bool TGravelin::RunCmdLine() {
   TCoreApp coreApp(Argc(), Argv());
   std::unique_ptr<TCmdLineProcessor> processor = CreateCmdLineProcessor();
   if (auto *lob = dynamic_cast<TLobCmdLineProcessor *>(processor.get())) {
-    lob->SetDBObjectFactory(DBObjectFactory.get());
+    lob->UseDBObjectFactory(DBObjectFactory.get());
     lob->SetDBKindSelector([this](const QString &kind) { return UseDBKind(kind); });
   }
   auto factory = std::make_unique<TGravelinSessionObjectFactory>();
-  processor->SetSessionObjectFactory(factory.get());
+  processor->UseSessionObjectFactory(factory.get());
   const bool result = processor->Execute();
   CmdLineStatus = processor->Status;
   processor.reset();

@@ -46,7 +46,11 @@ public:
   // Window mode is supplied by the widget library at start-up: it creates the
   // user-interface application and the main window and runs the message loop.
   using TGuiRunner = std::function<void(TGravelin &app)>;
-  static void SetGuiRunner(TGuiRunner runner);
+  // Installs runner for the life of the object.
+  class TGuiRunnerScope : public THookScope<TGuiRunner> {
+  public:
+    explicit TGuiRunnerScope(TGuiRunner runner);
+  };
 
   std::unique_ptr<TDBObjectFactory> DBObjectFactory;
   std::unique_ptr<TLobObjectFactory> LobObjectFactory;
@@ -58,14 +62,21 @@ protected:
   std::vector<std::unique_ptr<TDBObjectFactory>> FRetiredFactories;
   // Builds the collaborators; a failure is shown and ends start-up with EAbort.
   void CreateCollaborators();
-};
-
-// The DB2 flavour: the entry object, created on first request.
-class TDB2Gravelin : public TGravelin {
-public:
-  static TGravelin *GetInstance();
-  std::unique_ptr<TLobObjectFactory> CreateLobObjectFactory() override;
 
 private:
+  // The transfer engine reaches this object for as long as it lives.
+  std::unique_ptr<TTransferHost::TScope> FTransferHost;
+};
+
+// The DB2 flavour: the entry object. The program makes it on main's stack and
+// calls Start; library code and tools that run without main get it from
+// GetInstance, which makes it on first request and keeps it to the end.
+class TDB2Gravelin : public TGravelin {
+public:
   TDB2Gravelin() = default;
+  static TGravelin *GetInstance();
+  // Builds the collaborators (factories, session manager); raises EAbort after
+  // showing why when it cannot.
+  void Start() { CreateCollaborators(); }
+  std::unique_ptr<TLobObjectFactory> CreateLobObjectFactory() override;
 };

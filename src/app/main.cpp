@@ -1,7 +1,7 @@
 #include "app/CommandLineHelp.h"
 #include "app/Gravelin.h"
 #include "app/Modules.h"
-#include "ui/WidgetServices.h"
+#include "ui/WindowHooks.h"
 #include "util/Exception.h"
 
 #include <csignal>
@@ -22,18 +22,17 @@ int main(int argc, char **argv) {
   int status = 1;
   try {
     InitializeModules();
-    RegisterWidgetServices();
-    status = TDB2Gravelin::GetInstance()->Run();
+    // Window mode (no arguments) is the widget library's: it makes the window
+    // services, the main window and runs the message loop.
+    const TGravelin::TGuiRunnerScope windows(WindowModeRunner());
+    TDB2Gravelin app;
+    app.Start();
+    status = app.Run();
   } catch (const EAbort &) {
     status = 1;
   } catch (const std::exception &e) {
     std::fprintf(stderr, "db2gravelin: %s\n", ExceptionMessage(e).toLocal8Bit().constData());
     status = 1;
-  }
-  try {
-    delete TApp::GetInstance();
-  } catch (const EGravelin &) {
-    // already freed by Run
   }
   FinalizeModules();
   return status;

@@ -5,7 +5,7 @@ class TDBObjectFactory;
 // What the main window needs of the database session: log-off and the state.
 class TDBFacade {
 public:
-  void SetDBObjectFactory(TDBObjectFactory *factory) { FFactory = factory; }
+  void UseDBObjectFactory(TDBObjectFactory *factory) { FFactory = factory; }
   // Closes the connection, then the SSH tunnel; true when the connection is closed
   // afterwards.
   bool Logoff();

@@ -17,7 +17,8 @@ TDBLogon::TFormRunner &FormRunner() {
 }
 } // namespace
 
-void TDBLogon::SetFormRunner(TFormRunner runner) { FormRunner() = std::move(runner); }
+TDBLogon::TFormRunnerScope::TFormRunnerScope(TFormRunner runner)
+    : THookScope(FormRunner(), std::move(runner)) {}
 
 TDBLogon::TDBLogon(const QString &kind, TUniConnection *connection)
     : FKind(kind), FConnection(connection), FTunnel(std::make_unique<TSSHConnection>()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/HookScope.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +25,11 @@ public:
 
   // The logon dialog, supplied by the widget library; without one nothing happens.
   using TFormRunner = std::function<bool(TDBLogon &logon)>;
-  static void SetFormRunner(TFormRunner runner);
+  // Installs runner for the life of the object.
+  class TFormRunnerScope : public THookScope<TFormRunner> {
+  public:
+    explicit TFormRunnerScope(TFormRunner runner);
+  };
   // Shows the logon dialog; true when the connection is open afterwards.
   bool LogonByForm();
   // Raise "Can not via ini login database <db>. [At SSH connect: ]<message>".

@@ -102,9 +102,8 @@ TSSHConnection::~TSSHConnection() { Disconnect(); }
 
 QString TSSHConnection::KnownHostsFile() { return GetAppDataFolder() + QStringLiteral("known_hosts"); }
 
-void TSSHConnection::SetDefaultHostKeyHandler(TSSHHostKeyHandler handler) {
-  DefaultHostKeyHandler() = std::move(handler);
-}
+TSSHConnection::TDefaultHostKeyHandlerScope::TDefaultHostKeyHandlerScope(TSSHHostKeyHandler handler)
+    : THookScope(DefaultHostKeyHandler(), std::move(handler)) {}
 
 // The worker owns the session while it runs, so its view of the session is asked.
 bool TSSHConnection::IsConnected() const { return FSession && FForwarder && FForwarder->SessionAlive(); }

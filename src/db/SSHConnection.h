@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/HookScope.h"
+
 #include "db/SSHHandle.h"
 #include "util/UniqueFd.h"
 
@@ -51,9 +53,13 @@ public:
 
   // The known-hosts file of the program (in the app data folder).
   static QString KnownHostsFile();
-  // The handler used by connections that have none of their own; window mode sets
-  // one that asks the user. Without any handler an unknown key is refused.
-  static void SetDefaultHostKeyHandler(TSSHHostKeyHandler handler);
+  // The handler used by connections that have none of their own, for the life of
+  // the object; window mode installs one that asks the user. Without any handler
+  // an unknown key is refused.
+  class TDefaultHostKeyHandlerScope : public THookScope<TSSHHostKeyHandler> {
+  public:
+    explicit TDefaultHostKeyHandlerScope(TSSHHostKeyHandler handler);
+  };
 
   QString Host;
   int Port = 22;

@@ -9,7 +9,8 @@ TErrorPresenter &Presenter() {
 }
 } // namespace
 
-void SetErrorPresenter(TErrorPresenter presenter) { Presenter() = std::move(presenter); }
+TErrorPresenterScope::TErrorPresenterScope(TErrorPresenter presenter)
+    : THookScope(Presenter(), std::move(presenter)) {}
 
 void ShowErrorMessage(const QString &message) {
   if (Presenter()) {

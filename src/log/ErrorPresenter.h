@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/HookScope.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,5 +10,9 @@
 // error dialog at start-up; without one (command-line mode, tests) the message
 // goes to standard error.
 using TErrorPresenter = std::function<void(const QString &message)>;
-void SetErrorPresenter(TErrorPresenter presenter);
+// Installs presenter for the life of the object.
+class TErrorPresenterScope : public THookScope<TErrorPresenter> {
+public:
+  explicit TErrorPresenterScope(TErrorPresenter presenter);
+};
 void ShowErrorMessage(const QString &message);

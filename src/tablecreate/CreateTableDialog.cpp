@@ -9,7 +9,8 @@ TCreateTableDialogFactory &Factory() {
 }
 } // namespace
 
-void SetCreateTableDialogFactory(TCreateTableDialogFactory factory) { Factory() = std::move(factory); }
+TCreateTableDialogFactoryScope::TCreateTableDialogFactoryScope(TCreateTableDialogFactory factory)
+    : THookScope(Factory(), std::move(factory)) {}
 
 std::unique_ptr<TCreateTableDialog> CreateCreateTableDialog() {
   std::unique_ptr<TCreateTableDialog> dialog;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/HookScope.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,7 +13,7 @@ class TTableCreator;
 class TTableInfo;
 
 // What the create-table command needs of the create-table dialog. The widget
-// library supplies the dialog at start-up through SetCreateTableDialogFactory; the
+// library supplies the dialog in window mode through TCreateTableDialogFactoryScope; the
 // core never depends on widgets.
 class TCreateTableDialog {
 public:
@@ -35,8 +37,12 @@ public:
 };
 
 using TCreateTableDialogFactory = std::function<std::unique_ptr<TCreateTableDialog>()>;
-// Installed by the widget library; tests install scripted dialogs.
-void SetCreateTableDialogFactory(TCreateTableDialogFactory factory);
+// Installs factory for the life of the object: the widget library's dialog in
+// window mode, scripted dialogs in tests.
+class TCreateTableDialogFactoryScope : public THookScope<TCreateTableDialogFactory> {
+public:
+  explicit TCreateTableDialogFactoryScope(TCreateTableDialogFactory factory);
+};
 // A new dialog from the installed factory; raises when there is none (command-line
 // mode has no windows).
 std::unique_ptr<TCreateTableDialog> CreateCreateTableDialog();

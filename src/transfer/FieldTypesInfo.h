@@ -37,7 +37,7 @@ private:
 // condition that keeps the result empty.
 class TTableFieldTypesInfo : public TFieldTypesInfo {
 public:
-  void SetObjectFactory(TDBObjectFactory *factory) { FObjectFactory = factory; }
+  void UseObjectFactory(TDBObjectFactory *factory) { FObjectFactory = factory; }
   virtual void Load(const QString &schema, const QString &table);
 
 private:

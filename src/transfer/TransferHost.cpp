@@ -6,4 +6,4 @@ TTransferHost *InstalledHost = nullptr;
 
 TTransferHost *TTransferHost::Installed() { return InstalledHost; }
 
-void TTransferHost::Install(TTransferHost *host) { InstalledHost = host; }
+TTransferHost::TScope::TScope(TTransferHost *host) : THookScope(InstalledHost, host) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/HookScope.h"
+
 class TDBObjectFactory;
 class TLobObjectFactory;
 
@@ -15,8 +17,11 @@ public:
   // The factory of importers and exporters, or none before start-up made it.
   virtual const TLobObjectFactory *CurrentLobObjectFactory() const = 0;
 
-  // The installed host, or none. Installing replaces the former one; a host
-  // uninstalls itself by installing nullptr before it goes.
+  // The installed host, or none.
   static TTransferHost *Installed();
-  static void Install(TTransferHost *host);
+  // Installs host for the life of the object.
+  class TScope : public THookScope<TTransferHost *> {
+  public:
+    explicit TScope(TTransferHost *host);
+  };
 };

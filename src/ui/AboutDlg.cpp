@@ -1,7 +1,7 @@
 #include "ui/AboutDlg.h"
 
 #include "app/ProgramInfo.h"
-#include "ui/Icons.h"
+#include "uikit/Icons.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

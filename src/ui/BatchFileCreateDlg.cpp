@@ -1,10 +1,12 @@
 #include "ui/BatchFileCreateDlg.h"
 
+#include "uikit/GuardedSlot.h"
+
 #include "db/DBLogonOption.h"
 #include "tasks/LogonBatchFileCreator.h"
 #include "ui/ScheduleTaskDlg.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -95,13 +97,7 @@ TBatchFileCreateDlg::TBatchFileCreateDlg(QWidget *parent) : QDialog(parent) {
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TBatchFileCreateDlg::Guarded(const std::function<void()> &code) {
-  try {
-    code();
-  } catch (const std::exception &e) {
-    ShowAppError(e);
-  }
-}
+void TBatchFileCreateDlg::Guarded(const std::function<void()> &code) { RunGuarded(code); }
 
 void TBatchFileCreateDlg::SetSessionParamKey(const QString &key) {
   if (key.toLower() != QLatin1String("task"))

@@ -1,7 +1,7 @@
 #include "ui/ConfigCliDlg.h"
 
 #include "settings/RegistryStore.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UserDialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

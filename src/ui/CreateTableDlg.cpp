@@ -4,12 +4,12 @@
 #include "db/TableInfo.h"
 #include "tablecreate/TableCreator.h"
 #include "tablecreate/UniqueName.h"
-#include "ui/Icons.h"
-#include "ui/ScintillaHeaders.h"
-#include "ui/SqlEditor.h"
 #include "ui/TableCreateExecuteForm.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/Icons.h"
+#include "uikit/ScintillaHeaders.h"
+#include "uikit/SqlEditor.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 #include "util/StrUtils.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "db/DB2DBLogonOption.h"
 #include "db/LogonOption.h"
 #include "ui/ConfigCliDlg.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 #include "util/StrUtils.h"
 
 #include <QButtonGroup>

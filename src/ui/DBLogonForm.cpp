@@ -2,8 +2,8 @@
 
 #include "db/DBLogon.h"
 #include "db/DBLogonOption.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 
 #include <QComboBox>
 #include <QLabel>

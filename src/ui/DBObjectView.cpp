@@ -8,8 +8,8 @@
 #include "tablecreate/NewTableCreator.h"
 #include "tablecreate/TableCreateModule.h"
 #include "tablecreate/TableCreator.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,12 +1,13 @@
 #include "ui/DialogFactory.h"
 
 #include "settings/AppSettings.h"
+#include "ui/WindowServices.h"
 #include "ui/WorkspaceDialogs.h"
 
 bool TDialogFactory::ShowLaunchDialogOnce() {
-  if (FLaunchShown || !TAppSettings::ShowLaunch || !HasWorkspaceDialogs())
+  if (FLaunchShown || !TAppSettings::ShowLaunch || !FServices.HasWorkspace())
     return false;
   FLaunchShown = true;
-  WorkspaceDialogs(QStringLiteral("Start a Task")).ShowLaunchDialog();
+  FServices.Workspace(QStringLiteral("Start a Task")).ShowLaunchDialog();
   return true;
 }

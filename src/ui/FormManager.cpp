@@ -2,6 +2,7 @@
 
 #include "ui/LogViewerForm.h"
 #include "ui/QueryForm.h"
+#include "ui/WindowServices.h"
 #include "ui/WorkspaceDialogs.h"
 
 #include <QFileInfo>
@@ -20,8 +21,8 @@ TQueryForm *TGravelinFormManager::CreateQueryForm(const QString &caption) {
   // Raises here, before a child is made, when there is no query window to make.
   TQueryForm *probe = nullptr;
   QWidget *widget = CreateForm(
-      [&probe](QWidget *parent) {
-        probe = ::CreateQueryForm(parent);
+      [this, &probe](QWidget *parent) {
+        probe = FServices.MakeQueryForm(parent);
         return probe->Widget();
       },
       caption);
@@ -37,21 +38,23 @@ void TGravelinFormManager::OpenFile(const QString &fileName) {
 }
 
 void TGravelinFormManager::ShowImportForm(const QString &schema, const QString &table) {
-  WorkspaceDialogs(QStringLiteral("Import LOB")).ShowImportForm(schema, table);
+  FServices.Workspace(QStringLiteral("Import LOB")).ShowImportForm(schema, table);
 }
 
 void TGravelinFormManager::ShowExportForm(const QString &schema, const QString &table) {
-  WorkspaceDialogs(QStringLiteral("Export LOB")).ShowExportForm(schema, table);
+  FServices.Workspace(QStringLiteral("Export LOB")).ShowExportForm(schema, table);
 }
 
-void TGravelinFormManager::ShowMergeForm() { WorkspaceDialogs(QStringLiteral("Merge LOBs")).ShowMergeForm(); }
+void TGravelinFormManager::ShowMergeForm() {
+  FServices.Workspace(QStringLiteral("Merge LOBs")).ShowMergeForm();
+}
 
 void TGravelinFormManager::OpenImportTask(const QString &fileName) {
-  WorkspaceDialogs(QStringLiteral("Import LOB")).OpenImportTask(fileName);
+  FServices.Workspace(QStringLiteral("Import LOB")).OpenImportTask(fileName);
 }
 
 void TGravelinFormManager::OpenExportTask(const QString &fileName) {
-  WorkspaceDialogs(QStringLiteral("Export LOB")).OpenExportTask(fileName);
+  FServices.Workspace(QStringLiteral("Export LOB")).OpenExportTask(fileName);
 }
 
 void TGravelinFormManager::ShowLogViewer() {
@@ -61,5 +64,5 @@ void TGravelinFormManager::ShowLogViewer() {
 }
 
 void TGravelinFormManager::ShowTaskList() {
-  WorkspaceDialogs(QStringLiteral("Scheduled Tasks")).ShowTaskList();
+  FServices.Workspace(QStringLiteral("Scheduled Tasks")).ShowTaskList();
 }

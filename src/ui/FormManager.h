@@ -10,6 +10,7 @@ class QMdiArea;
 class QTabBar;
 class QWidget;
 class TQueryForm;
+class TWindowServices;
 
 // Opens files and keeps track of the child windows of the main window.
 class TFormManager {
@@ -40,7 +41,9 @@ protected:
 // transfer dialogs, the log viewer, task files by their extension.
 class TGravelinFormManager : public TMDIFormManager {
 public:
-  using TMDIFormManager::TMDIFormManager;
+  // services: what its windows are made with (kept, not owned).
+  TGravelinFormManager(QMdiArea *frame, QTabBar *strip, const TWindowServices &services)
+      : TMDIFormManager(frame, strip), FServices(services) {}
 
   // A child with a tab; nullptr when it could not be made (already shown).
   QWidget *CreateForm(const TMDIPager::TFormMaker &make, const QString &caption);
@@ -55,4 +58,7 @@ public:
   void OpenExportTask(const QString &fileName);
   void ShowLogViewer();
   void ShowTaskList();
+
+private:
+  const TWindowServices &FServices;
 };

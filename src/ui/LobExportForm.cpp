@@ -9,8 +9,8 @@
 #include "transfer/LobExporter.h"
 #include "ui/RadioGroup.h"
 #include "ui/SqlKeywordHighlighter.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -205,7 +205,7 @@ void TLobExportForm::cbTableChange() {
     return;
   TTableFieldTypesInfo info;
   if (!Guarded([&] {
-        info.SetObjectFactory(ObjectFactory());
+        info.UseObjectFactory(ObjectFactory());
         info.Load(SchemaText(), table);
       }))
     return;

@@ -5,8 +5,8 @@
 #include "transfer/LobImportSession.h"
 #include "transfer/LobImporter.h"
 #include "ui/RadioGroup.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -105,7 +105,7 @@ void TLobImportForm::cbTableChange() {
     return;
   TTableFieldTypesInfo info;
   if (!Guarded([&] {
-        info.SetObjectFactory(ObjectFactory());
+        info.UseObjectFactory(ObjectFactory());
         info.Load(SchemaText(), table);
       }))
     return;

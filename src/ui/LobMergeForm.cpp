@@ -2,8 +2,8 @@
 
 #include "transfer/FieldTypesInfo.h"
 #include "transfer/LobMerger.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -55,7 +55,7 @@ void TLobMergeForm::cbTableChange() {
     return;
   TTableFieldTypesInfo info;
   if (!Guarded([&] {
-        info.SetObjectFactory(ObjectFactory());
+        info.UseObjectFactory(ObjectFactory());
         info.Load(SchemaText(), TableText());
       }))
     return;

@@ -4,7 +4,7 @@
 #include "settings/RegistryStore.h"
 #include "ui/DB2LogonForm.h"
 #include "ui/SQLiteLogonForm.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 #include "util/Exception.h"
 
 #include <QApplication>

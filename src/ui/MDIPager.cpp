@@ -2,7 +2,7 @@
 
 #include "log/Logger.h"
 #include "ui/TabRenameDlg.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UserDialogs.h"
 #include "util/Exception.h"
 
 #include <QAction>

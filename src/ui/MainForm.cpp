@@ -1,4 +1,7 @@
 #include "ui/MainForm.h"
+#include "ui/WindowServices.h"
+
+#include "uikit/GuardedSlot.h"
 
 #include "app/Gravelin.h"
 #include "dataaccess/Connection.h"
@@ -10,11 +13,11 @@
 #include "ui/DBObjectView.h"
 #include "ui/FormManager.h"
 #include "ui/GravelinOptionDlg.h"
-#include "ui/Icons.h"
 #include "ui/QueryForm.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
 #include "ui/WorkspaceDialogs.h"
+#include "uikit/Icons.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 #include "util/FileUtils.h"
 #include "util/Folders.h"
 #include "util/TextCodec.h"
@@ -48,7 +51,8 @@ const QString kGeometry = QStringLiteral("MainFormGeometry");
 const QString kSplitter = QStringLiteral("MainFormSplitter");
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
+TMainForm::TMainForm(const TWindowServices &services, QWidget *parent)
+    : QMainWindow(parent), FServices(services), FDialogFactory(services) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(kTitle);
   setWindowIcon(AppIcon());
@@ -56,7 +60,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
   BuildActions();
   BuildMenus();
   BuildToolBar();
-  FFormManager = std::make_unique<TGravelinFormManager>(FWorkspace, FTabStrip);
+  FFormManager = std::make_unique<TGravelinFormManager>(FWorkspace, FTabStrip, FServices);
   FObjectView =
       new TDBObjectView(FTree, FSchemaLabel, FSchemaList,
                         {ThemeIcon(QStringLiteral("server-database"), QStringLiteral("database")),
@@ -64,7 +68,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {
                          ThemeIcon(QStringLiteral("x-office-spreadsheet"), QStringLiteral("table")),
                          OwnIcon(QStringLiteral("view"))},
                         FTreeMenu, this);
-  connect(FObjectView, &TDBObjectView::EditData, this, [this] { Guarded([this] { EditData(); }); });
+  GuardedConnect(FObjectView, &TDBObjectView::EditData, this, &TMainForm::EditData);
   SetLoggedOn(false);
   resize(1000, 700);
   RestoreLayout();
@@ -136,8 +140,7 @@ QAction *TMainForm::NewAction(const QString &name, const QString &caption, const
   auto *action = new QAction(icon, caption, this);
   action->setObjectName(name);
   action->setEnabled(enabled);
-  connect(action, &QAction::triggered, this,
-          [this, command] { Guarded([this, command] { (this->*command)(); }); });
+  GuardedConnect(action, &QAction::triggered, this, command);
   return action;
 }
 
@@ -288,17 +291,8 @@ void TMainForm::BuildToolBar() {
   FTaskListButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   FTaskListButton->setAutoRaise(true);
   FTaskListButton->setEnabled(false);
-  connect(FTaskListButton, &QToolButton::clicked, this, [this] { Guarded([this] { ShowTaskList(); }); });
+  GuardedConnect(FTaskListButton, &QToolButton::clicked, this, &TMainForm::ShowTaskList);
   bar->addWidget(FTaskListButton);
-}
-
-void TMainForm::Guarded(const std::function<void()> &command) {
-  try {
-    command();
-  } catch (const EAbort &) {
-  } catch (const std::exception &e) {
-    ShowAppError(e);
-  }
 }
 
 void TMainForm::SetLoggedOn(bool on) {
@@ -342,7 +336,7 @@ void TMainForm::showEvent(QShowEvent *event) {
     return;
   FShown = true;
   // After the window is on screen, so that the logon dialog opens over it.
-  QTimer::singleShot(0, this, [this] { Guarded([this] { FirstShown(); }); });
+  QTimer::singleShot(0, this, [this] { RunGuarded([this] { FirstShown(); }); });
 }
 
 void TMainForm::FirstShown() {
@@ -366,7 +360,7 @@ void TMainForm::Logon() {
   if (!app || !app->Logon())
     return;
   TDBObjectFactory *factory = app->DBObjectFactory.get();
-  FFacade.SetDBObjectFactory(factory);
+  FFacade.UseDBObjectFactory(factory);
   FDictionary = factory->GetDBDictionary();
   SetLoggedOn(true);
   setWindowTitle(kTitle + QStringLiteral(" -- ") + factory->GetConnection()->ProviderName +
@@ -378,7 +372,7 @@ void TMainForm::Logoff() {
   // Unsaved rows are settled while their connection is still open.
   if (!FFormManager->CloseAll())
     return;
-  FFacade.SetDBObjectFactory(DBObjectFactory());
+  FFacade.UseDBObjectFactory(DBObjectFactory());
   if (!FFacade.Logoff())
     return;
   FObjectView->Clear();
@@ -400,7 +394,7 @@ void TMainForm::NewSql() {
 void TMainForm::EditData() {
   const QString name = FObjectView->GetSelectedObject();
   if (name.isEmpty()) {
-    UserDialogs().ShowMessage(this, QStringLiteral("Please select a table or view."));
+    FServices.Dialogs().ShowMessage(this, QStringLiteral("Please select a table or view."));
     return;
   }
   TQueryForm *form = FFormManager->CreateQueryForm(QStringLiteral("Edit ") + name);
@@ -413,7 +407,7 @@ void TMainForm::EditData() {
 }
 
 void TMainForm::OpenSql() {
-  const QString fileName = UserDialogs().GetOpenFileName(this, kSqlFilter, QStringLiteral("sql"));
+  const QString fileName = FServices.Dialogs().GetOpenFileName(this, kSqlFilter, QStringLiteral("sql"));
   if (fileName.isEmpty())
     return;
   QFile file(fileName);
@@ -421,7 +415,7 @@ void TMainForm::OpenSql() {
     throw EGravelin(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
   const QString text = DecodeText(file.readAll());
   // A window of its own, without a tab.
-  TQueryForm *form = CreateQueryForm(nullptr);
+  TQueryForm *form = FServices.MakeQueryForm(nullptr);
   Bind(form);
   form->SetSqlText(text);
   QMdiSubWindow *window = FWorkspace->addSubWindow(form->Widget());
@@ -433,7 +427,7 @@ void TMainForm::OpenSql() {
 void TMainForm::SaveSql() {
   if (FWorkspace->subWindowList().isEmpty())
     return;
-  const QString fileName = UserDialogs().GetSaveFileName(this, kSqlFilter, QStringLiteral("sql"));
+  const QString fileName = FServices.Dialogs().GetSaveFileName(this, kSqlFilter, QStringLiteral("sql"));
   if (fileName.isEmpty())
     return;
   TQueryForm *form = AsQueryForm(FWorkspace->activeSubWindow());
@@ -453,13 +447,15 @@ void TMainForm::ExportLob() {
 void TMainForm::MergeLobs() { FFormManager->ShowMergeForm(); }
 
 void TMainForm::OpenImportTaskFile() {
-  const QString fileName = UserDialogs().GetOpenFileName(this, kImportTaskFilter, QStringLiteral("ilt"));
+  const QString fileName =
+      FServices.Dialogs().GetOpenFileName(this, kImportTaskFilter, QStringLiteral("ilt"));
   if (!fileName.isEmpty())
     OpenImportTask(fileName);
 }
 
 void TMainForm::OpenExportTaskFile() {
-  const QString fileName = UserDialogs().GetOpenFileName(this, kExportTaskFilter, QStringLiteral("elt"));
+  const QString fileName =
+      FServices.Dialogs().GetOpenFileName(this, kExportTaskFilter, QStringLiteral("elt"));
   if (!fileName.isEmpty())
     OpenExportTask(fileName);
 }
@@ -469,10 +465,10 @@ void TMainForm::OpenImportTask(const QString &fileName) { FFormManager->OpenImpo
 void TMainForm::OpenExportTask(const QString &fileName) { FFormManager->OpenExportTask(fileName); }
 
 void TMainForm::CreateBatchFile() {
-  WorkspaceDialogs(QStringLiteral("Create Batch File")).ShowBatchFileDialog();
+  FServices.Workspace(QStringLiteral("Create Batch File")).ShowBatchFileDialog();
 }
 
-void TMainForm::ShowTaskList() { WorkspaceDialogs(QStringLiteral("Start a Task")).ShowLaunchDialog(); }
+void TMainForm::ShowTaskList() { FServices.Workspace(QStringLiteral("Start a Task")).ShowLaunchDialog(); }
 
 void TMainForm::ShowScheduledTasks() { FFormManager->ShowTaskList(); }
 
@@ -483,7 +479,7 @@ void TMainForm::ShowOptions() {
 
 void TMainForm::ShowLog() { FFormManager->ShowLogViewer(); }
 
-void TMainForm::ShowHelpContent() { UserDialogs().OpenUrl(HelpPageUrl(QStringLiteral("index.html"))); }
+void TMainForm::ShowHelpContent() { FServices.Dialogs().OpenUrl(HelpPageUrl(QStringLiteral("index.html"))); }
 
 void TMainForm::ShowAbout() {
   TAboutDlg dialog(this);
@@ -491,7 +487,7 @@ void TMainForm::ShowAbout() {
 }
 
 void TMainForm::OpenExceptionFile() {
-  UserDialogs().OpenUrl(QUrl::fromLocalFile(GetExceptionLogPath(QStringLiteral("DB2Gravelin"))));
+  FServices.Dialogs().OpenUrl(QUrl::fromLocalFile(GetExceptionLogPath(QStringLiteral("DB2Gravelin"))));
 }
 
 void TMainForm::Exit() { close(); }

@@ -11,6 +11,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class TWindowServices;
 class QMdiArea;
 class QMenu;
 class QSplitter;
@@ -29,7 +30,8 @@ class TQueryForm;
 class TMainForm : public QMainWindow {
   Q_OBJECT
 public:
-  explicit TMainForm(QWidget *parent = nullptr);
+  // services: what it and its children are made with (kept, not owned).
+  explicit TMainForm(const TWindowServices &services, QWidget *parent = nullptr);
   ~TMainForm() override;
 
   QMdiArea *Workspace() const { return FWorkspace; }
@@ -82,8 +84,6 @@ private:
   void SetLoggedOn(bool on);
   void UpdateWindowMenu();
   void TreePopupShowing();
-  // Runs a command; an error it raises reaches the standard error display.
-  void Guarded(const std::function<void()> &command);
   void RestoreLayout();
   void SaveLayout() const;
   // A query window bound to the session.
@@ -103,6 +103,7 @@ private:
   QList<QAction *> FSessionActions; // enabled while logged on
   QList<QAction *> FWindowActions;  // enabled while children exist
 
+  const TWindowServices &FServices;
   TDialogFactory FDialogFactory;
   TDBFacade FFacade;
   std::unique_ptr<TGravelinFormManager> FFormManager;

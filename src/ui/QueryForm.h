@@ -8,8 +8,8 @@ class QWidget;
 class TUniConnection;
 
 // What the main window and the form manager need of a query window: its
-// statement text, its connection and its Run command. The query window registers
-// its maker at start-up; the windows here only ever see this interface.
+// statement text, its connection and its Run command. The windows here only ever
+// see this interface.
 class TQueryForm {
 public:
   virtual ~TQueryForm() = default;
@@ -22,10 +22,5 @@ public:
   virtual void RunSql() = 0;
 };
 
-// Makes a query window (parent may be null; the caller places it).
-using TQueryFormMaker = std::function<TQueryForm *(QWidget *parent)>;
-void SetQueryFormMaker(TQueryFormMaker maker);
-// Raises "The query window is not part of this build." without a maker.
-TQueryForm *CreateQueryForm(QWidget *parent);
 // The query window a widget is, or nullptr.
 TQueryForm *AsQueryForm(QWidget *widget);

@@ -1,7 +1,7 @@
 #include "ui/SQLiteLogonForm.h"
 
 #include "db/SQLiteDBLogonOption.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UserDialogs.h"
 #include "util/Exception.h"
 #include "util/StrUtils.h"
 

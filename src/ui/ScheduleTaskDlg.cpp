@@ -1,8 +1,8 @@
 #include "ui/ScheduleTaskDlg.h"
 
 #include "ui/RadioGroup.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "ui/SessionSaveDlg.h"
 
 #include "transfer/TaskSession.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 #include "util/FileUtils.h"
 #include "util/Folders.h"
 

@@ -5,7 +5,7 @@
 #include "transfer/TaskSession.h"
 #include "ui/BatchFileCreateDlg.h"
 #include "ui/SessionSaveDlg.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UserDialogs.h"
 
 #include <QFileInfo>
 

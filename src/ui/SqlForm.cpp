@@ -1,6 +1,8 @@
 #include "ui/SqlForm.h"
 
-#include "ui/SqlEditor.h"
+#include "uikit/GuardedSlot.h"
+
+#include "uikit/SqlEditor.h"
 
 #include "app/Gravelin.h"
 #include "dataaccess/Script.h"
@@ -9,11 +11,12 @@
 #include "db/RowSetSource.h"
 #include "transfer/LobObjectFactory.h"
 #include "ui/GridButtonDelegate.h"
-#include "ui/Icons.h"
 #include "ui/RowSetModel.h"
-#include "ui/Scintilla.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "ui/WindowServices.h"
+#include "uikit/Icons.h"
+#include "uikit/Scintilla.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 #include "util/FileUtils.h"
 #include "util/TextCodec.h"
 #include "util/TickCount.h"
@@ -43,7 +46,7 @@ constexpr int kMaxColumnWidth = 300;
 constexpr int kSizedColumns = 60;
 } // namespace
 
-TSqlForm::TSqlForm(QWidget *parent) : QWidget(parent) {
+TSqlForm::TSqlForm(const TWindowServices &services, QWidget *parent) : QWidget(parent), FServices(services) {
   setObjectName(QStringLiteral("SqlForm"));
   setWindowTitle(QStringLiteral("Query"));
   FModel = new TRowSetModel(FRows, this);
@@ -60,9 +63,9 @@ TSqlForm::TSqlForm(QWidget *parent) : QWidget(parent) {
   connect(FModel, &TRowSetModel::Failed, this, &TSqlForm::UpdateFailed);
   connect(FModel, &TRowSetModel::CurrentRowChanged, this, &TSqlForm::RowSetRowChanged);
   connect(FModel, &TRowSetModel::RowStateChanged, this, &TSqlForm::UpdateNavigator);
-  FStringEditor = CreateCellEditor(TCellEditorKind::String, this);
-  FBinaryEditor = CreateCellEditor(TCellEditorKind::Binary, this);
-  FBlobEditor = CreateCellEditor(TCellEditorKind::Blob, this);
+  FStringEditor = FServices.MakeCellEditor(TCellEditorKind::String, this);
+  FBinaryEditor = FServices.MakeCellEditor(TCellEditorKind::Binary, this);
+  FBlobEditor = FServices.MakeCellEditor(TCellEditorKind::Blob, this);
   UpdateNavigator();
 }
 
@@ -78,14 +81,7 @@ QAction *TSqlForm::NewAction(const QString &name, const QString &caption, const 
   auto *action = new QAction(icon, caption, this);
   action->setObjectName(name);
   action->setToolTip(hint.isEmpty() ? caption : hint);
-  connect(action, &QAction::triggered, this, [this, command] {
-    try {
-      (this->*command)();
-    } catch (const EAbort &) {
-    } catch (const std::exception &e) {
-      ShowAppError(e);
-    }
-  });
+  GuardedConnect(action, &QAction::triggered, this, command);
   addAction(action);
   return action;
 }
@@ -172,11 +168,11 @@ void TSqlForm::BuildLayout() {
   FGrid->verticalHeader()->setMinimumWidth(22);
   FDelegate = new TGridButtonDelegate([this](int column) { return IsButtonColumn(column); }, FGrid);
   FGrid->setItemDelegate(FDelegate);
-  connect(FDelegate, &TGridButtonDelegate::ButtonClicked, this,
-          [this](const QModelIndex &index) { EditCell(index.row(), index.column()); });
-  connect(FGrid, &QTableView::clicked, this, &TSqlForm::CellClicked);
-  connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex &current) { GridRowChanged(current.row()); });
+  GuardedConnect(FDelegate, &TGridButtonDelegate::ButtonClicked, this,
+                 [this](const QModelIndex &index) { EditCell(index.row(), index.column()); });
+  GuardedConnect(FGrid, &QTableView::clicked, this, &TSqlForm::CellClicked);
+  GuardedConnect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                 [this](const QModelIndex &current, const QModelIndex &) { GridRowChanged(current.row()); });
   auto *gridLayout = new QVBoxLayout(FGridPanel);
   gridLayout->setContentsMargins(0, 0, 0, 0);
   gridLayout->setSpacing(2);
@@ -445,7 +441,7 @@ void TSqlForm::DeleteRow() {
   // A row still being inserted is only dropped from the grid; a stored one goes
   // from the table for good, so the user says so first.
   if (FRows.State() != rsInsert &&
-      !UserDialogs().Ask(this, QStringLiteral("Delete"), QStringLiteral("Delete this record?"), false))
+      !FServices.Dialogs().Ask(this, QStringLiteral("Delete"), QStringLiteral("Delete this record?"), false))
     return;
   RowCommand([this] { FRows.Delete(); });
 }
@@ -570,9 +566,10 @@ bool TSqlForm::SettlePendingEdit() {
       FRows.Cancel();
     return true;
   }
-  switch (UserDialogs().Choose(this, QStringLiteral("Unsaved Changes"),
-                               QStringLiteral("The record being edited has not been saved. Save it now?"),
-                               QStringLiteral("Save"), QStringLiteral("Discard"))) {
+  switch (
+      FServices.Dialogs().Choose(this, QStringLiteral("Unsaved Changes"),
+                                 QStringLiteral("The record being edited has not been saved. Save it now?"),
+                                 QStringLiteral("Save"), QStringLiteral("Discard"))) {
   case TUserChoice::Yes:
     PostRow();
     // A refused write stays on view with its message.
@@ -597,7 +594,7 @@ void TSqlForm::closeEvent(QCloseEvent *event) {
 // ---------------------------------------------------------------- commands
 
 void TSqlForm::LoadSqlFile() {
-  const QString fileName = UserDialogs().GetOpenFileName(this, kSqlFilter, QStringLiteral("sql"));
+  const QString fileName = FServices.Dialogs().GetOpenFileName(this, kSqlFilter, QStringLiteral("sql"));
   if (fileName.isEmpty())
     return;
   QFile file(fileName);
@@ -607,7 +604,7 @@ void TSqlForm::LoadSqlFile() {
 }
 
 void TSqlForm::SaveSqlFile() {
-  const QString fileName = UserDialogs().GetSaveFileName(this, kSqlFilter, QStringLiteral("sql"));
+  const QString fileName = FServices.Dialogs().GetSaveFileName(this, kSqlFilter, QStringLiteral("sql"));
   if (fileName.isEmpty())
     return;
   WriteWholeFile(fileName, EncodeText(FEditor->text()));
@@ -622,8 +619,4 @@ void TSqlForm::ChooseGridFont() {
     FGrid->setFont(font);
     FGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
   }
-}
-
-void RegisterSqlForm() {
-  SetQueryFormMaker([](QWidget *parent) -> TQueryForm * { return new TSqlForm(parent); });
 }

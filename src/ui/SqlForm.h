@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dataaccess/RowSet.h"
-#include "ui/CellEditor.h"
 #include "ui/QueryForm.h"
+#include "uikit/CellEditor.h"
 
 #include <QWidget>
 
@@ -18,13 +18,15 @@ class QsciScintilla;
 class TDBDictionary;
 class TGridButtonDelegate;
 class TRowSetModel;
+class TWindowServices;
 
 // The query window: an SQL editor above either the rows of a query in an editable
 // grid or the messages of other statements.
 class TSqlForm : public QWidget, public TQueryForm {
   Q_OBJECT
 public:
-  explicit TSqlForm(QWidget *parent = nullptr);
+  // services: its cell editors and questions; kept, not owned.
+  explicit TSqlForm(const TWindowServices &services, QWidget *parent = nullptr);
   ~TSqlForm() override;
 
   QWidget *Widget() override { return this; }
@@ -101,6 +103,7 @@ private:
   TDBDictionary *Dictionary() const;
   bool IsButtonColumn(int column) const;
 
+  const TWindowServices &FServices;
   TUniConnection *FConnection = nullptr;
   TRowSet FRows;
   TRowSetModel *FModel = nullptr;
@@ -120,6 +123,3 @@ private:
   std::unique_ptr<TCellEditor> FBinaryEditor;
   std::unique_ptr<TCellEditor> FBlobEditor;
 };
-
-// Makes TSqlForm the program's query window.
-void RegisterSqlForm();

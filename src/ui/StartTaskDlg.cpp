@@ -4,7 +4,7 @@
 #include "settings/MruList.h"
 #include "transfer/LobExportSession.h"
 #include "transfer/LobImportSession.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -2,9 +2,9 @@
 
 #include "db/TableInfo.h"
 #include "tablecreate/TableCreator.h"
-#include "ui/ScintillaHeaders.h"
-#include "ui/SqlEditor.h"
-#include "ui/UIUtil.h"
+#include "uikit/ScintillaHeaders.h"
+#include "uikit/SqlEditor.h"
+#include "uikit/UIUtil.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "ui/MainForm.h"
 #include "ui/ScheduleTaskDlg.h"
 #include "ui/StartTaskDlg.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,12 @@
 #include "ui/TransferForm.h"
 
+#include "uikit/GuardedSlot.h"
+
 #include "db/DBDictionary.h"
 #include "db/DBObjectFactory.h"
 #include "transfer/TransferHost.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 #include "util/Exception.h"
 
 #include <QComboBox>
@@ -141,15 +143,7 @@ bool TTransferForm::Fail(const QString &message, QWidget *control) {
   return false;
 }
 
-bool TTransferForm::Guarded(const std::function<void()> &code) {
-  try {
-    code();
-    return true;
-  } catch (const std::exception &e) {
-    ShowAppError(e);
-    return false;
-  }
-}
+bool TTransferForm::Guarded(const std::function<void()> &code) { return ::RunGuarded(code); }
 
 void TTransferForm::FillList(QComboBox *list, const QStringList &items, bool selectFirst) {
   list->clear();

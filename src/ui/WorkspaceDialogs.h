@@ -4,8 +4,8 @@
 
 // The modal windows the main window opens that live in their own modules (the
 // transfer dialogs, the start-a-task dialog, the batch-file dialog, the scheduled
-// task list). Each module installs its part at start-up; the form manager calls
-// them through here.
+// task list). The main window and its form manager reach them through their window
+// services.
 class TWorkspaceDialogs {
 public:
   virtual ~TWorkspaceDialogs() = default;
@@ -20,10 +20,3 @@ public:
   // The scheduled-task list.
   virtual void ShowTaskList() = 0;
 };
-
-// Installs the dialogs (not owned); nullptr removes them.
-void SetWorkspaceDialogs(TWorkspaceDialogs *dialogs);
-bool HasWorkspaceDialogs();
-// The installed dialogs; raises "The <what> window is not part of this build."
-// when none are installed.
-TWorkspaceDialogs &WorkspaceDialogs(const QString &what);

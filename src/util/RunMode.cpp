@@ -4,6 +4,6 @@ namespace {
 TWindowModeQuery WindowModeQuery = nullptr;
 }
 
-void SetWindowModeQuery(TWindowModeQuery query) { WindowModeQuery = query; }
+TWindowModeQueryScope::TWindowModeQueryScope(TWindowModeQuery query) : THookScope(WindowModeQuery, query) {}
 
 bool IsWindowMode() { return WindowModeQuery && WindowModeQuery(); }

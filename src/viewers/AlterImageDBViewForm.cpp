@@ -1,7 +1,7 @@
 #include "viewers/AlterImageDBViewForm.h"
 
-#include "ui/Icons.h"
-#include "ui/UserDialogs.h"
+#include "uikit/Icons.h"
+#include "uikit/UserDialogs.h"
 #include "util/Exception.h"
 #include "viewers/FieldLink.h"
 #include "viewers/PictureBox.h"

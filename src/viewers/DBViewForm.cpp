@@ -1,6 +1,6 @@
 #include "viewers/DBViewForm.h"
 
-#include "ui/UserDialogs.h"
+#include "uikit/UserDialogs.h"
 #include "viewers/FieldLink.h"
 
 #include <QFileInfo>

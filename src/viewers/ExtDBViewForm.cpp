@@ -1,8 +1,8 @@
 #include "viewers/ExtDBViewForm.h"
 
 #include "settings/RegistryStore.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 #include "util/Exception.h"
 #include "util/Folders.h"
 #include "viewers/DesktopHandlers.h"

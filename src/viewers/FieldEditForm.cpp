@@ -1,9 +1,11 @@
 #include "viewers/FieldEditForm.h"
 
+#include "uikit/GuardedSlot.h"
+
 #include "dataaccess/RowSet.h"
-#include "ui/Icons.h"
-#include "ui/UIUtil.h"
-#include "ui/UserDialogs.h"
+#include "uikit/Icons.h"
+#include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 #include "viewers/DBViewForm.h"
 #include "viewers/DBViewFormSelector.h"
 #include "viewers/FieldLink.h"
@@ -26,7 +28,7 @@ TFieldEditForm::TFieldEditForm(QWidget *parent) : QDialog(parent) {
   FTabs = new QTabWidget(this);
   FTabs->setObjectName(QStringLiteral("pcViews"));
   FTabs->setDocumentMode(true);
-  connect(FTabs, &QTabWidget::currentChanged, this, &TFieldEditForm::TabChanged);
+  GuardedConnect(FTabs, &QTabWidget::currentChanged, this, &TFieldEditForm::TabChanged);
 }
 
 TFieldEditForm::~TFieldEditForm() = default;
@@ -165,23 +167,23 @@ void TCommonFieldEditForm::BuildCommands() {
                  ThemeIcon(QStringLiteral("document-open"), QStringLiteral("file-load")));
   FLoad->setToolTip(QStringLiteral("Load form file"));
   FLoad->setShortcut(QKeySequence::Open);
-  connect(FLoad, &QAction::triggered, this, &TCommonFieldEditForm::LoadFile);
+  GuardedConnect(FLoad, &QAction::triggered, this, &TCommonFieldEditForm::LoadFile);
   FSave = action("actSave", QStringLiteral("Save"),
                  ThemeIcon(QStringLiteral("document-save"), QStringLiteral("file-save")));
   FSave->setToolTip(QStringLiteral("Save to file"));
   FSave->setShortcut(QKeySequence::Save);
-  connect(FSave, &QAction::triggered, this, &TCommonFieldEditForm::SaveFile);
+  GuardedConnect(FSave, &QAction::triggered, this, &TCommonFieldEditForm::SaveFile);
   FFont = action("actFont", QStringLiteral("Font"),
                  ThemeIcon(QStringLiteral("preferences-desktop-font"), QStringLiteral("font")));
-  connect(FFont, &QAction::triggered, this, &TCommonFieldEditForm::ChooseFont);
+  GuardedConnect(FFont, &QAction::triggered, this, &TCommonFieldEditForm::ChooseFont);
   FPrior = action("actPrior", QStringLiteral("Prior"),
                   ThemeIcon(QStringLiteral("go-previous"), QStringLiteral("nav-prior")));
   FPrior->setToolTip(QStringLiteral("Prior row"));
-  connect(FPrior, &QAction::triggered, this, &TFieldEditForm::Prior);
+  GuardedConnect(FPrior, &QAction::triggered, this, &TFieldEditForm::Prior);
   FNext = action("actNext", QStringLiteral("Next"),
                  ThemeIcon(QStringLiteral("go-next"), QStringLiteral("nav-next")));
   FNext->setToolTip(QStringLiteral("Next row"));
-  connect(FNext, &QAction::triggered, this, &TFieldEditForm::Next);
+  GuardedConnect(FNext, &QAction::triggered, this, &TFieldEditForm::Next);
 
   const char *const searchNames[3] = {"actFind", "actFindNext", "actReplace"};
   const QString searchTexts[3] = {QStringLiteral("Find"), QStringLiteral("Find Next"),
@@ -231,7 +233,7 @@ void TCommonFieldEditForm::BuildCommands() {
     // The focused text control takes its own shortcuts; the menu serves the mouse.
     entry->setShortcutContext(Qt::WidgetShortcut);
     const char *slot = command.Slot;
-    connect(entry, &QAction::triggered, this, [this, slot] { RunOnFocusedEditor(slot); });
+    GuardedConnect(entry, &QAction::triggered, this, [this, slot] { RunOnFocusedEditor(slot); });
     if (command.Key == QKeySequence::Undo)
       edit->addSeparator();
   }

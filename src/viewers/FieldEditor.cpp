@@ -87,16 +87,14 @@ std::unique_ptr<TDBViewFormSelector> TBlobFieldEditor::CreateSelector() {
   return std::make_unique<TX64BlobDBViewFormSelector>();
 }
 
-void InstallFieldEditors() {
-  SetCellEditorMaker([](TCellEditorKind kind, QWidget *owner) -> std::unique_ptr<TCellEditor> {
-    switch (kind) {
-    case TCellEditorKind::String:
-      return std::make_unique<TStringEditor>(owner);
-    case TCellEditorKind::Binary:
-      return std::make_unique<TBinaryEditor>(owner);
-    case TCellEditorKind::Blob:
-      return std::make_unique<TBlobFieldEditor>(owner);
-    }
-    return nullptr;
-  });
+std::unique_ptr<TCellEditor> MakeFieldEditor(TCellEditorKind kind, QWidget *owner) {
+  switch (kind) {
+  case TCellEditorKind::String:
+    return std::make_unique<TStringEditor>(owner);
+  case TCellEditorKind::Binary:
+    return std::make_unique<TBinaryEditor>(owner);
+  case TCellEditorKind::Blob:
+    return std::make_unique<TBlobFieldEditor>(owner);
+  }
+  return nullptr;
 }

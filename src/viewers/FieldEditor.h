@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CellEditor.h"
+#include "uikit/CellEditor.h"
 
 #include <memory>
 
@@ -73,5 +73,5 @@ protected:
   std::unique_ptr<TDBViewFormSelector> CreateSelector() override;
 };
 
-// Makes the query windows use these editors.
-void InstallFieldEditors();
+// The editor of that kind: the cell editor maker of the program's query windows.
+std::unique_ptr<TCellEditor> MakeFieldEditor(TCellEditorKind kind, QWidget *owner);

@@ -1,6 +1,6 @@
 #include "viewers/HexViewer.h"
 
-#include "ui/UserDialogs.h"
+#include "uikit/UserDialogs.h"
 #include "util/ByteSource.h"
 
 #include <QAction>

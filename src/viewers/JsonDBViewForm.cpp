@@ -1,7 +1,7 @@
 #include "viewers/JsonDBViewForm.h"
 
-#include "ui/ScintillaHeaders.h"
-#include "ui/SqlEditor.h"
+#include "uikit/ScintillaHeaders.h"
+#include "uikit/SqlEditor.h"
 #include "viewers/FieldLink.h"
 #include "viewers/ViewNotice.h"
 #include "viewers/ViewText.h"

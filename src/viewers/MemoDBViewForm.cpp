@@ -1,7 +1,7 @@
 #include "viewers/MemoDBViewForm.h"
 
 #include "settings/RegistryStore.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UserDialogs.h"
 #include "util/Exception.h"
 #include "util/FileUtils.h"
 #include "util/TextCodec.h"

@@ -1,7 +1,7 @@
 #include "viewers/PathBox.h"
 
-#include "ui/Icons.h"
-#include "ui/UserDialogs.h"
+#include "uikit/Icons.h"
+#include "uikit/UserDialogs.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "viewers/PdfDBViewForm.h"
 
-#include "ui/Icons.h"
-#include "ui/UIUtil.h"
+#include "uikit/Icons.h"
+#include "uikit/UIUtil.h"
 #include "util/Exception.h"
 #include "util/PrivateTempFolder.h"
 #include "viewers/BlobTypeUtil.h"

@@ -1,6 +1,6 @@
 #include "viewers/ViewIcons.h"
 
-#include "ui/Icons.h"
+#include "uikit/Icons.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "viewers/XmlForm.h"
 
-#include "ui/Icons.h"
-#include "ui/UserDialogs.h"
+#include "uikit/Icons.h"
+#include "uikit/UserDialogs.h"
 #include "viewers/XmlNodes.h"
 #include "viewers/XmlParser.h"
 #include "viewers/XmlWriter.h"

@@ -1,6 +1,6 @@
 #include "viewers/XmlNodes.h"
 
-#include "ui/Icons.h"
+#include "uikit/Icons.h"
 
 #include <QDomDocumentType>
 #include <QDomElement>

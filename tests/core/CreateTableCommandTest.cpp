@@ -62,22 +62,23 @@ public:
 // Installs a factory that hands out one scripted dialog and keeps a pointer to it.
 class DialogFactoryScope {
 public:
-  explicit DialogFactoryScope(std::function<bool(TScriptedDialog &)> onShow = {}) {
-    SetCreateTableDialogFactory([this, onShow]() -> std::unique_ptr<TCreateTableDialog> {
-      auto dialog = std::make_unique<TScriptedDialog>();
-      dialog->OnShow = onShow;
-      Last = dialog.get();
-      return dialog;
-    });
-  }
-  ~DialogFactoryScope() { SetCreateTableDialogFactory({}); }
+  explicit DialogFactoryScope(std::function<bool(TScriptedDialog &)> onShow = {})
+      : FScope([this, onShow]() -> std::unique_ptr<TCreateTableDialog> {
+          auto dialog = std::make_unique<TScriptedDialog>();
+          dialog->OnShow = onShow;
+          Last = dialog.get();
+          return dialog;
+        }) {}
   TScriptedDialog *Last = nullptr;
+
+private:
+  TCreateTableDialogFactoryScope FScope;
 };
 
 } // namespace
 
 TEST(CreateTableCommand, WithoutAnInstalledDialogItCannotBeMade) {
-  SetCreateTableDialogFactory({});
+  const TCreateTableDialogFactoryScope none({});
   EXPECT_THROW(TCreateTableCommand(), EGravelin);
 }
 

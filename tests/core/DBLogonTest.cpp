@@ -118,7 +118,8 @@ TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
   const QString sshHost = qEnvironmentVariable("GRAVELIN_SSH_HOST");
   ASSERT_FALSE(sshHost.isEmpty())
       << "GRAVELIN_SSH_* are not set: run 'source scripts/start-services.sh' first";
-  TSSHConnection::SetDefaultHostKeyHandler([](const TSSHHostKeyInfo &) { return true; });
+  // Gone with the test, whatever it asserts: later tests meet no "accept every key".
+  const TSSHConnection::TDefaultHostKeyHandlerScope acceptAll([](const TSSHHostKeyInfo &) { return true; });
 
   // The tunnel's local end: a free port.
   int localPort = 0;
@@ -161,7 +162,7 @@ TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
   ASSERT_TRUE(Logon().LogonFromIni(task, "SourceDB"));
   ASSERT_TRUE(Logon().GetTunnel()->IsConnected());
   TDBFacade facade;
-  facade.SetDBObjectFactory(FFactory.get());
+  facade.UseDBObjectFactory(FFactory.get());
   EXPECT_TRUE(facade.Logoff());
   EXPECT_FALSE(FFactory->GetConnection()->Connected());
   EXPECT_FALSE(Logon().GetTunnel()->IsConnected());
@@ -177,7 +178,6 @@ TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
         e.Message().startsWith("Can not via ini login database " + FPg.Database + ". At SSH connect: "))
         << e.what();
   }
-  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
 }
 
 TEST_F(DBLogonTest, ATunnelWithACataloguedAliasIsRefusedBeforeConnecting) {

@@ -114,7 +114,7 @@ TEST(DBFacade, LogoffClosesTheFactoryConnection) {
   InitializeDBModule();
   TDBObjectFactory factory("DB2");
   TDBFacade facade;
-  facade.SetDBObjectFactory(&factory);
+  facade.UseDBObjectFactory(&factory);
   EXPECT_FALSE(facade.IsConnected());
   EXPECT_TRUE(facade.Logoff()) << "log-off of a closed connection succeeds";
   ASSERT_NO_FATAL_FAILURE(ConnectPg(*factory.GetConnection()));

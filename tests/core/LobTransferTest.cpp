@@ -675,7 +675,7 @@ TEST_P(LobTransferTest, ValuesLongerThanTheirColumnCarryTheTruncationHint) {
 
 TEST_P(LobTransferTest, FieldTypesInfoSplitsLobColumns) {
   TTableFieldTypesInfo info;
-  info.SetObjectFactory(Factory.get());
+  info.UseObjectFactory(Factory.get());
   info.Load(QString(), Table);
   for (const char *name : {"id", "name", "ext", "sub", "data", "txt", "folder", "d"})
     EXPECT_TRUE(info.FieldNames.contains(QLatin1String(name), Qt::CaseInsensitive)) << name;

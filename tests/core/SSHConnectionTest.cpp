@@ -494,10 +494,12 @@ TEST(SSHConnection, UnknownKeyRefusedWithoutAHandlerOrWhenDeclined) {
                ReadBytes(TSSHConnection::KnownHostsFile()).contains("ssh-ed25519"));
 
   // The default handler serves objects without their own.
-  TSSHConnection::SetDefaultHostKeyHandler([](const TSSHHostKeyInfo &) { return true; });
-  tunnel.OnServerKey = nullptr;
-  const QString withDefault = ConnectError(tunnel);
-  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
+  QString withDefault;
+  {
+    const TSSHConnection::TDefaultHostKeyHandlerScope acceptAll([](const TSSHHostKeyInfo &) { return true; });
+    tunnel.OnServerKey = nullptr;
+    withDefault = ConnectError(tunnel);
+  }
   EXPECT_EQ(withDefault, "");
   EXPECT_TRUE(tunnel.IsConnected());
 }

@@ -157,8 +157,8 @@ TRunStatus TaskRunTest::RunProcessor(const QStringList &arguments, bool loggedOn
   TTestSessionObjectFactory sessions(Factory.get());
   TTestCmdLineProcessor processor;
   processor.LoggedOn = loggedOn;
-  processor.SetDBObjectFactory(Factory.get());
-  processor.SetSessionObjectFactory(&sessions);
+  processor.UseDBObjectFactory(Factory.get());
+  processor.UseSessionObjectFactory(&sessions);
   processor.Execute();
   return processor.Status;
 }

@@ -2,8 +2,10 @@
 #include "log/ErrorPresenter.h"
 #include "log/ExceptionStat.h"
 #include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "support/TestEnvironment.h"
 #include "ui/MainForm.h"
+#include "ui/WindowServices.h"
 #include "util/Exception.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 // An application object for in-process tests: window mode without a main window.
@@ -35,7 +38,7 @@ public:
 TEST(AppException, EventHandlerExceptionIsLoggedShownAndTheLoopGoesOn) {
   TTempHome home;
   QStringList shown;
-  SetErrorPresenter([&](const QString &message) { shown.append(message); });
+  const TErrorPresenterScope presenter([&](const QString &message) { shown.append(message); });
   QString log;
   {
     TTestApp app;
@@ -44,15 +47,23 @@ TEST(AppException, EventHandlerExceptionIsLoggedShownAndTheLoopGoesOn) {
     log = home.ConfigPath() + QLatin1Char('/') + app.AppFolderName() + QStringLiteral("/exception.log");
     TLog::Global()->Debug(QStringLiteral("debug line stays out of the exception log"));
 
+    TMemoryLogAppender faults;
+    faults.Level = llWarn;
+    TLog::Global()->AddAppender(&faults);
+    const auto detach = qScopeGuard([&faults] { TLog::Global()->RemoveAppender(&faults); });
+
     TThrowingObject target;
     QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
     QCoreApplication::processEvents();
 
     EXPECT_EQ(shown, QStringList({"boom in a handler"}));
+    // Handlers are to catch their own: one that did not is noted as a fault.
+    EXPECT_TRUE(faults.GetText().contains(
+        QStringLiteral("An exception escaped a slot of QObject: boom in a handler")))
+        << faults.GetText().toStdString();
     EXPECT_FALSE(TExceptionStat::HasLog()); // cleared after it was shown
     app.CloseExceptionLog();
   }
-  SetErrorPresenter(nullptr);
   const QStringList lines = QString::fromUtf8(ReadBytes(log)).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1) << log.toStdString();
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("] [error]\tboom in a handler")));
@@ -78,7 +89,8 @@ TEST(AppException, SingleInstanceAndItsMessages) {
 }
 
 TEST(MainForm, IsTitledAfterTheProgram) {
-  TMainForm form;
+  const TWindowServices services{TWindowServices::TParts{}};
+  TMainForm form(services);
   form.show();
   EXPECT_EQ(form.windowTitle(), "DB2Gravelin");
   EXPECT_NE(form.findChild<QObject *>("actExit"), nullptr);

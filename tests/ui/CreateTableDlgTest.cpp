@@ -14,10 +14,10 @@
 #include "tablecreate/TableCreateModule.h"
 #include "tablecreate/TableCreator.h"
 #include "ui/CreateTableDlg.h"
-#include "ui/ScintillaHeaders.h"
 #include "ui/TableCreateExecuteForm.h"
-#include "ui/UIUtil.h"
-#include "ui/WidgetServices.h"
+#include "ui/WindowHooks.h"
+#include "uikit/ScintillaHeaders.h"
+#include "uikit/UIUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -578,7 +578,7 @@ TEST_P(CreateTableOnServer, IndexFailingAfterTheTableTellsWhichStatementAndThatT
 // The tree's "Create Table" path: the widget library's dialog opens for an empty
 // proposal and reports the table it created.
 TEST_P(CreateTableOnServer, NewTableCreatorOpensTheDialogOfTheWidgetLibrary) {
-  InstallWindowServices();
+  const TWindowHooks hooks;
   QString shownName = "not shown";
   WhenModalShows([&](QWidget *modal) {
     auto *dialog = qobject_cast<TCreateTableDlg *>(modal);
@@ -595,9 +595,6 @@ TEST_P(CreateTableOnServer, NewTableCreatorOpensTheDialogOfTheWidgetLibrary) {
   EXPECT_EQ(creator.TableName(), FTable);
   EXPECT_TRUE(TableExists());
   EXPECT_EQ(FDialogs.Messages, QStringList{"Table " + FTable + " created."});
-  TDBLogon::SetFormRunner(nullptr);
-  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
-  SetCreateTableDialogFactory({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CreateTableOnServer,

@@ -6,9 +6,9 @@
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 #include "ui/AboutDlg.h"
-#include "ui/Icons.h"
 #include "ui/MainForm.h"
-#include "ui/UIUtil.h"
+#include "uikit/Icons.h"
+#include "uikit/UIUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ protected:
 } // namespace
 
 TEST_F(DesktopIntegrationTest, AboutBoxNamesTheProgramTheLibrariesInUseAndTheLicence) {
-  FForm = std::make_unique<TMainForm>();
+  FForm = std::make_unique<TMainForm>(FApp->Services);
   QString title, program, licence;
   QStringList versions;
   bool hasPicture = false;
@@ -86,12 +86,12 @@ TEST_F(DesktopIntegrationTest, AboutBoxNamesTheProgramTheLibrariesInUseAndTheLic
 
 TEST_F(DesktopIntegrationTest, TheWindowsCarryTheProgramsOwnIcon) {
   EXPECT_FALSE(AppIcon().pixmap(48, 48).isNull());
-  FForm = std::make_unique<TMainForm>();
+  FForm = std::make_unique<TMainForm>(FApp->Services);
   EXPECT_EQ(FForm->windowIcon().pixmap(32, 32).toImage(), AppIcon().pixmap(32, 32).toImage());
 }
 
 TEST_F(DesktopIntegrationTest, HelpOpensGuidePagesThatExistBesideTheProgram) {
-  FForm = std::make_unique<TMainForm>();
+  FForm = std::make_unique<TMainForm>(FApp->Services);
   FindComponentOrFail<QAction>(FForm.get(), "mniContent")->trigger();
   ASSERT_EQ(FDialogs.OpenedUrls.size(), 1);
   const QString contents = FDialogs.OpenedUrls[0].toLocalFile();
@@ -103,8 +103,8 @@ TEST_F(DesktopIntegrationTest, HelpOpensGuidePagesThatExistBesideTheProgram) {
 }
 
 TEST_F(DesktopIntegrationTest, ATaskFileFromTheDesktopOpensInItsDialogAfterTheLogon) {
-  TRecordingWorkspaceDialogs dialogs;
-  FForm = std::make_unique<TMainForm>();
+  TRecordingWorkspaceDialogs dialogs(FApp->Services);
+  FForm = std::make_unique<TMainForm>(FApp->Services);
   FForm->SetFileToOpen("/tmp/jobs/nightly.elt");
   WhenModalShows([this](QWidget *modal) { LogOnToSQLite(modal); });
   FForm->show();
@@ -116,8 +116,8 @@ TEST_F(DesktopIntegrationTest, ATaskFileFromTheDesktopOpensInItsDialogAfterTheLo
 }
 
 TEST_F(DesktopIntegrationTest, ATaskFileIsNotOpenedWhenTheLogonIsCancelled) {
-  TRecordingWorkspaceDialogs dialogs;
-  FForm = std::make_unique<TMainForm>();
+  TRecordingWorkspaceDialogs dialogs(FApp->Services);
+  FForm = std::make_unique<TMainForm>(FApp->Services);
   FForm->SetFileToOpen("/tmp/jobs/nightly.ilt");
   bool asked = false;
   WhenModalShows([&asked](QWidget *modal) {

@@ -8,7 +8,7 @@
 #include "support/QtPrinters.h"
 #include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 #include "util/PrivateTempFolder.h"
 #include "viewers/DBViewFormSelector.h"
 #include "viewers/FieldEditForm.h"
@@ -32,7 +32,7 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include "ui/ScintillaHeaders.h"
+#include "uikit/ScintillaHeaders.h"
 
 namespace {
 

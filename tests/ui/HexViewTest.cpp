@@ -7,7 +7,7 @@
 #include "support/QtPrinters.h"
 #include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 #include "util/BufferByteSource.h"
 #include "util/ByteSource.h"
 #include "util/FileByteSource.h"

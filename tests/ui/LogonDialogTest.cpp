@@ -14,8 +14,8 @@
 #include "ui/ConfigCliDlg.h"
 #include "ui/DB2LogonForm.h"
 #include "ui/LogonDialog.h"
-#include "ui/UIUtil.h"
-#include "ui/WidgetServices.h"
+#include "ui/WindowHooks.h"
+#include "uikit/UIUtil.h"
 #include "util/Exception.h"
 
 #include <gtest/gtest.h>
@@ -357,7 +357,7 @@ TEST_F(LogonDialogTest, ThroughTheTunnelTheHostKeyIsAskedAndLogOffClosesTheTunne
   const QString sshHost = qEnvironmentVariable("GRAVELIN_SSH_HOST");
   ASSERT_FALSE(sshHost.isEmpty())
       << "GRAVELIN_SSH_* are not set: run 'source scripts/start-services.sh' first";
-  InstallWindowServices();
+  const TWindowHooks hooks;
   // The tunnel's local end: a free port, named by a DSN of this test's own.
   int localPort = 0;
   {
@@ -405,10 +405,8 @@ TEST_F(LogonDialogTest, ThroughTheTunnelTheHostKeyIsAskedAndLogOffClosesTheTunne
   EXPECT_TRUE(FFactory->GetConnection()->Connected());
 
   TDBFacade facade;
-  facade.SetDBObjectFactory(FFactory.get());
+  facade.UseDBObjectFactory(FFactory.get());
   EXPECT_TRUE(facade.Logoff());
   EXPECT_FALSE(FFactory->GetConnection()->Connected());
   EXPECT_FALSE(tunnel->IsConnected());
-  TDBLogon::SetFormRunner(nullptr);
-  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
 }

@@ -15,7 +15,7 @@
 #include "ui/MainForm.h"
 #include "ui/RowSetModel.h"
 #include "ui/SqlForm.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ protected:
   }
   // Shows the window; its logon dialog gets answered by answer.
   void ShowAndLogOn(const std::function<void(QWidget *)> &answer) {
-    FForm = std::make_unique<TMainForm>();
+    FForm = std::make_unique<TMainForm>(FApp->Services);
     WhenModalShows(answer);
     FForm->show();
     ASSERT_TRUE(WaitFor([this] { return FForm->windowTitle() != "DB2Gravelin"; }))
@@ -143,7 +143,7 @@ protected:
 } // namespace
 
 TEST_F(MainWindowPgTest, LogsOnThroughTheDialogBrowsesDropsAndLogsOff) {
-  TTestQueryForms queryForms;
+  TTestQueryForms queryForms(FApp->Services);
   ShowAndLogOn([this](QWidget *modal) { TypePgLogon(modal); });
   TDBObjectFactory *factory = FForm->DBObjectFactory();
   ASSERT_TRUE(factory->GetConnection()->Connected());
@@ -224,7 +224,7 @@ TEST_F(MainWindowPgTest, LogsOnThroughTheDialogBrowsesDropsAndLogsOff) {
 }
 
 TEST_F(MainWindowTest, CancellingTheFirstLogonLeavesTheWindowLoggedOff) {
-  FForm = std::make_unique<TMainForm>();
+  FForm = std::make_unique<TMainForm>(FApp->Services);
   bool asked = false;
   WhenModalShows([&asked](QWidget *modal) {
     asked = true;
@@ -334,7 +334,7 @@ TEST_F(MainWindowSQLiteTest, ChoosesTheKindInTheDialogAndBrowsesTheFile) {
 }
 
 TEST_F(MainWindowSQLiteTest, QueryWindowsOpenWithTabsStatementFilesWithout) {
-  TTestQueryForms queryForms;
+  TTestQueryForms queryForms(FApp->Services);
   ShowAndLogOn([this](QWidget *modal) { TypeSQLiteLogon(modal); });
   QTabBar *strip = Strip(*FForm);
   // Save Sql with no child window asks nothing.
@@ -441,7 +441,7 @@ TEST_F(MainWindowSQLiteTest, UnpostedRowsAreAskedAboutBeforeATabOrTheProgramClos
 }
 
 TEST_F(MainWindowSQLiteTest, TransferCommandsGoToTheirDialogsWithTheTreeSelection) {
-  TRecordingWorkspaceDialogs dialogs;
+  TRecordingWorkspaceDialogs dialogs(FApp->Services);
   ShowAndLogOn([this](QWidget *modal) { TypeSQLiteLogon(modal); });
   // The start-a-task dialog opened once after the first logon.
   EXPECT_TRUE(WaitFor([&] { return dialogs.Calls.contains("launch"); }));
@@ -493,7 +493,7 @@ public:
 } // namespace
 
 TEST_F(MainWindowSQLiteTest, CreateTableAndTableStructGoThroughTheCreateTableWindow) {
-  SetCreateTableDialogFactory([] { return std::make_unique<TScriptedCreateTableDialog>(); });
+  const TCreateTableDialogFactoryScope dialogs([] { return std::make_unique<TScriptedCreateTableDialog>(); });
   TScriptedCreateTableDialog::Shown = 0;
   ShowAndLogOn([this](QWidget *modal) { TypeSQLiteLogon(modal); });
   TScriptedCreateTableDialog::CreateSql = "create table made_here (id integer)";
@@ -513,5 +513,4 @@ TEST_F(MainWindowSQLiteTest, CreateTableAndTableStructGoThroughTheCreateTableWin
   EXPECT_EQ(TScriptedCreateTableDialog::Loaded, QStringList({"id", "body"}));
   EXPECT_TRUE(TScriptedCreateTableDialog::DisplayMode);
   EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join("\n").toStdString();
-  SetCreateTableDialogFactory({});
 }

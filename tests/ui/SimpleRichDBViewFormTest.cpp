@@ -8,7 +8,7 @@
 #include "db/RowSetSource.h"
 #include "support/DatabaseSupport.h"
 #include "support/TestEnvironment.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 #include "viewers/DBViewFormSelector.h"
 #include "viewers/FieldEditForm.h"
 #include "viewers/FieldEditor.h"

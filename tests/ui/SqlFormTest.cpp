@@ -3,14 +3,17 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
 #include "db/DBObjectFactory.h"
+#include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 #include "ui/GridButtonDelegate.h"
 #include "ui/RowSetModel.h"
-#include "ui/Scintilla.h"
 #include "ui/SqlForm.h"
-#include "ui/UIUtil.h"
+#include "ui/WindowServices.h"
+#include "uikit/Scintilla.h"
+#include "uikit/UIUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,9 +71,9 @@ protected:
       ASSERT_NO_FATAL_FAILURE(ConnectPg(*Conn));
     else
       ASSERT_NO_FATAL_FAILURE(ConnectSQLite(*Conn, FDir));
-    SetCellEditorMaker([this](TCellEditorKind kind, QWidget *) {
+    FApp.Services.Parts().CellEditors = [this](TCellEditorKind kind, QWidget *) {
       return std::make_unique<TRecordingEditor>(kind, EditorCalls);
-    });
+    };
     Table = UniqueName(QStringLiteral("qw"));
     Conn->ExecSQL(
         QStringLiteral("create table ") + Table +
@@ -89,14 +93,13 @@ protected:
       insert.ParamByName("txt").SetAsString(QStringLiteral("text %1").arg(i));
       insert.Execute();
     }
-    Form = std::make_unique<TSqlForm>();
+    Form = std::make_unique<TSqlForm>(FApp.Services);
     Form->SetConnection(Conn);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
   }
   void TearDown() override {
     Form.reset();
-    SetCellEditorMaker(nullptr);
     if (Conn && Conn->Connected()) {
       for (const QString &table : std::as_const(Dropped))
         Conn->ExecSQL(QStringLiteral("drop table ") + table);
@@ -354,6 +357,28 @@ TEST_P(SqlFormTest, ClosedConnectionUnderTheGridIsAClearError) {
   Conn->Connect();
 }
 
+TEST_P(SqlFormTest, ClickOnALobCellOverAClosedConnectionShowsTheErrorAndTheGridGoesOn) {
+  Run(Select());
+  ASSERT_EQ(Model()->rowCount(), 15);
+  Conn->Disconnect();
+  TMemoryLogAppender log;
+  TLog::Global()->AddAppender(&log);
+  const auto detach = qScopeGuard([&log] { TLog::Global()->RemoveAppender(&log); });
+  // A person's click: the editor's read fails inside the slot, which says so.
+  Grid()->scrollTo(Model()->index(1, 2));
+  QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {},
+                    Grid()->visualRect(Model()->index(1, 2)).center());
+  // Shown and logged by the slot itself: nothing reached the event loop's last net.
+  EXPECT_FALSE(log.GetText().contains(QStringLiteral("escaped a slot"))) << log.GetText().toStdString();
+  EXPECT_TRUE(log.GetText().contains(QStringLiteral("Connection is not open.")))
+      << log.GetText().toStdString();
+  ASSERT_EQ(FDialogs.Errors.size(), 1);
+  EXPECT_TRUE(FDialogs.Errors.constFirst().contains(QStringLiteral("Connection is not open.")))
+      << FDialogs.Errors.constFirst().toStdString();
+  EXPECT_TRUE(Grid()->isEnabled());
+  Conn->Connect();
+}
+
 TEST_P(SqlFormTest, EmptyResultAndFiveHundredColumnsWithOddNames) {
   Run(Select().replace(QStringLiteral(" order by"), QStringLiteral(" where id < 0 order by")));
   ASSERT_TRUE(GridPanel()->isVisible());
@@ -517,7 +542,7 @@ TEST_P(SqlFormTest, ClosingWithAnUnpostedEditAsksSaveDiscardOrCancel) {
   for (const Case &c : cases) {
     SCOPED_TRACE(int(c.Answer));
     if (!Form) {
-      Form = std::make_unique<TSqlForm>();
+      Form = std::make_unique<TSqlForm>(FApp.Services);
       Form->SetConnection(Conn);
       Form->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -545,7 +570,7 @@ TEST_P(SqlFormTest, ClosingWithAnUnpostedEditAsksSaveDiscardOrCancel) {
   Conn->ExecSQL(QStringLiteral("update ") + Table + QStringLiteral(" set name = 'row 2' where id = 2"));
 
   // Without an edit nothing is asked; a new run asks as closing does.
-  Form = std::make_unique<TSqlForm>();
+  Form = std::make_unique<TSqlForm>(FApp.Services);
   Form->SetConnection(Conn);
   Form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -649,7 +674,8 @@ TEST(SqlFormCommands, OpenSaveClearAndWrap) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("select 'Grüße' from t;\n");
   }
-  TSqlForm form;
+  const TWindowServices services{TWindowServices::TParts{}};
+  TSqlForm form(services);
   form.show();
   dialogs.FileAnswers << in << out;
   FindComponentOrFail<QAction>(&form, "actLoadSql")->trigger();

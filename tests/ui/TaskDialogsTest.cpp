@@ -15,7 +15,7 @@
 #include "ui/ScheduleTaskDlg.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/StartTaskDlg.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 #include "util/Folders.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "ui/LobExportForm.h"
 #include "ui/LobImportForm.h"
 #include "ui/LobMergeForm.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 
 #include <gtest/gtest.h>
 

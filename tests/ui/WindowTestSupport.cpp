@@ -5,15 +5,11 @@
 #include "db/SSHConnection.h"
 #include "tablecreate/TableCreateModule.h"
 #include "transfer/LobObjectFactory.h"
-#include "ui/WidgetServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-
-TScriptedDialogs::TScriptedDialogs() { SetUserDialogs(this); }
-TScriptedDialogs::~TScriptedDialogs() { SetUserDialogs(nullptr); }
 
 void TScriptedDialogs::ShowMessage(QWidget *, const QString &text) { Messages << text; }
 
@@ -103,25 +99,24 @@ bool WaitFor(const std::function<bool()> &done, int timeoutMs) {
   return done();
 }
 
-TWindowTestApp::TWindowTestApp() {
+TWindowTestApp::TWindowTestApp() : Services(ProgramWindowParts(nullptr)) {
   InitializeDBModule();
   InitializeTableCreateModule();
   CreateCollaborators();
   GUIMode = true;
-  InstallWindowServices();
+  FHooks = std::make_unique<TWindowHooks>();
 }
 
-TWindowTestApp::~TWindowTestApp() {
-  TDBLogon::SetFormRunner(nullptr);
-  TSSHConnection::SetDefaultHostKeyHandler(nullptr);
-}
+TWindowTestApp::~TWindowTestApp() = default;
 
 std::unique_ptr<TLobObjectFactory> TWindowTestApp::CreateLobObjectFactory() {
   return std::make_unique<TLobObjectFactory>();
 }
 
-TTestQueryForms::TTestQueryForms() {
-  SetQueryFormMaker([](QWidget *parent) { return new TTestQueryForm(parent); });
-}
+TTestQueryForms::TTestQueryForms(TWindowServices &services)
+    : FServices(services),
+      FPrevious(std::exchange(services.Parts().QueryForms, [](const TWindowServices &, QWidget *parent) {
+        return new TTestQueryForm(parent);
+      })) {}
 
-TTestQueryForms::~TTestQueryForms() { SetQueryFormMaker(nullptr); }
+TTestQueryForms::~TTestQueryForms() { FServices.Parts().QueryForms = FPrevious; }

@@ -2,8 +2,10 @@
 
 #include "app/Gravelin.h"
 #include "ui/QueryForm.h"
-#include "ui/UserDialogs.h"
+#include "ui/WindowHooks.h"
+#include "ui/WindowServices.h"
 #include "ui/WorkspaceDialogs.h"
+#include "uikit/UserDialogs.h"
 
 #include <QFont>
 #include <QPlainTextEdit>
@@ -17,8 +19,7 @@
 // every message; installed for as long as it lives.
 class TScriptedDialogs : public TUserDialogs {
 public:
-  TScriptedDialogs();
-  ~TScriptedDialogs() override;
+  TScriptedDialogs() : FScope(this) {}
 
   void ShowMessage(QWidget *parent, const QString &text) override;
   void ShowError(QWidget *parent, const QString &title, const QString &text) override;
@@ -52,6 +53,9 @@ public:
   QQueue<QString> TextAnswers;        // an unscripted text question is cancelled
   QQueue<QFont> FontAnswers;          // an unscripted font dialog is cancelled
   QList<QStringList> StartedPrograms; // program, then its arguments
+
+private:
+  TUserDialogsScope FScope;
 };
 
 // Runs action on the next modal window that opens (the one active after the
@@ -61,12 +65,18 @@ void WhenModalShows(std::function<void(QWidget *modal)> action);
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 15000);
 
 // An application object for window tests: the DB2 session of a real start, the
-// windows' logon dialog installed; freed with the test.
+// engine's hooks into the windows (logon dialog, host-key question, create-table
+// dialog, error box) installed while it lives, and the program's window services
+// (no workspace dialogs) for the windows a test makes; freed with the test.
 class TWindowTestApp : public TGravelin {
 public:
   TWindowTestApp();
   ~TWindowTestApp() override;
   std::unique_ptr<TLobObjectFactory> CreateLobObjectFactory() override;
+  TWindowServices Services;
+
+private:
+  std::unique_ptr<TWindowHooks> FHooks;
 };
 
 // A stand-in query window: its text in an editor, its runs counted.
@@ -82,18 +92,24 @@ public:
   int Runs = 0;
 };
 
-// Installs the stand-in as the query window for as long as it lives.
+// Makes services make the stand-in as the query window for as long as it lives.
 class TTestQueryForms {
 public:
-  TTestQueryForms();
+  explicit TTestQueryForms(TWindowServices &services);
   ~TTestQueryForms();
+
+private:
+  TWindowServices &FServices;
+  TQueryFormMaker FPrevious;
 };
 
 // Records which of the modules' dialogs were asked for.
+// Services hand out these dialogs for as long as they live.
 class TRecordingWorkspaceDialogs : public TWorkspaceDialogs {
 public:
-  TRecordingWorkspaceDialogs() { SetWorkspaceDialogs(this); }
-  ~TRecordingWorkspaceDialogs() override { SetWorkspaceDialogs(nullptr); }
+  explicit TRecordingWorkspaceDialogs(TWindowServices &services)
+      : FServices(services), FPrevious(std::exchange(services.Parts().Workspace, this)) {}
+  ~TRecordingWorkspaceDialogs() override { FServices.Parts().Workspace = FPrevious; }
   void ShowImportForm(const QString &schema, const QString &table) override {
     Calls << "import " + schema + "." + table;
   }
@@ -107,4 +123,8 @@ public:
   void ShowBatchFileDialog() override { Calls << "batch"; }
   void ShowTaskList() override { Calls << "task list"; }
   QStringList Calls;
+
+private:
+  TWindowServices &FServices;
+  TWorkspaceDialogs *FPrevious;
 };

@@ -7,7 +7,8 @@
 #include "support/TestEnvironment.h"
 #include "ui/FormManager.h"
 #include "ui/MainForm.h"
-#include "ui/UIUtil.h"
+#include "ui/WindowServices.h"
+#include "uikit/UIUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ namespace {
 class WorkspaceTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FForm = std::make_unique<TMainForm>();
+    FForm = std::make_unique<TMainForm>(FServices);
     FForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
   }
@@ -66,6 +67,8 @@ protected:
 
   TTempHome FHome;
   TScriptedDialogs FDialogs;
+  // No query window and no workspace dialogs unless a test puts them in.
+  TWindowServices FServices{TWindowServices::TParts{}};
   std::unique_ptr<TMainForm> FForm;
 };
 } // namespace
@@ -160,15 +163,14 @@ TEST_F(WorkspaceTest, AFormThatCannotBeMadeLeavesNoTab) {
   EXPECT_EQ(FDialogs.ErrorTitles, QStringList({"System Error"}));
   EXPECT_EQ(FDialogs.Errors, QStringList({"Form create error!"}));
   EXPECT_EQ(FForm->Workspace()->subWindowList().size(), 1);
-  // Without a query window in the build, Query says so and opens nothing. (Window
-  // services of an earlier test may have installed the real one.)
-  SetQueryFormMaker(nullptr);
+  // Without a query window in the build, Query says so and opens nothing.
+  ASSERT_FALSE(FServices.Parts().QueryForms);
   EXPECT_EQ(FForm->FormManager()->CreateQueryForm("Query"), nullptr);
   EXPECT_EQ(Tabs(), QStringList({"A"}));
 }
 
 TEST_F(WorkspaceTest, TaskFilesOpenByTheirExactExtension) {
-  TRecordingWorkspaceDialogs dialogs;
+  TRecordingWorkspaceDialogs dialogs(FServices);
   for (const QString &name : {"/t/a.ilt", "/t/b.ILT", "/t/c.elt", "/t/d.Elt", "/t/e.txt", "/t/ilt"})
     FForm->FormManager()->OpenFile(name);
   EXPECT_EQ(dialogs.Calls, QStringList({"import task /t/a.ilt", "export task /t/c.elt"}));
@@ -234,7 +236,7 @@ TEST_F(WorkspaceTest, SizeAndSplitterAreRememberedBetweenRuns) {
   FindComponentOrFail<QSplitter>(FForm.get(), "splMain")->setSizes({300, 500});
   const QList<int> sizes = FindComponentOrFail<QSplitter>(FForm.get(), "splMain")->sizes();
   FForm->close();
-  FForm = std::make_unique<TMainForm>();
+  FForm = std::make_unique<TMainForm>(FServices);
   FForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.get()));
   EXPECT_EQ(FForm->size(), QSize(820, 560));

@@ -7,7 +7,7 @@
 #include "support/QtPrinters.h"
 #include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 #include "viewers/DBViewFormSelector.h"
 #include "viewers/DBXmlEdit.h"
 #include "viewers/FieldEditForm.h"

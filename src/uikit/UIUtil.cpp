@@ -1,7 +1,7 @@
-#include "ui/UIUtil.h"
+#include "uikit/UIUtil.h"
 
 #include "log/Logger.h"
-#include "ui/UserDialogs.h"
+#include "uikit/UserDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/HookScope.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -45,5 +47,8 @@ public:
 
 // The dialogs in use: the real ones unless a test installed its own.
 TUserDialogs &UserDialogs();
-// Installs dialogs (not owned); nullptr returns to the real ones.
-void SetUserDialogs(TUserDialogs *dialogs);
+// Installs dialogs (not owned) for the life of the object.
+class TUserDialogsScope : public THookScope<TUserDialogs *> {
+public:
+  explicit TUserDialogsScope(TUserDialogs *dialogs);
+};

@@ -35,7 +35,4 @@ private:
 // large objects.
 enum class TCellEditorKind { String, Binary, Blob };
 using TCellEditorMaker = std::function<std::unique_ptr<TCellEditor>(TCellEditorKind kind, QWidget *owner)>;
-// Installed by the viewers at start-up (and by tests); nullptr removes it.
-void SetCellEditorMaker(TCellEditorMaker maker);
-// An editor of that kind, or nullptr when none is installed.
-std::unique_ptr<TCellEditor> CreateCellEditor(TCellEditorKind kind, QWidget *owner);
+// Query windows get their maker from the window services they are made with.

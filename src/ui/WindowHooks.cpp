@@ -1,21 +1,15 @@
-#include "ui/WidgetServices.h"
+#include "ui/WindowHooks.h"
 
 #include "app/CommandLineHelp.h"
-#include "app/Gravelin.h"
-#include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
-#include "db/SSHConnection.h"
-#include "log/ErrorPresenter.h"
-#include "tablecreate/CreateTableDialog.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/GuiApplication.h"
-#include "ui/Icons.h"
 #include "ui/LogonDialog.h"
 #include "ui/MainForm.h"
-#include "ui/SqlForm.h"
 #include "ui/TransferDialogs.h"
-#include "ui/UserDialogs.h"
-#include "viewers/FieldEditor.h"
+#include "ui/WindowServices.h"
+#include "uikit/Icons.h"
+#include "uikit/UserDialogs.h"
 
 #include <QApplication>
 
@@ -50,28 +44,19 @@ void RunWindowMode(TGravelin &) {
   // The desktop entry db2gravelin.desktop names the windows' icon and group.
   guiApp.setDesktopFileName(QStringLiteral("db2gravelin"));
   guiApp.setWindowIcon(AppIcon());
-  InstallWindowServices();
+  const TWindowHooks hooks;
   TTransferDialogs dialogs;
-  SetWorkspaceDialogs(&dialogs);
-  TMainForm mainForm;
+  const TWindowServices services(ProgramWindowParts(&dialogs));
+  TMainForm mainForm(services);
   mainForm.SetFileToOpen(FileToOpenInWindow(TApp::Arguments()));
   mainForm.show();
   guiApp.exec();
-  SetWorkspaceDialogs(nullptr);
 }
 } // namespace
 
-void InstallWindowServices() {
-  // Only window mode has someone to ask; command-line runs refuse unknown keys.
-  TSSHConnection::SetDefaultHostKeyHandler(AskAboutHostKey);
-  TDBLogon::SetFormRunner(RunLogonForm);
-  // Owned by its command, so it has no parent window; it opens centred on the screen.
-  SetCreateTableDialogFactory([] { return std::make_unique<TCreateTableDlg>(); });
-  RegisterSqlForm();
-  InstallFieldEditors();
-}
+TWindowHooks::TWindowHooks()
+    : FLogonForm(RunLogonForm), FHostKeys(AskAboutHostKey),
+      // Owned by its command, so it has no parent window; it opens centred on the screen.
+      FCreateTable([] { return std::make_unique<TCreateTableDlg>(); }), FErrors(ShowErrorDialog) {}
 
-void RegisterWidgetServices() {
-  SetErrorPresenter(ShowErrorDialog);
-  TGravelin::SetGuiRunner(RunWindowMode);
-}
+TGravelin::TGuiRunner WindowModeRunner() { return RunWindowMode; }

@@ -1,6 +1,6 @@
-#include "ui/SqlEditor.h"
+#include "uikit/SqlEditor.h"
 
-#include "ui/ScintillaHeaders.h"
+#include "uikit/ScintillaHeaders.h"
 
 #include <QFontDatabase>
 

@@ -1,4 +1,4 @@
-#include "ui/Icons.h"
+#include "uikit/Icons.h"
 
 // The pictures are compiled into a static library: their registration must be
 // referenced to be linked in. Q_INIT_RESOURCE may not stand inside a namespace.

@@ -1,4 +1,4 @@
-#include "ui/UserDialogs.h"
+#include "uikit/UserDialogs.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -97,4 +97,4 @@ TUserDialogs &UserDialogs() {
   return Installed() ? *Installed() : real;
 }
 
-void SetUserDialogs(TUserDialogs *dialogs) { Installed() = dialogs; }
+TUserDialogsScope::TUserDialogsScope(TUserDialogs *dialogs) : THookScope(Installed(), dialogs) {}
