@@ -67,11 +67,8 @@ TGravelin *TGravelin::Instance() {
 
 TGravelin *TGravelin::FindInstance() { return dynamic_cast<TGravelin *>(FInstance); }
 
-int TGravelin::Run() {
-  const int status = TApp::Run();
-  delete GetInstance();
-  return status;
-}
+// The object is its owner's to free (main's stack in the program).
+int TGravelin::Run() { return TApp::Run(); }
 
 bool TGravelin::RunCmdLine() {
   // Lets the message loop run between records and catches what escapes a handler;
