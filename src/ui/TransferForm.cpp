@@ -218,9 +218,13 @@ void TTransferForm::RunGuarded(const std::function<void()> &run) {
 
 // Closing by Escape, the close button or the window frame all come here.
 void TTransferForm::reject() {
+  // An error in the question is shown and does not hold the dialog open.
+  bool mayClose = true;
+  Guarded([&] { mayClose = FormCloseQuery(); });
+  if (!mayClose)
+    return;
   // A run in progress ends before its next record.
   if (FRunning)
     btnStopClick();
-  Guarded([this] { FormCloseQuery(); });
   QDialog::reject();
 }

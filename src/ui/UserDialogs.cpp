@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 
 namespace {
 const QString kTitle = QStringLiteral("DB2Gravelin");
@@ -36,6 +37,22 @@ public:
   bool Ask(QWidget *parent, const QString &title, const QString &text) override {
     return QMessageBox::question(parent, title.isEmpty() ? kTitle : title, text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+  }
+  TUserChoice Choose(QWidget *parent, const QString &title, const QString &text, const QString &yesText,
+                     const QString &noText) override {
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? kTitle : title, text, QMessageBox::NoButton,
+                    parent);
+    QPushButton *yes = box.addButton(yesText, QMessageBox::YesRole);
+    QPushButton *no = box.addButton(noText, QMessageBox::NoRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+      return TUserChoice::Yes;
+    if (box.clickedButton() == no)
+      return TUserChoice::No;
+    return TUserChoice::Cancel;
   }
   QString GetText(QWidget *parent, const QString &title, const QString &prompt,
                   const QString &proposed) override {

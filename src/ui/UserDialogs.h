@@ -7,6 +7,9 @@
 class QFont;
 class QWidget;
 
+// The answer to a question with a third way out.
+enum class TUserChoice { Yes, No, Cancel };
+
 // Every question, message box, file dialog and desktop hand-over of the windows
 // goes through here, so tests answer them with a script instead of a person.
 class TUserDialogs {
@@ -18,6 +21,10 @@ public:
   virtual bool Confirm(QWidget *parent, const QString &text) = 0;
   // A question with the buttons Yes and No; true for Yes.
   virtual bool Ask(QWidget *parent, const QString &title, const QString &text) = 0;
+  // A question with the buttons yesText, noText and Cancel; Escape and closing the
+  // box answer Cancel.
+  virtual TUserChoice Choose(QWidget *parent, const QString &title, const QString &text,
+                             const QString &yesText, const QString &noText) = 0;
   // A line of text; cancelling answers the proposed text.
   virtual QString GetText(QWidget *parent, const QString &title, const QString &prompt,
                           const QString &proposed) = 0;

@@ -33,6 +33,13 @@ bool TScriptedDialogs::Ask(QWidget *, const QString &title, const QString &text)
   return !AskAnswers.isEmpty() && AskAnswers.dequeue();
 }
 
+TUserChoice TScriptedDialogs::Choose(QWidget *, const QString &, const QString &text, const QString &yesText,
+                                     const QString &noText) {
+  ChoiceButtons << yesText + QLatin1Char('/') + noText;
+  Questions << text;
+  return ChoiceAnswers.isEmpty() ? TUserChoice::Cancel : ChoiceAnswers.dequeue();
+}
+
 QString TScriptedDialogs::GetText(QWidget *, const QString &title, const QString &prompt,
                                   const QString &proposed) {
   TextPrompts << title + QStringLiteral(": ") + prompt;

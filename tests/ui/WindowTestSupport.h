@@ -24,6 +24,8 @@ public:
   void ShowError(QWidget *parent, const QString &title, const QString &text) override;
   bool Confirm(QWidget *parent, const QString &text) override;
   bool Ask(QWidget *parent, const QString &title, const QString &text) override;
+  TUserChoice Choose(QWidget *parent, const QString &title, const QString &text, const QString &yesText,
+                     const QString &noText) override;
   QString GetText(QWidget *parent, const QString &title, const QString &prompt,
                   const QString &proposed) override;
   bool GetFont(QWidget *parent, QFont &font) override;
@@ -43,6 +45,8 @@ public:
   QQueue<QString> FileAnswers;        // an unscripted file dialog is cancelled
   QStringList AskTitles;              // titles of Ask, whose texts go to Questions
   QQueue<bool> AskAnswers;            // an unscripted Yes/No question is answered No
+  QStringList ChoiceButtons;          // yes and no texts of each Choose, "Yes/No"; texts go to Questions
+  QQueue<TUserChoice> ChoiceAnswers;  // an unscripted three-way question is answered Cancel
   QStringList TextPrompts;            // title + ": " + prompt of each text question
   QQueue<QString> TextAnswers;        // an unscripted text question is cancelled
   QQueue<QFont> FontAnswers;          // an unscripted font dialog is cancelled
