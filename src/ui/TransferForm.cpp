@@ -112,7 +112,10 @@ QTabWidget *TTransferForm::BuildOutputArea(const QString &logCaption) {
   FMemo->setReadOnly(true);
   FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   FOutput->addTab(FMemo, logCaption);
-  FOutput->setMinimumHeight(150);
+  // The dialog has the fixed size its layout asks for. Once the progress message
+  // wraps, the layout asks the area for the height of its progress page only, so
+  // without a floor of its full opening height the dialog would shrink after a run.
+  FOutput->setMinimumHeight(qMax(150, FOutput->sizeHint().height()));
   FOutputer.Bind(FBar, FMessage, FNotify, FPercent, FMemo);
   return FOutput;
 }
