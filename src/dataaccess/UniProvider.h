@@ -36,6 +36,9 @@ public:
   // The largest value in bytes the database stores; -1 when it sets no limit the
   // driver would fail to report.
   virtual qint64 MaxValueBytes() const { return -1; }
+  // Run on a connection just opened for a logon: raises, with the reason, when what
+  // it reached is not a database of this kind although the driver let it open.
+  virtual void CheckDatabase(TUniConnection &) const {}
 };
 
 // The ODBC type codes to field types, DB2 CLI's own LOB, GRAPHIC and XML codes
@@ -71,6 +74,10 @@ public:
   // SQLite's default length limit. sqliteodbc reports success for a longer value
   // and stores null, so the layer refuses such a value before sending it.
   qint64 MaxValueBytes() const override { return 1000000000; }
+  // The driver opens any file, and one that is no database fails only at the first
+  // statement: the file must begin with SQLite's header (an empty file is SQLite's
+  // empty database) and its catalog must be readable.
+  void CheckDatabase(TUniConnection &connection) const override;
 };
 
 // Provider objects by provider name ("DB2", "SQLite" and any registered later).
