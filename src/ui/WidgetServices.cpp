@@ -45,11 +45,7 @@ bool RunLogonForm(TDBLogon &logon) {
 
 void RunWindowMode(TGravelin &) {
   TGuiApplication guiApp(TApp::Argc(), TApp::Argv());
-  guiApp.setApplicationName(QStringLiteral("DB2Gravelin"));
-  guiApp.setApplicationDisplayName(QStringLiteral("DB2Gravelin"));
-  // The desktop entry db2gravelin.desktop names the windows' icon and group.
-  guiApp.setDesktopFileName(QStringLiteral("db2gravelin"));
-  guiApp.setWindowIcon(AppIcon());
+  NameApplication();
   InstallWindowServices();
   TTransferDialogs dialogs;
   SetWorkspaceDialogs(&dialogs);
@@ -60,6 +56,13 @@ void RunWindowMode(TGravelin &) {
   SetWorkspaceDialogs(nullptr);
 }
 } // namespace
+
+void NameApplication() {
+  QApplication::setApplicationName(QStringLiteral("DB2Gravelin"));
+  // The desktop entry db2gravelin.desktop names the windows' icon and group.
+  QApplication::setDesktopFileName(QStringLiteral("db2gravelin"));
+  QApplication::setWindowIcon(AppIcon());
+}
 
 void InstallWindowServices() {
   // Only window mode has someone to ask; command-line runs refuse unknown keys.
