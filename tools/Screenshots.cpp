@@ -437,8 +437,7 @@ int main(int argc, char **argv) {
       app.GUIMode = true;
       app.OpenExceptionLog();
       TGuiApplication guiApp(argc, argv);
-      guiApp.setApplicationName(QStringLiteral("DB2Gravelin"));
-      guiApp.setApplicationDisplayName(QStringLiteral("DB2Gravelin"));
+      NameApplication();
       const TWindowHooks hooks;
       TTransferDialogs dialogs;
       const TWindowServices services(ProgramWindowParts(&dialogs));

@@ -3,10 +3,14 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/DatabaseError.h"
 #include "dataaccess/Odbc.h"
+#include "dataaccess/Query.h"
 #include "settings/RegistryStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
+
+#include <exception>
 
 namespace {
 // DB2 CLI codes that are not part of the ODBC standard.
@@ -204,6 +208,23 @@ QString TSQLiteUniProvider::BuildConnectString(const TUniConnection &connection)
   // whole result into memory before the first row.
   return QStringLiteral("DRIVER={SQLite3};Database=") + OdbcConnectValue(connection.Database) +
          QStringLiteral(";Timeout=5000;StepAPI=1;");
+}
+
+void TSQLiteUniProvider::CheckDatabase(TUniConnection &connection) const {
+  static const QByteArray header("SQLite format 3\0", 16);
+  const QString notADatabase =
+      QStringLiteral("The file \"") + connection.Database + QStringLiteral("\" is not an SQLite database");
+  QFile file(connection.Database);
+  if (file.open(QIODevice::ReadOnly) && file.size() > 0 && file.read(header.size()) != header)
+    throw EDatabaseError(notADatabase + QLatin1Char('.'));
+  try {
+    TUniQuery catalog(&connection);
+    catalog.SetSQL(QStringLiteral("select count(*) from sqlite_master"));
+    catalog.Open();
+  } catch (const EDatabaseError &e) {
+    std::throw_with_nested(
+        EDatabaseError(notADatabase + QStringLiteral(": ") + e.Message(), e.SqlState, e.NativeError));
+  }
 }
 
 TFieldType TSQLiteUniProvider::MapFieldType(const TColumnDescription &column) const {

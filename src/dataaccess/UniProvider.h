@@ -44,6 +44,9 @@ public:
     Q_UNUSED(keyColumn);
     return QString();
   }
+  // Run on a connection just opened for a logon: raises, with the reason, when what
+  // it reached is not a database of this kind although the driver let it open.
+  virtual void CheckDatabase(TUniConnection &) const {}
 };
 
 // The ODBC type codes to field types, DB2 CLI's own LOB, GRAPHIC and XML codes
@@ -83,6 +86,10 @@ public:
   qint64 MaxValueBytes() const override { return 1000000000; }
   // The row id of the latest insert.
   QString InsertedRowCondition(const QString &keyColumn) const override;
+  // The driver opens any file, and one that is no database fails only at the first
+  // statement: the file must begin with SQLite's header (an empty file is SQLite's
+  // empty database) and its catalog must be readable.
+  void CheckDatabase(TUniConnection &connection) const override;
 };
 
 // Provider objects by provider name ("DB2", "SQLite" and any registered later).

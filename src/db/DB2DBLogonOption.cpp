@@ -131,11 +131,15 @@ QString TDB2DBLogonOption::GetCmdLine() const {
 void TDB2DBLogonOption::AssignToConnection(IConnectionParams &connection) {
   if (UseSSH && Protocol == kStandard)
     throw EGravelin(kTunnelNeedsTcpip);
-  connection.SetServer(Hostname);
-  if (Protocol == kStandard && TrimControl(Port).isEmpty())
+  // A catalogued alias names its own host and port: the dialog's hidden host and
+  // port boxes are not the connection's, and would show in its description.
+  if (Protocol.compare(kStandard, Qt::CaseInsensitive) == 0) {
+    connection.SetServer(QString());
     connection.SetPort(0);
-  else
+  } else {
+    connection.SetServer(Hostname);
     connection.SetPort(StrToIntOrFail(Port));
+  }
   connection.SetDatabase(Database);
   connection.SetUsername(Username);
   connection.SetPassword(Password);

@@ -1,6 +1,7 @@
 #include "db/DBLogon.h"
 
 #include "dataaccess/Connection.h"
+#include "dataaccess/UniProvider.h"
 #include "db/DBLogonOption.h"
 #include "db/DBUtil.h"
 #include "db/RttiUtil.h"
@@ -56,7 +57,17 @@ void TDBLogon::OpenTunnel() {
 void TDBLogon::ConnectDatabase() {
   if (FOption->UseSSH)
     OpenTunnel();
+  OpenConnection();
+}
+
+void TDBLogon::OpenConnection() {
   FConnection->Connect();
+  try {
+    FConnection->Provider().CheckDatabase(*FConnection);
+  } catch (...) {
+    FConnection->Disconnect();
+    throw;
+  }
 }
 
 void TDBLogon::ConnectAndSave() {
@@ -82,7 +93,7 @@ bool TDBLogon::LogonFromIni(const QString &fileName, const QString &section) {
     }
   }
   try {
-    FConnection->Connect();
+    OpenConnection();
   } catch (const std::exception &e) {
     std::throw_with_nested(
         EGravelin(prefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e)));
@@ -94,7 +105,7 @@ bool TDBLogon::LogonFromCmd(const QStringList &parameters) {
   FOption->LoadFromCmdLine(parameters);
   AssignOption();
   try {
-    FConnection->Connect();
+    OpenConnection();
   } catch (const std::exception &e) {
     std::throw_with_nested(EGravelin(QStringLiteral("Can not via cmd login database ") +
                                      FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e)));

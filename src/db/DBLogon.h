@@ -47,6 +47,9 @@ public:
   // local end), then the connection.
   void ConnectDatabase();
   void OpenTunnel();
+  // Opens the connection and checks that it reached a database of its kind; a
+  // connection that did not is closed again and the reason raised.
+  void OpenConnection();
 
   const QString &Kind() const { return FKind; }
   TDBLogonOption *GetDBLogonOption() const { return FOption.get(); }

@@ -37,6 +37,9 @@ bool TSessionExecutor::RunConverter(TLobConverter &converter, const QString &exe
     throw EGravelin(QStringLiteral("Invalid class typecast"));
   outputer->Status = &converter.Status();
   outputer->Attach();
+  // The notice after the run speaks of this run only: an error logged before it
+  // (a failed logon, a faulty statement elsewhere) is not the run's.
+  TExceptionStat::Clear();
   bool result = false;
   try {
     // A run cut short by a lost connection did not do what it was asked.

@@ -239,7 +239,7 @@ QWidget *TCreateTableDlg::BuildColumnsPage() {
   FColumns =
       Grid(page, QStringLiteral("grdColumns"),
            {QStringLiteral("Field Name"), QStringLiteral("Data Type"), QStringLiteral("Default "),
-            QStringLiteral("Not Null"), QStringLiteral("Primary Key"), QStringLiteral("Auto Increament")});
+            QStringLiteral("Not Null"), QStringLiteral("Primary Key"), QStringLiteral("Auto Increment")});
   FColumns->setItemDelegateForColumn(colType, new TComboDelegate(true, FColumns));
   QHeaderView *header = FColumns->horizontalHeader();
   header->setSectionResizeMode(colName, QHeaderView::Stretch);

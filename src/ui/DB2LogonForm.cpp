@@ -228,7 +228,7 @@ bool TDB2LogonForm::CheckInput() {
   if (FUsername->text().trimmed().isEmpty())
     return InputError(FUsername, QStringLiteral("Please input Username."));
   if (FPassword->text().isEmpty())
-    return InputError(FPassword, QStringLiteral("Please input edtPassword."));
+    return InputError(FPassword, QStringLiteral("Please input Password."));
   return true;
 }
 

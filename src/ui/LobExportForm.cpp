@@ -164,6 +164,7 @@ TLobExportForm::TLobExportForm(QWidget *parent)
   connect(FSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
   connect(showLob, &QPushButton::clicked, this, [this] { btnShowLobClick(); });
   connect(FFromType->Buttons(), &QButtonGroup::idClicked, this, [this] { rgFromTypeClick(); });
+  connect(FExtType->Buttons(), &QButtonGroup::idClicked, this, [this] { rgExtClick(); });
 }
 
 TLobExportForm::~TLobExportForm() = default;
@@ -238,6 +239,8 @@ QString TLobExportForm::QueryText() const {
   return query;
 }
 
+void TLobExportForm::rgExtClick() { FExt->setEnabled(FExtType->ItemIndex() == eetFixed); }
+
 void TLobExportForm::btnShowLobClick() {
   if (FFromType->ItemIndex() == 0) {
     cbTableChange();
@@ -278,11 +281,15 @@ bool TLobExportForm::ValidateInput() {
 }
 
 void TLobExportForm::FillTask() {
-  FTask->FromType = FFromType->ItemIndex();
+  const bool fromTable = FFromType->ItemIndex() == 0;
+  FTask->FromType = fromTable ? 0 : 1;
   FTask->Schema = SchemaText();
   FTask->Table = TableText();
   FTask->Where = OneLine(FWhere->toPlainText());
-  FTask->Query = OneLine(QueryText());
+  // A query the task holds is the statement that runs whatever the mode, so in
+  // table mode the text left in the hidden query editor stays out of the task: the
+  // run and the saved file then read the table with its condition, as shown.
+  FTask->Query = fromTable ? QString() : OneLine(QueryText());
   FTask->LobField = FLobField->currentText();
   FTask->NameType = FNameType->ItemIndex() == ntFromField ? ntFromField : ntSerialNumber;
   FTask->NameField = FNameField->currentText();
@@ -319,7 +326,7 @@ void TLobExportForm::ShowTask() {
   SelectComboItem(FNameField, FTask->NameField);
   FExtType->SetItemIndex(FTask->ExtType);
   SelectComboItem(FExtField, FTask->ExtField);
-  FExt->setEnabled(FTask->ExtType == eetFixed);
+  rgExtClick();
   FExt->setText(FTask->Ext);
   FSaveTo->setText(FTask->UnloadFolder);
   FSubFolders->SetItemIndex(FTask->SubFolderCreateType);

@@ -27,6 +27,8 @@ public:
   void cbTableChange() override;
   void btnExportClick();
   void rgFromTypeClick();
+  // edtExt is enabled exactly when "Custom" is chosen.
+  void rgExtClick();
   void btnShowLobClick();
 
   TLobExportSession &Task() const { return *FTask; }

@@ -46,9 +46,12 @@ QMdiSubWindow *TMDIPager::AddForm(const TFormMaker &make, const QString &caption
     if (!form)
       throw EGravelin(QStringLiteral("No window was made for ") + caption);
     form->setAttribute(Qt::WA_DeleteOnClose);
+    // The caption goes to the child, whose own later titles (a query window names
+    // its statement) the frame's window then follows; a title given to the frame's
+    // window itself would stop it following.
+    form->setWindowTitle(caption);
     window = FFrame->addSubWindow(form);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(caption);
     const qint64 tag = FNextTag++;
     window->setProperty(kTagProperty, tag);
     FForms.insert(tag, window);
@@ -171,5 +174,5 @@ void TMDIPager::RenameRememberedTab() {
     return;
   FStrip->setTabText(now, name);
   if (QMdiSubWindow *window = FForms.value(tag))
-    window->setWindowTitle(name);
+    (window->widget() ? window->widget() : static_cast<QWidget *>(window))->setWindowTitle(name);
 }

@@ -108,7 +108,7 @@ bool TSessionSaveDlg::ValidateFileName() {
     --end;
   name = name.mid(start, end - start);
   if (name.isEmpty()) {
-    UserDialogs().ShowMessage(this, QStringLiteral("Please choose/enter Sessoin file."));
+    UserDialogs().ShowMessage(this, QStringLiteral("Please choose/enter Session file."));
     FocusIfPossible(FFile);
     return false;
   }

@@ -5,15 +5,33 @@
 #include "transfer/TaskSession.h"
 #include "ui/BatchFileCreateDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "uikit/UIUtil.h"
 #include "uikit/UserDialogs.h"
 
 #include <QFileInfo>
 
-bool TSessionSaver::NeedsSave() {
+bool TSessionSaver::CloseQuery() {
   if (Session->IsBlank() || !Session->IsModified())
-    return false;
-  return UserDialogs().Confirm(FParent,
-                               QStringLiteral("Save changed session now?\n") + Session->GetDisplayName());
+    return true;
+  switch (UserDialogs().Choose(FParent, QString(),
+                               QStringLiteral("Save changed session now?\n") + Session->GetDisplayName(),
+                               QStringLiteral("&Yes"), QStringLiteral("&No"))) {
+  case TUserChoice::Yes:
+    try {
+      SaveSession();
+    } catch (const std::exception &e) {
+      // The file could not be written: the task stays on view with the reason.
+      ShowAppError(e);
+      return false;
+    }
+    // A save dialog that was cancelled saved nothing: the task stays on view.
+    return !Session->IsModified();
+  case TUserChoice::No:
+    return true;
+  case TUserChoice::Cancel:
+    break;
+  }
+  return false;
 }
 
 void TSessionSaver::ShowSaveDialog() {

@@ -10,14 +10,17 @@ class TSessionSaver {
 public:
   TSessionSaver(TTaskSession *session, QWidget *parent) : Session(session), FParent(parent) {}
 
-  // True when the task is not blank, differs from its file and the user wants it saved.
-  bool NeedsSave();
+  // Whether the window holding the task may close. A blank task or one that equals
+  // its file closes at once; otherwise "Save changed session now?" is asked: Yes
+  // shows the save dialog and answers whether the task got saved, No answers true
+  // and Cancel false, so that nothing typed is lost unasked.
+  bool CloseQuery();
   // Shows the save dialog and saves the task when it is accepted; answers whether
   // the task's file exists afterwards.
   bool SaveSession();
 
-  static bool NeedsSave(TTaskSession &session, QWidget *parent) {
-    return TSessionSaver(&session, parent).NeedsSave();
+  static bool CloseQuery(TTaskSession &session, QWidget *parent) {
+    return TSessionSaver(&session, parent).CloseQuery();
   }
   static bool SaveSession(TTaskSession &session, QWidget *parent) {
     return TSessionSaver(&session, parent).SaveSession();

@@ -35,8 +35,7 @@ void TTaskTransferForm::btnSaveClick() {
   TSessionSaver::SaveSession(*FTaskSession, this);
 }
 
-void TTaskTransferForm::FormCloseQuery() {
+bool TTaskTransferForm::FormCloseQuery() {
   FillTask();
-  if (TSessionSaver::NeedsSave(*FTaskSession, this))
-    TSessionSaver::SaveSession(*FTaskSession, this);
+  return TSessionSaver::CloseQuery(*FTaskSession, this);
 }

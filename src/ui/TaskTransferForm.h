@@ -34,7 +34,7 @@ protected:
   // The start button: the input is checked, then the task runs with the start
   // buttons disabled.
   void RunTask();
-  void FormCloseQuery() override;
+  bool FormCloseQuery() override;
 
 private:
   std::unique_ptr<TTaskSession> FTaskSession;

@@ -114,7 +114,10 @@ QTabWidget *TTransferForm::BuildOutputArea(const QString &logCaption) {
   FMemo->setReadOnly(true);
   FMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   FOutput->addTab(FMemo, logCaption);
-  FOutput->setMinimumHeight(150);
+  // The dialog has the fixed size its layout asks for. Once the progress message
+  // wraps, the layout asks the area for the height of its progress page only, so
+  // without a floor of its full opening height the dialog would shrink after a run.
+  FOutput->setMinimumHeight(qMax(150, FOutput->sizeHint().height()));
   FOutputer.Bind(FBar, FMessage, FNotify, FPercent, FMemo);
   return FOutput;
 }
@@ -212,9 +215,13 @@ void TTransferForm::RunGuarded(const std::function<void()> &run) {
 
 // Closing by Escape, the close button or the window frame all come here.
 void TTransferForm::reject() {
+  // An error in the question is shown and does not hold the dialog open.
+  bool mayClose = true;
+  Guarded([&] { mayClose = FormCloseQuery(); });
+  if (!mayClose)
+    return;
   // A run in progress ends before its next record.
   if (FRunning)
     btnStopClick();
-  Guarded([this] { FormCloseQuery(); });
   QDialog::reject();
 }

@@ -36,8 +36,8 @@ public:
   QString SchemaText() const;
   QString TableText() const;
   bool Running() const { return FRunning; }
-  // Closing by Escape, the close button or the window frame: a run in progress is
-  // stopped and the close question asked; closing is never refused.
+  // Closing by Escape, the close button or the window frame: the close question is
+  // asked first; when the dialog may close, a run in progress is stopped.
   void reject() override;
 
 protected:
@@ -69,8 +69,9 @@ protected:
   // again and the buttons come back also when run raises.
   void RunGuarded(const std::function<void()> &run);
 
-  // Called once when the dialog closes, before it hides.
-  virtual void FormCloseQuery() {}
+  // Asked when the dialog is to close, before it hides: whether it may close. An
+  // error it raises is shown and the dialog closes.
+  virtual bool FormCloseQuery() { return true; }
 
   QComboBox *FSchema = nullptr;
   QComboBox *FTable = nullptr;

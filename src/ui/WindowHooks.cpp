@@ -39,11 +39,7 @@ bool RunLogonForm(TDBLogon &logon) {
 
 void RunWindowMode(TGravelin &) {
   TGuiApplication guiApp(TApp::Argc(), TApp::Argv());
-  guiApp.setApplicationName(QStringLiteral("DB2Gravelin"));
-  guiApp.setApplicationDisplayName(QStringLiteral("DB2Gravelin"));
-  // The desktop entry db2gravelin.desktop names the windows' icon and group.
-  guiApp.setDesktopFileName(QStringLiteral("db2gravelin"));
-  guiApp.setWindowIcon(AppIcon());
+  NameApplication();
   const TWindowHooks hooks;
   TTransferDialogs dialogs;
   const TWindowServices services(ProgramWindowParts(&dialogs));
@@ -58,5 +54,12 @@ TWindowHooks::TWindowHooks()
     : FLogonForm(RunLogonForm), FHostKeys(AskAboutHostKey),
       // Owned by its command, so it has no parent window; it opens centred on the screen.
       FCreateTable([] { return std::make_unique<TCreateTableDlg>(); }), FErrors(ShowErrorDialog) {}
+
+void NameApplication() {
+  QApplication::setApplicationName(QStringLiteral("DB2Gravelin"));
+  // The desktop entry db2gravelin.desktop names the windows' icon and group.
+  QApplication::setDesktopFileName(QStringLiteral("db2gravelin"));
+  QApplication::setWindowIcon(AppIcon());
+}
 
 TGravelin::TGuiRunner WindowModeRunner() { return RunWindowMode; }

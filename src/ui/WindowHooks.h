@@ -22,6 +22,11 @@ private:
   TErrorPresenterScope FErrors;
 };
 
+// Names the program to the desktop: its name, desktop entry and icon. No display
+// name is set, because the platform would add it to every window title, and the
+// main window's title begins with the program's name already.
+void NameApplication();
+
 // Window mode: the user-interface application, the engine's hooks, the window
 // services and the main window, until the main window closes.
 TGravelin::TGuiRunner WindowModeRunner();

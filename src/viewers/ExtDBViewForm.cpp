@@ -58,7 +58,7 @@ TExtDBViewForm::TExtDBViewForm(QWidget *parent) : TDBViewForm(parent) {
 
   auto *fields = new QGridLayout;
   fields->setHorizontalSpacing(8);
-  fields->addWidget(BuddyLabel(QStringLiteral("File extention"), FExtension, this), 0, 0);
+  fields->addWidget(BuddyLabel(QStringLiteral("File extension"), FExtension, this), 0, 0);
   fields->addWidget(FExtension, 0, 1, Qt::AlignLeft);
   fields->addWidget(BuddyLabel(QStringLiteral("Execute with"), FProgram, this), 1, 0);
   fields->addWidget(FProgram, 1, 1);

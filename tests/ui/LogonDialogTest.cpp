@@ -6,6 +6,7 @@
 #include "db/DBLogon.h"
 #include "db/DBModule.h"
 #include "db/DBObjectFactory.h"
+#include "db/SQLiteDBLogonOption.h"
 #include "db/SSHConnection.h"
 #include "settings/RegistryStore.h"
 #include "support/DatabaseSupport.h"
@@ -138,8 +139,8 @@ TEST_F(LogonDialogTest, CheckInputAsksInItsOrderAndFocusesTheControl) {
       {"TCPIP", "h", "", "", "", "", "Please input Port.", "edtPort"},
       {"TCPIP", "h", "1", "", "", "", "Please input Database.", "edtServer"},
       {"TCPIP", "h", "1", "db", "", "", "Please input Username.", "edtUsername"},
-      {"TCPIP", "h", "1", "db", "u", "", "Please input edtPassword.", "edtPassword"},
-      {"Standard", "", "", "db", "u", "", "Please input edtPassword.", "edtPassword"},
+      {"TCPIP", "h", "1", "db", "u", "", "Please input Password.", "edtPassword"},
+      {"Standard", "", "", "db", "u", "", "Please input Password.", "edtPassword"},
       {"Standard", "", "", "", "u", "p", "Please input Database.", "edtServer"},
       {"", "h", "1", "db", "u", "p", "Please select Protocol.", "rbProtocolTCPIP"},
   };
@@ -206,6 +207,73 @@ TEST_F(LogonDialogTest, FailedConnectStaysOpenAndSavesNothingThenASuccessSavesTh
   EXPECT_TRUE(option.Password.isEmpty());
   EXPECT_EQ(option.Protocol, "Standard");
   FFactory->GetDBLogon()->Logoff();
+}
+
+TEST_F(LogonDialogTest, TheSQLitePageLogsOnToSQLiteDatabasesOnly) {
+  TDBObjectFactory sqlite(QStringLiteral("SQLite"));
+  const QString real = FHome.File("real.sqlite");
+  {
+    TUniConnection setup;
+    setup.ProviderName = "SQLite";
+    setup.Database = real;
+    setup.Connect();
+    setup.ExecSQL("create table docs (id integer, body blob)");
+  }
+  QByteArray damaged("SQLite format 3", 16);
+  damaged += QByteArray(4080, '\x5a');
+  struct Case {
+    QString file;
+    QByteArray bytes; // written first unless null
+    QString error;    // the start of the message; empty when the logon succeeds
+  };
+  const Case cases[] = {
+      {FHome.File("notes.txt"), "just some text, no database\n",
+       "The file \"" + FHome.File("notes.txt") + "\" is not an SQLite database."},
+      {FHome.File("picture.png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, '\0'),
+       "The file \"" + FHome.File("picture.png") + "\" is not an SQLite database."},
+      {FHome.File("damaged.db"), damaged,
+       "The file \"" + FHome.File("damaged.db") + "\" is not an SQLite database: "},
+      {FHome.File("empty.db"), QByteArray(""), ""}, // SQLite's own empty database
+      {real, QByteArray(), ""},
+  };
+  QStringList saved;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    if (!c.bytes.isNull())
+      WriteBytes(c.file, c.bytes);
+    const QByteArray before = ReadBytes(c.file);
+    FDialogs.Errors.clear();
+    TLogonDialog dialog;
+    dialog.SetConnection(sqlite.GetDBLogon());
+    dialog.SetFormUseMode(fumSingleLogon);
+    dialog.show();
+    QWidget *page = dialog.Form("SQLite");
+    Type(FindComponentOrFail<QLineEdit>(page, "edtDatabaseFile"), c.file);
+    QTest::mouseClick(FindComponentOrFail<QPushButton>(page, "btnConnect"), Qt::LeftButton);
+    const QString status = FindComponentOrFail<QLabel>(page, "lblConnect")->text();
+    if (c.error.isEmpty()) {
+      EXPECT_EQ(status, "Connected.") << FDialogs.Errors.join('|').toStdString();
+      EXPECT_TRUE(sqlite.GetConnection()->Connected());
+      saved << c.file;
+      EXPECT_EQ(TLogonDialog::LastKind(), "SQLite");
+    } else {
+      EXPECT_EQ(status, "Cannot Connect.");
+      ASSERT_EQ(FDialogs.Errors.size(), 1);
+      EXPECT_TRUE(FDialogs.Errors[0].startsWith(c.error)) << FDialogs.Errors[0].toStdString();
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_FALSE(sqlite.GetConnection()->Connected());
+      EXPECT_EQ(ReadBytes(c.file), before);
+    }
+    // Only a logon that succeeded is remembered.
+    TSQLiteDBLogonOption option;
+    QStringList names;
+    option.LoadRecentList(names);
+    names.sort();
+    saved.sort();
+    EXPECT_EQ(names, saved);
+    sqlite.GetDBLogon()->Logoff();
+  }
+  EXPECT_EQ(saved.size(), 2);
 }
 
 TEST_F(LogonDialogTest, PasswordKeepsItsOuterBlanksOtherFieldsAreTrimmed) {

@@ -12,7 +12,9 @@
 #include "ui/DBObjectView.h"
 #include "ui/FormManager.h"
 #include "ui/LogonDialog.h"
+#include "ui/MDIPager.h"
 #include "ui/MainForm.h"
+#include "ui/QueryForm.h"
 #include "ui/RowSetModel.h"
 #include "ui/SqlForm.h"
 #include "uikit/UIUtil.h"
@@ -223,6 +225,14 @@ TEST_F(MainWindowPgTest, LogsOnThroughTheDialogBrowsesDropsAndLogsOff) {
   ExpectLoggedOn(false);
 }
 
+TEST_F(MainWindowPgTest, AStandardLogonNamesNoHostOrPortInTheCaption) {
+  ShowAndLogOn([this](QWidget *modal) { TypePgLogon(modal); });
+  // The data source names its own host and port; the dialog's hidden ones are not used.
+  EXPECT_EQ(FForm->windowTitle(), "DB2Gravelin -- DB2 (" + FPg.User + "@" + FPg.Dsn + ")");
+  EXPECT_EQ(FForm->DBObjectFactory()->GetConnection()->Server, "");
+  EXPECT_EQ(FForm->DBObjectFactory()->GetConnection()->Port, 0);
+}
+
 TEST_F(MainWindowTest, CancellingTheFirstLogonLeavesTheWindowLoggedOff) {
   FForm = std::make_unique<TMainForm>(FApp->Services);
   bool asked = false;
@@ -331,6 +341,43 @@ TEST_F(MainWindowSQLiteTest, ChoosesTheKindInTheDialogAndBrowsesTheFile) {
   ExpectLoggedOn(true);
   EXPECT_EQ(FForm->ObjectView()->PopupItems().size(), 5);
   EXPECT_EQ(Find<QMenu>("pmTree")->actions().size(), 8);
+}
+
+TEST_F(MainWindowSQLiteTest, QueryWindowCaptionsFollowTheirStatementAfterEditAndRename) {
+  ShowAndLogOn([this](QWidget *modal) { TypeSQLiteLogon(modal); });
+  Select("Tables", "docs");
+  Action("actEditData")->trigger();
+  ASSERT_EQ(FForm->Workspace()->subWindowList().size(), 1);
+  QMdiSubWindow *window = FForm->Workspace()->subWindowList()[0];
+  auto *query = dynamic_cast<TQueryForm *>(window->widget());
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(Strip(*FForm)->tabText(0), "Edit docs");
+  // The caption is the one the query window gives itself for the statement it ran.
+  const auto runs = [&](const QString &sql) {
+    query->SetSqlText(sql);
+    query->RunSql();
+    EXPECT_TRUE(window->widget()->windowTitle().contains(sql))
+        << window->widget()->windowTitle().toStdString();
+    EXPECT_EQ(window->windowTitle(), window->widget()->windowTitle());
+  };
+  EXPECT_EQ(window->windowTitle(), window->widget()->windowTitle());
+  runs("select id from notes");
+
+  // Renamed: tab and caption take the name; the next statement names the caption again.
+  WhenModalShows([](QWidget *modal) {
+    auto *edit = FindComponentOrFail<QLineEdit>(modal, "edtNewName");
+    edit->clear();
+    QTest::keyClicks(edit, "Mine");
+    QTest::mouseClick(FindComponentOrFail<QPushButton>(modal, "btnOK"), Qt::LeftButton);
+  });
+  TMDIPager *pager = FForm->FormManager()->Pager();
+  pager->TabContextPopup(Strip(*FForm)->tabRect(0).center());
+  pager->TabMenu()->hide();
+  FindComponentOrFail<QAction>(pager->TabMenu(), "mniRenameTab")->trigger();
+  EXPECT_EQ(Strip(*FForm)->tabText(0), "Mine");
+  EXPECT_EQ(window->windowTitle(), "Mine");
+  runs("select body from docs");
+  EXPECT_EQ(Strip(*FForm)->tabText(0), "Mine");
 }
 
 TEST_F(MainWindowSQLiteTest, QueryWindowsOpenWithTabsStatementFilesWithout) {

@@ -65,7 +65,7 @@ TEST_F(TaskDialogsTest, CloseQuestionSavesABareNameIntoTheDocumentsFolder) {
     TLobImportForm form;
     form.show();
     Type(&form, "edtLoadFolder", FWork.path());
-    FDialogs.ConfirmAnswers.enqueue(true);
+    FDialogs.ChoiceAnswers.enqueue(TUserChoice::Yes);
     WhenModalShows([](QWidget *modal) {
       EXPECT_EQ(modal->windowTitle(), "Save Session");
       EXPECT_TRUE(
@@ -104,12 +104,61 @@ TEST_F(TaskDialogsTest, CloseQuestionSavesABareNameIntoTheDocumentsFolder) {
   EXPECT_EQ(opened, QStringList{expected});
 }
 
+TEST_F(TaskDialogsTest, CloseQuestionCancelKeepsTheDialogAndTheTask) {
+  TLobExportForm form;
+  form.show();
+  Type(&form, "deSaveTo", FWork.path());
+  const QString task = FWork.filePath("kept.elt");
+  int saveDialogs = 0;
+
+  // Cancel: the dialog stays with what was typed, nothing is written.
+  form.reject();
+  ASSERT_EQ(FDialogs.Questions.size(), 1);
+  EXPECT_TRUE(FDialogs.Questions[0].startsWith("Save changed session now?\nFrom : "));
+  EXPECT_EQ(FDialogs.ChoiceButtons, QStringList{"&Yes/&No"});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(FindComponentOrFail<QLineEdit>(&form, "deSaveTo")->text(), FWork.path());
+
+  // Yes, then the save dialog cancelled: still nothing saved, so the dialog stays.
+  FDialogs.ChoiceAnswers.enqueue(TUserChoice::Yes);
+  WhenModalShows([&](QWidget *save) {
+    ++saveDialogs;
+    Click(save, "btnCancel");
+  });
+  form.reject();
+  EXPECT_EQ(saveDialogs, 1);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(QFile::exists(task));
+
+  // Yes and a file name: saved, and the dialog closes.
+  FDialogs.ChoiceAnswers.enqueue(TUserChoice::Yes);
+  WhenModalShows([&](QWidget *save) {
+    ++saveDialogs;
+    Type(save, "edtSessionFile", task);
+    Click(save, "btnSave");
+  });
+  form.reject();
+  EXPECT_EQ(saveDialogs, 2);
+  EXPECT_FALSE(form.isVisible());
+  ASSERT_TRUE(QFile::exists(task));
+  EXPECT_TRUE(ReadBytes(task).contains("UnloadFolder=" + FWork.path().toUtf8()));
+
+  // A changed task closed with No: closes, the file keeps the saved settings.
+  form.show();
+  Type(&form, "deSaveTo", FWork.filePath("elsewhere"));
+  FDialogs.ChoiceAnswers.enqueue(TUserChoice::No);
+  form.reject();
+  EXPECT_EQ(FDialogs.Questions.size(), 4);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(ReadBytes(task).contains("elsewhere"));
+}
+
 TEST_F(TaskDialogsTest, SaveDialogCompletesOrRefusesNames) {
   struct Case {
     QString typed, shown, message;
   };
   const Case cases[] = {
-      {"  ", "  ", "Please choose/enter Sessoin file."},
+      {"  ", "  ", "Please choose/enter Session file."},
       {FWork.filePath("my job"), FWork.filePath("my job.elt"), ""},
       {FWork.filePath("kept.txt"), FWork.filePath("kept.txt"), ""},
       {"/proc/no such folder/x", "/proc/no such folder/x.elt",

@@ -4,6 +4,8 @@
 
 #include "dataaccess/Query.h"
 #include "db/DBObjectFactory.h"
+#include "log/ErrorPresenter.h"
+#include "log/ExceptionStat.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
@@ -12,6 +14,7 @@
 #include "ui/LobExportForm.h"
 #include "ui/LobImportForm.h"
 #include "ui/LobMergeForm.h"
+#include "ui/LogonDialog.h"
 #include "uikit/UIUtil.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -311,6 +315,183 @@ TEST_P(TransferDialogsTest, MergesTheValuesIntoOneFile) {
       << FDialogs.Errors.join('|').toStdString();
   EXPECT_EQ(ReadBytes(FWork.filePath("merged.bin")), QByteArray("v0\r\nv1\r\n"));
   EXPECT_FALSE(FindComponentOrFail<QPushButton>(&form, "btnStop")->isEnabled());
+}
+
+TEST_P(TransferDialogsTest, TableModeExportsTheTableNotTheQueryLeftInTheQueryEditor) {
+  const int rows = 12;
+  for (int i = 0; i < rows; ++i)
+    Exec(QString("insert into %1 (%2, %3, %4) values (%5, 'n%5', %6)")
+             .arg(Qualified, Q(Id), Q(Name), Q(Body))
+             .arg(i)
+             .arg(Pg ? QString("convert_to('v%1', 'UTF8')").arg(i) : QString("cast('v%1' as blob)").arg(i)));
+  auto form = Open<TLobExportForm>();
+  // A query for one row typed in "Query" mode, then back to "Table".
+  ClickItem(form.get(), "rgFromType", 1);
+  QTest::keyClicks(FindComponentOrFail<QPlainTextEdit>(form.get(), "edtQuery"),
+                   QString("select %1, %2 from %3 where %4 = 3").arg(Q(Name), Q(Body), Qualified, Q(Id)));
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnShowLob"), Qt::LeftButton);
+  ClickItem(form.get(), "rgFromType", 0);
+  EXPECT_TRUE(FindComponentOrFail<QWidget>(form.get(), "cbTable")->isVisible());
+  QTest::keyClicks(FindComponentOrFail<QPlainTextEdit>(form.get(), "memWhere"),
+                   QString("%1 < 10").arg(Q(Id)));
+  const QString out = FWork.filePath("table");
+  QDir().mkpath(out);
+  FillExport(*form, out);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
+  EXPECT_TRUE(form->LastRunResult())
+      << FindComponentOrFail<QPlainTextEdit>(form.get(), "memOutput")->toPlainText().toStdString();
+  QStringList expected;
+  for (int i = 0; i < 10; ++i)
+    expected << QString("n%1.dat").arg(i);
+  expected.sort();
+  EXPECT_EQ(FilesBelow(out), expected);
+  EXPECT_EQ(ReadBytes(out + "/n7.dat"), QByteArray("v7"));
+
+  // Saved in table mode, the task file runs the table as well.
+  form->FillTask();
+  EXPECT_TRUE(form->Task().Query.isEmpty()) << form->Task().Query.toStdString();
+  EXPECT_EQ(form->Task().FromType, 0);
+
+  // Back in "Query" mode the typed query is still there and is what runs.
+  ClickItem(form.get(), "rgFromType", 1);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnShowLob"), Qt::LeftButton);
+  const QString one = FWork.filePath("query");
+  QDir().mkpath(one);
+  FillExport(*form, one);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
+  EXPECT_TRUE(form->LastRunResult());
+  EXPECT_EQ(FilesBelow(one), QStringList{"n3.dat"});
+}
+
+namespace {
+// The error memory of window mode, with the messages it reports recorded; both
+// undone when it goes.
+class TRecordedErrorMemory {
+public:
+  TRecordedErrorMemory() : FPresenter([this](const QString &message) { Shown << message; }) {
+    TExceptionStat::Start();
+  }
+  ~TRecordedErrorMemory() { TExceptionStat::Finish(); }
+  QStringList Shown;
+
+private:
+  TErrorPresenterScope FPresenter;
+};
+} // namespace
+
+TEST_P(TransferDialogsTest, ACleanRunReportsNoErrorLeftFromAnEarlierFailedLogon) {
+  TRecordedErrorMemory memory;
+  for (int i = 0; i < 3; ++i)
+    Exec(QString("insert into %1 (%2, %3, %4) values (%5, 'n%5', %6)")
+             .arg(Qualified, Q(Id), Q(Name), Q(Body))
+             .arg(i)
+             .arg(Pg ? QString("convert_to('v%1', 'UTF8')").arg(i) : QString("cast('v%1' as blob)").arg(i)));
+  {
+    // A logon to a data source that does not exist fails in the logon window.
+    TDBObjectFactory other(QStringLiteral("DB2"));
+    TLogonDialog logon;
+    logon.SetConnection(other.GetDBLogon());
+    logon.SetFormUseMode(fumSingleLogon);
+    logon.show();
+    QWidget *page = logon.Form("DB2");
+    auto *standard = FindComponentOrFail<QRadioButton>(page, "rbProtocolStandard");
+    QTest::mouseClick(standard, Qt::LeftButton, {}, QPoint(6, standard->height() / 2));
+    QLineEdit *server = FindComponentOrFail<QComboBox>(page, "edtServer")->lineEdit();
+    server->clear();
+    QTest::keyClicks(server, "no_such_data_source");
+    Type(FindComponentOrFail<QLineEdit>(page, "edtUsername"), "nobody");
+    Type(FindComponentOrFail<QLineEdit>(page, "edtPassword"), "nothing");
+    QTest::mouseClick(FindComponentOrFail<QPushButton>(page, "btnConnect"), Qt::LeftButton);
+    ASSERT_EQ(FindComponentOrFail<QLabel>(page, "lblConnect")->text(), "Cannot Connect.");
+    ASSERT_EQ(FDialogs.Errors.size(), 1);
+  }
+  ASSERT_TRUE(TExceptionStat::HasLog());
+
+  const QString out = FWork.filePath("out");
+  QDir().mkpath(out);
+  auto form = Open<TLobExportForm>();
+  FillExport(*form, out);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
+  EXPECT_TRUE(form->LastRunResult());
+  EXPECT_EQ(FilesBelow(out).size(), 3);
+  EXPECT_TRUE(memory.Shown.isEmpty()) << memory.Shown.join('|').toStdString();
+
+  // A run that does fail still says so.
+  Exec("drop table " + Qualified);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
+  EXPECT_FALSE(form->LastRunResult());
+  EXPECT_EQ(memory.Shown, QStringList{"Lob Export Has Exception."});
+}
+
+TEST_P(TransferDialogsTest, ExportExtensionBoxFollowsItsChoiceAfterALoadedTask) {
+  TLobExportSession task;
+  task.FromType = 0;
+  task.Schema = Pg ? Schema : QString();
+  task.Table = Table;
+  task.LobField = Body;
+  task.NameType = ntFromField;
+  task.NameField = Name;
+  task.ExtType = eetFromField;
+  task.ExtField = Name;
+  task.Ext = "bin";
+  task.UnloadFolder = FWork.path();
+  const QString file = FWork.filePath("by-field.elt");
+  task.SaveToFile(file);
+
+  auto form = Open<TLobExportForm>();
+  form->LoadTask(file);
+  auto *ext = FindComponentOrFail<QLineEdit>(form.get(), "edtExt");
+  EXPECT_FALSE(ext->isEnabled());
+  ClickItem(form.get(), "rgExt", 1);
+  EXPECT_TRUE(ext->isEnabled());
+  Type(ext, "txt");
+  ClickItem(form.get(), "rgExt", 0);
+  EXPECT_FALSE(ext->isEnabled());
+  ClickItem(form.get(), "rgExt", 1);
+  EXPECT_TRUE(ext->isEnabled());
+  form->FillTask();
+  EXPECT_EQ(form->Task().ExtType, eetFixed);
+  EXPECT_EQ(form->Task().Ext, "txt");
+}
+
+TEST_P(TransferDialogsTest, ARunLeavesTheDialogsTheirSize) {
+  const QString in = MakeFiles(20);
+  const auto settled = [](QWidget *form) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    return form->size();
+  };
+  auto import = Open<TLobImportForm>();
+  FillImport(*import, in);
+  const QSize importBefore = settled(import.get());
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(import.get(), "btnImport"), Qt::LeftButton);
+  ASSERT_TRUE(import->LastRunResult());
+  EXPECT_EQ(settled(import.get()), importBefore);
+
+  const QString out = FWork.filePath("out");
+  QDir().mkpath(out);
+  auto form = Open<TLobExportForm>();
+  FillExport(*form, out);
+  const QSize exportBefore = settled(form.get());
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
+  ASSERT_TRUE(form->LastRunResult());
+  EXPECT_EQ(settled(form.get()), exportBefore);
+  // A second run, and a look at the log page, change nothing either.
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
+  FindComponentOrFail<QTabWidget>(form.get(), "pgcOutput")->setCurrentIndex(1);
+  EXPECT_EQ(settled(form.get()), exportBefore);
+
+  TLobMergeForm merge;
+  merge.InitLists();
+  if (Pg)
+    Choose(FindComponentOrFail<QComboBox>(&merge, "cbbSchema"), Schema);
+  Choose(FindComponentOrFail<QComboBox>(&merge, "cbTable"), Table);
+  merge.show();
+  Type(FindComponentOrFail<QLineEdit>(&merge, "edtSaveFile"), FWork.filePath("merged.bin"));
+  const QSize mergeBefore = settled(&merge);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(&merge, "btnSave"), Qt::LeftButton);
+  ASSERT_TRUE(merge.LastRunResult());
+  EXPECT_EQ(settled(&merge), mergeBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TransferDialogsTest, ::testing::Values("DB2", "SQLite"));

@@ -33,6 +33,8 @@ bool TScriptedDialogs::Ask(QWidget *, const QString &title, const QString &text,
 TUserChoice TScriptedDialogs::Choose(QWidget *, const QString &, const QString &text,
                                      const QString &yesCaption, const QString &noCaption) {
   Choices << text + QStringLiteral(" [") + yesCaption + QLatin1Char('/') + noCaption + QLatin1Char(']');
+  ChoiceButtons << yesCaption + QLatin1Char('/') + noCaption;
+  Questions << text;
   return ChoiceAnswers.isEmpty() ? TUserChoice::Cancel : ChoiceAnswers.dequeue();
 }
 

@@ -49,6 +49,7 @@ public:
   QList<bool> AskYesByDefault;        // per Ask: whether Yes was the default button
   QStringList Choices;                // texts of Choose, with " [yes/no captions]"
   QQueue<TUserChoice> ChoiceAnswers;  // an unscripted three-way question is cancelled
+  QStringList ChoiceButtons;          // yes and no texts of each Choose, "Yes/No"; texts go to Questions too
   QStringList TextPrompts;            // title + ": " + prompt of each text question
   QQueue<QString> TextAnswers;        // an unscripted text question is cancelled
   QQueue<QFont> FontAnswers;          // an unscripted font dialog is cancelled
