@@ -121,6 +121,8 @@ void TApp::OpenExceptionLog() {
 }
 
 void TApp::CloseExceptionLog() {
+  // Detached before it is destroyed: the SSH tunnel's worker may still log errors.
+  TLog::DetachEverywhere(ExceptionLogAppender.get());
   ExceptionLogAppender.reset();
   TExceptionStat::Finish();
 }

@@ -6,8 +6,8 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<TMemoryLogAppender> &DebugLog() {
-  static std::unique_ptr<TMemoryLogAppender> appender;
+TOwnedLogAppender<TMemoryLogAppender> &DebugLog() {
+  static TOwnedLogAppender<TMemoryLogAppender> appender;
   return appender;
 }
 } // namespace
@@ -15,7 +15,7 @@ std::unique_ptr<TMemoryLogAppender> &DebugLog() {
 void TDebugHelper::Initialize() {
   if (DebugLog())
     return;
-  auto appender = std::make_unique<TMemoryLogAppender>();
+  auto appender = MakeOwnedLogAppender<TMemoryLogAppender>();
   appender->Level = llDebug;
   appender->Capacity = 512 * 1024;
   TLog::Global()->AddAppender(appender.get());

@@ -7,14 +7,14 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<TMemoryLogAppender> &ErrorLog() {
-  static std::unique_ptr<TMemoryLogAppender> appender;
+TOwnedLogAppender<TMemoryLogAppender> &ErrorLog() {
+  static TOwnedLogAppender<TMemoryLogAppender> appender;
   return appender;
 }
 } // namespace
 
 void TExceptionStat::Start() {
-  auto appender = std::make_unique<TMemoryLogAppender>();
+  auto appender = MakeOwnedLogAppender<TMemoryLogAppender>();
   appender->Level = llError;
   appender->Capacity = 1024;
   TLog::Global()->AddAppender(appender.get());

@@ -36,6 +36,13 @@ Registry &TheRegistry() {
 
 TLogAppender::~TLogAppender() { TLog::DetachEverywhere(this); }
 
+void TLogAppenderDeleter::operator()(TLogAppender *appender) const {
+  if (!appender)
+    return;
+  TLog::DetachEverywhere(appender);
+  delete appender;
+}
+
 void TLogger::AddAppender(TLogAppender *appender) {
   std::lock_guard<std::recursive_mutex> guard(TheRegistry().lock);
   Appenders.append(appender);

@@ -55,9 +55,9 @@ TEST(RttiUtil, UnknownNameIsLoggedAndRaised) {
             QStringLiteral("Can not find class type: UNope.TNope"));
   EXPECT_EQ(MessageOf([] { TRttiUtil::CreateComponent("UNope.TNope", nullptr); }),
             QStringLiteral("Can not find class type: UNope.TNope"));
-  ASSERT_EQ(log.Lines.size(), 2);
-  EXPECT_TRUE(log.Lines[0].contains(QLatin1String("[error]\tCan not find class type: UNope.TNope")))
-      << log.Lines[0].toStdString();
+  ASSERT_EQ(log.Lines().size(), 2);
+  EXPECT_TRUE(log.Lines()[0].contains(QLatin1String("[error]\tCan not find class type: UNope.TNope")))
+      << log.Lines()[0].toStdString();
 }
 
 TEST(RttiUtil, WrongBaseClassGivesTheCastError) {
@@ -74,7 +74,7 @@ TEST(RttiUtil, WrongBaseClassGivesTheCastError) {
               TRttiUtil::CreateComponentAs<TDBHelper>("UWrongDBHelper.TWrongDBHelper", nullptr, "TDBHelper");
             }),
             QStringLiteral("Cast Error: TComponent to TDBHelper, Real type: TSQLiteUniProvider"));
-  EXPECT_TRUE(log.Lines.isEmpty()) << "cast errors are not logged";
+  EXPECT_TRUE(log.Lines().isEmpty()) << "cast errors are not logged";
 }
 
 TEST(DBObjectFactory, UnknownKindFailsAtTheProviderLookup) {
@@ -83,9 +83,9 @@ TEST(DBObjectFactory, UnknownKindFailsAtTheProviderLookup) {
   TLog::Global()->AddAppender(&log);
   EXPECT_EQ(MessageOf([] { TDBObjectFactory factory("X"); }),
             QStringLiteral("Can not find class type: XUniProvider.TXUniProvider"));
-  ASSERT_EQ(log.Lines.size(), 1);
+  ASSERT_EQ(log.Lines().size(), 1);
   EXPECT_TRUE(
-      log.Lines[0].contains(QLatin1String("[error]\tCan not find class type: XUniProvider.TXUniProvider")));
+      log.Lines()[0].contains(QLatin1String("[error]\tCan not find class type: XUniProvider.TXUniProvider")));
 }
 
 TEST(DBObjectFactory, BuildsTheSessionObjectsOfTheKind) {

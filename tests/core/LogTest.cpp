@@ -1,4 +1,5 @@
 #include "log/DebugHelper.h"
+#include "log/ExceptionStat.h"
 #include "log/LogLine.h"
 #include "log/Logger.h"
 #include "log/MemoryLogAppender.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,38 @@ public:
   void Append(const QString &text) override { Texts.append(text); }
   QStringList Texts;
 };
+
+// Counts the messages that reach it after its destruction began: its destructor
+// has another thread log on the logger while the object is half gone, as the SSH
+// tunnel's worker may while the window thread ends a log.
+class TDyingProbe : public TLogAppender {
+public:
+  TDyingProbe(TLogger *logger, std::atomic<int> &late) : FLogger(logger), FLate(late) {}
+  ~TDyingProbe() override {
+    FDying = true;
+    std::thread([this] { FLogger->Error(QStringLiteral("while dying")); }).join();
+  }
+  void Append(const QString &) override {
+    if (FDying)
+      ++FLate;
+    else
+      ++Received;
+  }
+  int Received = 0;
+
+private:
+  TLogger *FLogger;
+  std::atomic<int> &FLate;
+  std::atomic<bool> FDying{false};
+};
+
+// The number at the end of a line "... line <n>"; -1 when the line is not whole.
+int LineNumber(const QString &line) {
+  static const QRegularExpression whole(
+      QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\t\[info\]\tline (\d+)$)"));
+  const QRegularExpressionMatch match = whole.match(line);
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
 } // namespace
 
 TEST(LogLevels, TagsFollowLevelAndUnknownValuesAreDebug) {
@@ -135,7 +169,7 @@ TEST(MemoryLogAppender, KeepsGrowthUntilTheThousandAndFirstAddition) {
   for (int i = 0; i < 1000; ++i)
     log.Append(QStringLiteral("message %1").arg(i));
   EXPECT_GT(log.GetText().size(), 1024);
-  EXPECT_EQ(log.Lines.size(), 1000);
+  EXPECT_EQ(log.Lines().size(), 1000);
   log.Append(QStringLiteral("the 1001st"));
   const QString text = log.GetText();
   EXPECT_EQ(text.size(), 1024);
@@ -153,8 +187,8 @@ TEST(MemoryLogAppender, CapacityZeroNeverTrims) {
   TMemoryLogAppender log;
   for (int i = 0; i < 2500; ++i)
     log.Append(QStringLiteral("line"));
-  EXPECT_EQ(log.Lines.size(), 2500);
-  EXPECT_TRUE(log.Lines.first().endsWith(QStringLiteral("\tline")));
+  EXPECT_EQ(log.Lines().size(), 2500);
+  EXPECT_TRUE(log.Lines().first().endsWith(QStringLiteral("\tline")));
 }
 
 TEST(DebugMemoryLog, HoldsEverythingLoggedOnGlobal) {
@@ -167,4 +201,117 @@ TEST(DebugMemoryLog, HoldsEverythingLoggedOnGlobal) {
   EXPECT_TRUE(text.contains(QStringLiteral("\t[error]\tan error\n")));
   TDebugHelper::Clear();
   EXPECT_TRUE(TDebugHelper::GetText().isEmpty());
+}
+
+TEST(MemoryLogAppender, ReadAndClearedWhileAnotherThreadLogsKeepsEveryLineWhole) {
+  // One thread logs as the tunnel's worker does; this thread reads one appender and
+  // clears the other as the window thread does.
+  TLogger *logger = TLog::GetLogger(QStringLiteral("test.concurrent"));
+  TMemoryLogAppender read, cleared;
+  read.Capacity = 64 * 1024; // trimmed now and then while being read
+  logger->AddAppender(&read);
+  logger->AddAppender(&cleared);
+  const int count = 20000;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int i = 0; i < count; ++i)
+      logger->Info(QStringLiteral("line %1").arg(i));
+    done = true;
+  });
+  int reads = 0, clears = 0;
+  while (!done) {
+    const QStringList seen = cleared.Lines();
+    for (qsizetype i = 0; i < seen.size(); ++i)
+      ASSERT_EQ(LineNumber(seen[i]), LineNumber(seen[0]) + i) << seen[i].toStdString();
+    cleared.Clear();
+    ++clears;
+    EXPECT_FALSE(read.GetText().isEmpty() && !read.IsEmpty());
+    ++reads;
+  }
+  worker.join();
+  logger->RemoveAppender(&read);
+  logger->RemoveAppender(&cleared);
+
+  // The trimmed log holds an unbroken run of whole lines up to the last one.
+  const QStringList kept = read.Lines();
+  ASSERT_GT(kept.size(), 1);
+  for (qsizetype i = 1; i < kept.size(); ++i)
+    ASSERT_EQ(LineNumber(kept[i]), count - kept.size() + i) << kept[i].toStdString();
+  const QStringList tail = cleared.Lines();
+  for (qsizetype i = 0; i < tail.size(); ++i)
+    EXPECT_EQ(LineNumber(tail[i]), count - tail.size() + i) << tail[i].toStdString();
+  EXPECT_GT(clears, 0);
+  EXPECT_GT(reads, 0);
+}
+
+TEST(MemoryLogAppender, EveryLineLoggedFromTwoThreadsIsKept) {
+  TLogger *logger = TLog::GetLogger(QStringLiteral("test.count"));
+  TMemoryLogAppender log;
+  logger->AddAppender(&log);
+  const int perThread = 5000;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int i = 0; i < perThread; ++i)
+      logger->Info(QStringLiteral("line %1").arg(i));
+    done = true;
+  });
+  // The reader's copies are taken while the worker appends.
+  qsizetype largestSeen = 0;
+  for (int i = 0; i < perThread; ++i) {
+    log.Append(QStringLiteral("[info]\tline %1").arg(i));
+    largestSeen = std::max(largestSeen, log.Lines().size());
+  }
+  worker.join();
+  logger->RemoveAppender(&log);
+  const QStringList lines = log.Lines();
+  EXPECT_EQ(lines.size(), 2 * perThread);
+  EXPECT_GE(lines.size(), largestSeen);
+  std::vector<int> counts(perThread, 0);
+  for (const QString &line : lines) {
+    const int n = LineNumber(line);
+    ASSERT_GE(n, 0) << line.toStdString();
+    ++counts[n];
+  }
+  EXPECT_EQ(std::count(counts.begin(), counts.end(), 2), perThread);
+}
+
+TEST(OwnedLogAppender, IsDetachedBeforeItsDestructionBegins) {
+  TLogger *logger = TLog::GetLogger(QStringLiteral("test.owned"));
+  std::atomic<int> late{0};
+  {
+    TOwnedLogAppender<TDyingProbe> probe = MakeOwnedLogAppender<TDyingProbe>(logger, late);
+    logger->AddAppender(probe.get());
+    logger->Error(QStringLiteral("alive"));
+    EXPECT_EQ(probe->Received, 1);
+  }
+  EXPECT_EQ(late.load(), 0);
+  EXPECT_TRUE(logger->Appenders.isEmpty());
+}
+
+TEST(ExceptionLog, StartsAndFinishesWhileAnotherThreadLogsErrors) {
+  // The window mode's error log comes and goes while a tunnel's worker keeps
+  // logging errors on "Global".
+  std::atomic<bool> stop{false};
+  std::atomic<int> logged{0};
+  std::thread worker([&] {
+    while (!stop) {
+      TLog::Global()->Error(QStringLiteral("tunnel closed"));
+      ++logged;
+    }
+  });
+  int seen = 0;
+  for (int round = 0; round < 300; ++round) {
+    TExceptionStat::Start();
+    const int before = logged.load();
+    while (logged.load() < before + 2)
+      std::this_thread::yield();
+    if (TExceptionStat::HasLog())
+      ++seen;
+    TExceptionStat::Clear();
+    TExceptionStat::Finish();
+  }
+  stop = true;
+  worker.join();
+  EXPECT_EQ(seen, 300);
+  EXPECT_EQ(TExceptionStat::Appender(), nullptr);
 }

@@ -72,6 +72,15 @@ int BoundPort(int fd) {
   return ntohs(addr.sin_port);
 }
 
+// A loopback port the kernel just handed out and that is free again: never one that
+// another test run on this machine holds.
+int FreePort() {
+  const int fd = Listen(0);
+  const int port = BoundPort(fd);
+  ::close(fd);
+  return port;
+}
+
 // Listeners that keep ports busy for the life of the object.
 struct TPortBlocker {
   std::vector<int> fds;
@@ -79,6 +88,25 @@ struct TPortBlocker {
     const int fd = Listen(port);
     ASSERT_GE(fd, 0) << "port " << port << " is already used on this machine";
     fds.push_back(fd);
+  }
+  // Takes count consecutive free ports, the first one handed out by the kernel;
+  // answers the first.
+  int BlockRun(int count) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      std::vector<int> run{Listen(0)};
+      const int first = BoundPort(run.front());
+      for (int i = 1; i < count && run.back() >= 0; ++i)
+        run.push_back(first + i <= 65535 ? Listen(first + i) : -1);
+      if (run.back() >= 0) {
+        fds.insert(fds.end(), run.begin(), run.end());
+        return first;
+      }
+      for (int fd : run)
+        if (fd >= 0)
+          ::close(fd);
+    }
+    ADD_FAILURE() << "no " << count << " consecutive free ports";
+    return 0;
   }
   void Release(int port) {
     for (auto it = fds.begin(); it != fds.end(); ++it)
@@ -168,6 +196,18 @@ QByteArray RoundTrip(int port, const QByteArray &data) {
   return received;
 }
 
+// Polls condition until it holds or the time is up; answers whether it held.
+template <typename TCondition> bool WaitFor(TCondition condition, int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > milliseconds)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 bool CanConnect(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
@@ -238,10 +278,11 @@ TEST(SSHConnection, ForwardsToTheDestinationPortAtTheServerHost) {
   TTempHome home;
   TEchoServer echo;
   TSSHConnection tunnel;
-  Configure(tunnel, account, 25217, echo.Port());
+  const int localPort = FreePort();
+  Configure(tunnel, account, localPort, echo.Port());
   tunnel.Connect();
   ASSERT_TRUE(tunnel.IsConnected());
-  EXPECT_EQ(tunnel.LocalPort, 25217);
+  EXPECT_EQ(tunnel.LocalPort, localPort);
 
   const QByteArray big = RandomBytes(3 * 1024 * 1024 + 17);
   EXPECT_EQ(RoundTrip(tunnel.LocalPort, big), big);
@@ -262,11 +303,11 @@ TEST(SSHConnection, ForwardsToTheDestinationPortAtTheServerHost) {
 
   tunnel.Disconnect();
   EXPECT_FALSE(tunnel.IsConnected());
-  EXPECT_FALSE(CanConnect(25217));
+  EXPECT_FALSE(CanConnect(localPort));
   tunnel.Disconnect();
   // Connecting again on the same object works and reuses the port.
   tunnel.Connect();
-  EXPECT_EQ(tunnel.LocalPort, 25217);
+  EXPECT_EQ(tunnel.LocalPort, localPort);
   EXPECT_EQ(RoundTrip(tunnel.LocalPort, "again"), "again");
 }
 
@@ -274,9 +315,9 @@ TEST(SSHConnection, VanishedClientsReleaseTheirChannels) {
   REQUIRE_SSH(account);
   TTempHome home;
   TPortBlocker silent; // a destination that accepts into its backlog and never answers
-  silent.Block(25117);
+  const int silentPort = silent.BlockRun(1);
   TSSHConnection tunnel;
-  Configure(tunnel, account, 25217 + 50, 25117);
+  Configure(tunnel, account, FreePort(), silentPort);
   tunnel.Connect();
   std::vector<int> clients;
   for (int i = 0; i < 3; ++i) {
@@ -289,10 +330,7 @@ TEST(SSHConnection, VanishedClientsReleaseTheirChannels) {
     ::send(fd, "hello", 5, MSG_NOSIGNAL);
     clients.push_back(fd);
   }
-  QElapsedTimer timer;
-  timer.start();
-  while (tunnel.OpenChannelCount() < 3 && timer.elapsed() < 5000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  WaitFor([&] { return tunnel.OpenChannelCount() >= 3; }, 5000);
   ASSERT_EQ(tunnel.OpenChannelCount(), 3) << tunnel.ForwardError().toStdString();
   // The clients vanish (reset, no orderly end), as a killed driver process would.
   for (int fd : clients) {
@@ -300,9 +338,7 @@ TEST(SSHConnection, VanishedClientsReleaseTheirChannels) {
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     ::close(fd);
   }
-  timer.restart();
-  while (tunnel.OpenChannelCount() > 0 && timer.elapsed() < 5000)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  WaitFor([&] { return tunnel.OpenChannelCount() == 0; }, 5000);
   EXPECT_EQ(tunnel.OpenChannelCount(), 0);
   EXPECT_TRUE(tunnel.IsConnected());
 }
@@ -312,71 +348,79 @@ TEST(SSHConnection, ListensOnLoopbackOnly) {
   TTempHome home;
   TEchoServer echo;
   TSSHConnection tunnel;
-  Configure(tunnel, account, 25317, echo.Port());
+  Configure(tunnel, account, FreePort(), echo.Port());
   tunnel.Connect();
+  const QString port = QString::number(tunnel.LocalPort);
   QProcess p;
-  p.start("ss", {"-ltnH", "sport = :25317"});
+  p.start("ss", {"-ltnH", "sport = :" + port});
   ASSERT_TRUE(p.waitForFinished(10000));
   const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-  EXPECT_TRUE(out.contains("127.0.0.1:25317")) << out.toStdString();
-  EXPECT_FALSE(out.contains("0.0.0.0:25317")) << out.toStdString();
-  EXPECT_FALSE(out.contains("*:25317")) << out.toStdString();
+  EXPECT_TRUE(out.contains("127.0.0.1:" + port)) << out.toStdString();
+  EXPECT_FALSE(out.contains("0.0.0.0:" + port)) << out.toStdString();
+  EXPECT_FALSE(out.contains("*:" + port)) << out.toStdString();
 }
 
 TEST(SSHConnection, PortSearchStartsAt4217AndKeepsItsResult) {
   REQUIRE_SSH(account);
   TTempHome home;
   TEchoServer echo;
+  EXPECT_EQ(TSSHConnection().LocalPort, 4217);
+  EXPECT_EQ(TSSHConnection::FirstLocalPort, 4217);
+  // The search runs upwards from LocalPort. Three ports the kernel handed out stand
+  // in for 4217 to 4219, which another test run on this machine may hold.
   TPortBlocker blocker;
-  blocker.Block(4217);
+  const int first = blocker.BlockRun(3);
+  blocker.Release(first + 1);
+  blocker.Release(first + 2);
   TSSHConnection tunnel;
-  Configure(tunnel, account, TSSHConnection::FirstLocalPort, echo.Port());
+  Configure(tunnel, account, first, echo.Port());
   tunnel.Connect();
-  EXPECT_EQ(tunnel.LocalPort, 4218);
-  EXPECT_EQ(RoundTrip(4218, "x"), "x");
+  EXPECT_EQ(tunnel.LocalPort, first + 1);
+  EXPECT_EQ(RoundTrip(first + 1, "x"), "x");
   tunnel.Disconnect();
 
-  // The second connect starts where the first ended, even though 4217 is free now.
-  blocker.Release(4217);
+  // The second connect starts where the first ended, even though the first port is
+  // free now.
+  blocker.Release(first);
   tunnel.Connect();
-  EXPECT_EQ(tunnel.LocalPort, 4218);
+  EXPECT_EQ(tunnel.LocalPort, first + 1);
   tunnel.Disconnect();
 
-  blocker.Block(4218);
+  blocker.Block(first + 1);
   tunnel.Connect();
-  EXPECT_EQ(tunnel.LocalPort, 4219);
-  EXPECT_EQ(RoundTrip(4219, "y"), "y");
+  EXPECT_EQ(tunnel.LocalPort, first + 2);
+  EXPECT_EQ(RoundTrip(first + 2, "y"), "y");
 }
 
 TEST(SSHConnection, AllTwentyPortsTaken) {
   REQUIRE_SSH(account);
   TTempHome home;
   TPortBlocker blocker;
-  for (int port = 26217; port < 26237; ++port)
-    blocker.Block(port);
+  const int first = blocker.BlockRun(20);
   TSSHConnection tunnel;
-  Configure(tunnel, account, 26217, 9);
+  Configure(tunnel, account, first, 9);
   EXPECT_EQ(ConnectError(tunnel), "Can not use SSH tunneling: bind listen port error.");
   EXPECT_FALSE(tunnel.IsConnected());
-  EXPECT_EQ(tunnel.LocalPort, 26217);
+  EXPECT_EQ(tunnel.LocalPort, first);
 
   // The twentieth port is the last one tried.
-  blocker.Release(26236);
+  blocker.Release(first + 19);
   tunnel.Connect();
-  EXPECT_EQ(tunnel.LocalPort, 26236);
+  EXPECT_EQ(tunnel.LocalPort, first + 19);
 }
 
 TEST(SSHConnection, WrongPassword) {
   REQUIRE_SSH(account);
   TTempHome home;
   TSSHConnection tunnel;
-  Configure(tunnel, account, 25417, 9);
+  const int localPort = FreePort();
+  Configure(tunnel, account, localPort, 9);
   tunnel.Password = account.password + "-wrong";
   const QString message = ConnectError(tunnel);
   EXPECT_EQ(message, QString("SSH authentication of user \"%1\" at %2 failed: wrong user name or password.")
                          .arg(account.user, account.host));
   EXPECT_FALSE(tunnel.IsConnected());
-  EXPECT_FALSE(CanConnect(25417));
+  EXPECT_FALSE(CanConnect(localPort));
 }
 
 TEST(SSHConnection, UnreachableHost) {
@@ -422,9 +466,10 @@ TEST(SSHConnection, UnknownKeyIsAskedOnceAndStored) {
   TTempHome home;
   TEchoServer echo;
   std::vector<TSSHHostKeyInfo> asked;
+  const int localPort = FreePort();
   {
     TSSHConnection tunnel;
-    Configure(tunnel, account, 25517, echo.Port());
+    Configure(tunnel, account, localPort, echo.Port());
     tunnel.OnServerKey = [&](const TSSHHostKeyInfo &info) {
       asked.push_back(info);
       return true;
@@ -463,7 +508,7 @@ TEST(SSHConnection, UnknownKeyIsAskedOnceAndStored) {
   EXPECT_TRUE(stored.contains(QString("[%1]:%2 ssh-ed25519 ").arg(account.host).arg(account.port)))
       << stored.toStdString();
   TSSHConnection second;
-  Configure(second, account, 25517, echo.Port());
+  Configure(second, account, localPort, echo.Port());
   second.OnServerKey = [&](const TSSHHostKeyInfo &info) {
     asked.push_back(info);
     return false;
@@ -477,7 +522,7 @@ TEST(SSHConnection, UnknownKeyRefusedWithoutAHandlerOrWhenDeclined) {
   REQUIRE_SSH(account);
   TTempHome home;
   TSSHConnection tunnel;
-  Configure(tunnel, account, 25617, 9);
+  Configure(tunnel, account, FreePort(), 9);
   tunnel.OnServerKey = nullptr;
   const QString message = ConnectError(tunnel);
   EXPECT_TRUE(message.startsWith(QString("The host key of SSH server %1 is not known (ssh-ed25519 key, "
@@ -517,7 +562,8 @@ TEST(SSHConnection, ChangedHostKeyIsRefusedNamingTheHost) {
   WriteBytes(TSSHConnection::KnownHostsFile(), line.toUtf8());
 
   TSSHConnection tunnel;
-  Configure(tunnel, account, 25717, 9);
+  const int localPort = FreePort();
+  Configure(tunnel, account, localPort, 9);
   bool asked = false;
   tunnel.OnServerKey = [&](const TSSHHostKeyInfo &) { return asked = true; };
   const QString message = ConnectError(tunnel);
@@ -525,7 +571,7 @@ TEST(SSHConnection, ChangedHostKeyIsRefusedNamingTheHost) {
       << message.toStdString();
   EXPECT_FALSE(asked);
   EXPECT_FALSE(tunnel.IsConnected());
-  EXPECT_FALSE(CanConnect(25717));
+  EXPECT_FALSE(CanConnect(localPort));
   EXPECT_EQ(QString::fromUtf8(ReadBytes(TSSHConnection::KnownHostsFile())), line);
 }
 
@@ -549,17 +595,6 @@ QString RunAsNobody(const QString &command) {
   return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
-template <typename TCondition> bool WaitFor(TCondition condition, int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > milliseconds)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 } // namespace
 
 TEST(SSHConnection, OnlyThisProgramsUserMayUseTheForward) {
@@ -568,7 +603,7 @@ TEST(SSHConnection, OnlyThisProgramsUserMayUseTheForward) {
   TEchoServer echo;
   TTunnelLog log;
   TSSHConnection tunnel;
-  Configure(tunnel, account, 25817, echo.Port());
+  Configure(tunnel, account, FreePort(), echo.Port());
   tunnel.Connect();
   EXPECT_EQ(RoundTrip(tunnel.LocalPort, "mine"), "mine");
 
@@ -603,7 +638,7 @@ TEST(SSHConnection, AFrozenServerClosesTheTunnelWhileALiveOneKeepsIt) {
 
   // A live server, idle for longer than the deadline, answers the keepalives.
   TSSHConnection live;
-  Configure(live, account, 25917, echo.Port());
+  Configure(live, account, FreePort(), echo.Port());
   live.KeepaliveSeconds = 1;
   live.ReplyDeadlineSeconds = 2;
   live.Connect();
@@ -618,7 +653,7 @@ TEST(SSHConnection, AFrozenServerClosesTheTunnelWhileALiveOneKeepsIt) {
   TSSHConnection tunnel;
   TSshAccount privateAccount = account;
   privateAccount.port = sshd.Port();
-  Configure(tunnel, privateAccount, 25967, echo.Port());
+  Configure(tunnel, privateAccount, FreePort(), echo.Port());
   tunnel.KeepaliveSeconds = 1;
   tunnel.ReplyDeadlineSeconds = 3;
   tunnel.Connect();
@@ -664,13 +699,14 @@ TEST(SSHConnection, AServerWithoutPasswordAuthenticationSaysSo) {
   TSSHConnection tunnel;
   TSshAccount keysOnly = account;
   keysOnly.port = sshd.Port();
-  Configure(tunnel, keysOnly, 26017, 9);
+  const int localPort = FreePort();
+  Configure(tunnel, keysOnly, localPort, 9);
   EXPECT_EQ(ConnectError(tunnel),
             QString("SSH authentication of user \"%1\" at %2 failed: the server does not "
                     "accept password authentication (it offers: publickey).")
                 .arg(account.user, account.host));
   EXPECT_FALSE(tunnel.IsConnected());
-  EXPECT_FALSE(CanConnect(26017));
+  EXPECT_FALSE(CanConnect(localPort));
 }
 
 TEST(SSHConnection, ADestinationThatStallsLongerThanTheTimeoutStillGetsEverything) {
@@ -696,7 +732,7 @@ TEST(SSHConnection, ADestinationThatStallsLongerThanTheTimeoutStillGetsEverythin
     ::close(fd);
   });
   TSSHConnection tunnel;
-  Configure(tunnel, account, 26117, destPort);
+  Configure(tunnel, account, FreePort(), destPort);
   tunnel.Connect();
   const QByteArray data = RandomBytes(16 * 1024 * 1024);
   const QByteArray answer = RoundTrip(tunnel.LocalPort, data);

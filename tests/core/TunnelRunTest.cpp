@@ -3,19 +3,20 @@
 // when the tunnel breaks under it.
 #include "app/RunStatus.h"
 #include "dataaccess/Connection.h"
+#include "dataaccess/Query.h"
 #include "db/DB2DBLogonOption.h"
 #include "support/DatabaseSupport.h"
 #include "support/PrivateSshd.h"
 #include "support/ProgramRunner.h"
 #include "support/TestEnvironment.h"
 #include "transfer/LobExportSession.h"
-#include "util/Console.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -41,18 +42,20 @@ protected:
       Conn.ExecSQL(QStringLiteral("drop table ") + Table);
   }
 
-  // A fresh process starts its port search at 4217 and takes the first free port.
-  static int PortTheRunWillTake() {
-    for (int port = 4217; port < 4237; ++port)
-      if (!IsPortListening(port))
-        return port;
-    return 0;
+  // The local port of the run's tunnel, read from the line that opens it: a fresh
+  // process searches from 4217 among 20 ports and takes the first free one, which
+  // depends on what else runs on this machine. 0 while the line is not there.
+  int TunnelLocalPort() const {
+    static const QRegularExpression line(
+        QStringLiteral("\\[info\\]\\tSSH tunnel 127\\.0\\.0\\.1:(\\d+) -> "));
+    const QRegularExpressionMatch match = line.match(LogText());
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
   }
   // The run logs on with TCPIP through the tunnel: the PostgreSQL driver, registered
   // under the DB2 driver's name with cursor fetching (so the rows come as the export
   // goes, not all at once), stands in for the DB2 driver and finds the tunnel's end
   // through PGHOST.
-  QProcessEnvironment RunEnvironment(int) const {
+  QProcessEnvironment RunEnvironment() const {
     const QString folder = Home.File(QStringLiteral("odbcsys"));
     QDir().mkpath(folder);
     WriteBytes(folder + QStringLiteral("/odbcinst.ini"),
@@ -102,6 +105,15 @@ protected:
         .arg(sshPort);
   }
   QString LogText() const { return QString::fromUtf8(ReadBytes(Log)); }
+  // Whether another session of the server runs a statement on this test's table.
+  bool ExportStatementArrived() {
+    TUniQuery q(&Conn);
+    q.SetSQL(QStringLiteral("select count(*) from pg_stat_activity where pid <> pg_backend_pid() and "
+                            "query like '%") +
+             Table + QStringLiteral("%'"));
+    q.Open();
+    return !q.Eof() && q.AsString(0) != QStringLiteral("0");
+  }
 
   TTempHome Home;
   TPgSettings Pg;
@@ -119,13 +131,14 @@ TEST_F(TunnelRunTest, ARefusedForwardIsNamedNextToTheDriversText) {
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
     closedPort = probe.serverPort();
   }
-  const int localPort = PortTheRunWillTake();
   const QString task = TunnelTask(sshd.Port(), closedPort, sshd.KnownHostsLine());
   const TProgramResult r = RunProgram({QStringLiteral("task=") + task, QStringLiteral("logfile=") + Log},
-                                      RunEnvironment(localPort), 60000, Home.Path());
+                                      RunEnvironment(), 60000, Home.Path());
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exitCode, rsFailed);
   const QString text = LogText();
+  const int localPort = TunnelLocalPort();
+  EXPECT_TRUE(localPort >= 4217 && localPort < 4237) << text.toStdString();
   const QString tunnel = TunnelName(localPort, closedPort, sshd.Port());
   // Where the tunnel forwards, the driver's own failure and, next to it, why.
   EXPECT_TRUE(text.contains(QStringLiteral("[info]\tSSH tunnel ") + tunnel + QLatin1Char('\n')))
@@ -165,22 +178,21 @@ TEST_F(TunnelRunTest, AServerThatFreezesOrQuitsMidExportEndsTheRun) {
     TPrivateSshd sshd(folder.path());
     ASSERT_TRUE(sshd.WaitReady());
     const int destPort = Pg.Port.toInt();
-    const int localPort = PortTheRunWillTake();
     const QString task = TunnelTask(sshd.Port(), destPort, sshd.KnownHostsLine());
     QProcess run;
-    run.setProcessEnvironment(RunEnvironment(localPort));
+    run.setProcessEnvironment(RunEnvironment());
     run.start(QStringLiteral(GRAVELIN_EXE),
               {QStringLiteral("task=") + task, QStringLiteral("logfile=") + Log});
     ASSERT_TRUE(run.waitForStarted());
     QElapsedTimer timer;
     timer.start();
-    // The driver reads the whole result when the statement runs (no cursor fetching
-    // on this connection), so the server is stopped once the tunnel is up and the
-    // export's statement is on its way.
-    while (!LogText().contains(QStringLiteral("[info]\tSSH tunnel ")) && timer.elapsed() < 60000 &&
+    // The server is stopped once the tunnel is up and the export's statement has
+    // reached the database, its rows on their way.
+    while ((TunnelLocalPort() == 0 || !ExportStatementArrived()) && timer.elapsed() < 60000 &&
            run.state() == QProcess::Running)
       QThread::msleep(5);
-    QThread::msleep(300);
+    const int localPort = TunnelLocalPort();
+    EXPECT_TRUE(localPort >= 4217 && localPort < 4237) << LogText().toStdString();
     ASSERT_EQ(run.state(), QProcess::Running) << LogText().toStdString();
     ASSERT_GT(sshd.SignalSessions(c.signal), 0);
     timer.restart();

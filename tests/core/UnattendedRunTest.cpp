@@ -456,13 +456,24 @@ TEST_F(UnattendedRunTest, ALostConnectionEndsAnExportWithItsSummary) {
 }
 
 TEST_F(UnattendedRunTest, PasswordsLeaveTheProcessListAndLogsArePrivate) {
-  const QString sql = WriteBytes(Home.File(QStringLiteral("slow.sql")), "select pg_sleep(3);\n");
+  // The column is named after this test's table, so that its statement is told
+  // apart from those of other runs on the same server.
+  const QString statement = QStringLiteral("select pg_sleep(3) as ") + Table;
+  const QString sql =
+      WriteBytes(Home.File(QStringLiteral("slow.sql")), (statement + QStringLiteral(";\n")).toUtf8());
   QProcess process;
   process.setProcessEnvironment(ProgramEnvironment(Home.Path()));
   process.start(QStringLiteral(GRAVELIN_EXE),
                 Logon() << QStringLiteral("sql=") + sql << QStringLiteral("logfile=") + Log);
   ASSERT_TRUE(process.waitForStarted());
-  QThread::msleep(1500);
+  // The run has logged on once its statement runs at the server.
+  QElapsedTimer timer;
+  timer.start();
+  while (One(QStringLiteral("select count(*) from pg_stat_activity where pid <> pg_backend_pid() and "
+                            "state = 'active' and query like '%") +
+             statement + QStringLiteral("%'")) == QStringLiteral("0") &&
+         timer.elapsed() < 20000 && process.state() == QProcess::Running)
+    QThread::msleep(20);
   const QByteArray cmdline = ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
   ASSERT_TRUE(process.waitForFinished(30000));
   EXPECT_EQ(process.exitCode(), rsDone) << LogText().toStdString();

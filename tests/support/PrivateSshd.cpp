@@ -8,8 +8,6 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <algorithm>
 #include <csignal>
@@ -50,15 +48,8 @@ std::vector<int> DescendantProcesses(int root) {
   return found;
 }
 
-TPrivateSshd::TPrivateSshd(const QString &folder, const QStringList &settings) {
+TPrivateSshd::TPrivateSshd(const QString &folder, const QStringList &settings) : FFolder(folder) {
   QString config = QString::fromUtf8(ReadBytes(SharedSshdFolder() + QStringLiteral("/sshd_config")));
-  {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    FPort = probe.serverPort();
-  }
-  config.replace(QRegularExpression(QStringLiteral("^Port .*$"), QRegularExpression::MultilineOption),
-                 QStringLiteral("Port %1").arg(FPort));
   config.replace(QRegularExpression(QStringLiteral("^PidFile .*$"), QRegularExpression::MultilineOption),
                  QStringLiteral("PidFile ") + folder + QStringLiteral("/sshd.pid"));
   for (const QString &setting : settings) {
@@ -68,12 +59,29 @@ TPrivateSshd::TPrivateSshd(const QString &folder, const QStringList &settings) {
                            QRegularExpression::MultilineOption),
         setting);
   }
-  WriteBytes(folder + QStringLiteral("/sshd_config"), config.toUtf8());
+  FConfig = config;
+  Start();
+}
+
+void TPrivateSshd::Start() {
+  // sshd cannot be given a listening socket: it gets a port the kernel just handed
+  // out and free again, and WaitReady starts it anew should another program take
+  // that port in between.
+  {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    FPort = probe.serverPort();
+  }
+  QString config = FConfig;
+  config.replace(QRegularExpression(QStringLiteral("^Port .*$"), QRegularExpression::MultilineOption),
+                 QStringLiteral("Port %1").arg(FPort));
+  WriteBytes(FFolder + QStringLiteral("/sshd_config"), config.toUtf8());
+  QFile::remove(FFolder + QStringLiteral("/sshd.log"));
   // -D: stays in the foreground, a child of this process; -e: its log on stderr.
-  FProcess.setStandardErrorFile(folder + QStringLiteral("/sshd.log"));
+  FProcess.setStandardErrorFile(FFolder + QStringLiteral("/sshd.log"));
   FProcess.start(QStringLiteral("/usr/sbin/sshd"),
                  {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
-                  folder + QStringLiteral("/sshd_config")});
+                  FFolder + QStringLiteral("/sshd_config")});
   FProcess.waitForStarted();
 }
 
@@ -85,14 +93,22 @@ TPrivateSshd::~TPrivateSshd() {
 }
 
 bool TPrivateSshd::WaitReady() {
+  const QString log = FFolder + QStringLiteral("/sshd.log");
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < 10000 && FProcess.state() == QProcess::Running) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(FPort));
-    if (socket.waitForConnected(500))
+  for (int starts = 1; timer.elapsed() < 10000;) {
+    const QByteArray text = ReadBytes(log);
+    if (text.contains(QStringLiteral("Server listening on 127.0.0.1 port %1.").arg(FPort).toUtf8()))
       return true;
-    QThread::msleep(50);
+    if (FProcess.state() != QProcess::Running) {
+      FProcess.waitForFinished();
+      if (!text.contains("Address already in use") || starts == 5)
+        return false;
+      ++starts;
+      Start();
+      continue;
+    }
+    FProcess.waitForFinished(20);
   }
   return false;
 }

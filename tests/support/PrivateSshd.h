@@ -18,7 +18,8 @@ public:
   TPrivateSshd(const TPrivateSshd &) = delete;
   TPrivateSshd &operator=(const TPrivateSshd &) = delete;
 
-  // Waits (at most 10 s) until it accepts connections.
+  // Waits (at most 10 s) until its log says it listens. When another program took
+  // the port first, starts again on a new one.
   bool WaitReady();
   int Port() const { return FPort; }
   // Sends signal to the processes serving its sessions (every process below the
@@ -28,6 +29,10 @@ public:
   QString KnownHostsLine() const;
 
 private:
+  void Start();
+
+  QString FFolder;
+  QString FConfig; // the configuration but for its port
   QProcess FProcess;
   int FPort = 0;
 };
