@@ -165,7 +165,7 @@ void TCommonFieldEditForm::BuildCommands() {
   };
   FLoad = action("actLoad", QStringLiteral("Load"),
                  ThemeIcon(QStringLiteral("document-open"), QStringLiteral("file-load")));
-  FLoad->setToolTip(QStringLiteral("Load form file"));
+  FLoad->setToolTip(QStringLiteral("Load from file"));
   FLoad->setShortcut(QKeySequence::Open);
   GuardedConnect(FLoad, &QAction::triggered, this, &TCommonFieldEditForm::LoadFile);
   FSave = action("actSave", QStringLiteral("Save"),

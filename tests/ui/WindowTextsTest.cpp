@@ -17,7 +17,11 @@
 #include "uikit/UIUtil.h"
 #include "viewers/ExtDBViewForm.h"
 
+#include "viewers/FieldEditForm.h"
+
 #include <gtest/gtest.h>
+
+#include <QAction>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -90,6 +94,8 @@ QStringList ReadableTexts(const QWidget &window) {
         if (const QTableWidgetItem *header = grid->horizontalHeaderItem(i))
           texts << header->text();
   }
+  for (const QAction *action : window.findChildren<QAction *>())
+    texts << action->text() << action->toolTip();
   texts.removeAll(QString());
   return texts;
 }
@@ -97,8 +103,8 @@ QStringList ReadableTexts(const QWidget &window) {
 // Slips a reader would notice: misspellings once found here, and the names of
 // controls (edtPassword, cbbSchema) standing in for what they mean.
 QStringList Slips(const QStringList &texts) {
-  static const QRegularExpression slip(
-      QStringLiteral("Increament|extention|Sessoin|\\b(edt|cbb|cb|btn|chk|lbl|mem|rg|de|se)[A-Z][a-z]"));
+  static const QRegularExpression slip(QStringLiteral(
+      "Increament|extention|Sessoin|\\bform file|\\b(edt|cbb|cb|btn|chk|lbl|mem|rg|de|se)[A-Z][a-z]"));
   QStringList found;
   for (const QString &text : texts)
     if (text.contains(slip))
@@ -163,6 +169,10 @@ TEST(WindowTexts, WindowsAndMessagesAreSpelledOutForTheUser) {
   for (int i = 0; i < columns->columnCount(); ++i)
     headers << columns->horizontalHeaderItem(i)->text();
   EXPECT_TRUE(headers.contains("Auto Increment")) << headers.join('|').toStdString();
+
+  TCommonFieldEditForm fieldEditor;
+  texts << ReadableTexts(fieldEditor);
+  EXPECT_EQ(FindComponentOrFail<QAction>(&fieldEditor, "actLoad")->toolTip(), "Load from file");
 
   TExtDBViewForm external;
   texts << ReadableTexts(external);
