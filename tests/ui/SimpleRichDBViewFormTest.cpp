@@ -32,12 +32,6 @@
 
 namespace {
 
-enum TBackend { bPostgres, bSQLite };
-
-std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
-  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
-}
-
 const QByteArray kRich = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 Hello {\\b world}\\par}";
 const QByteArray kMemo = "{\\rtf1 Memo {\\i text}}";
 const QByteArray kPicture = "{\\rtf1 Before{\\pict\\pngblip 89504e470d0a1a0a}After}";
@@ -47,14 +41,8 @@ const QByteArray kPicture = "{\\rtf1 Before{\\pict\\pngblip 89504e470d0a1a0a}Aft
 class SimpleRichDBViewFormTest : public testing::TestWithParam<TBackend> {
 protected:
   void SetUp() override {
-    TDBObjectFactory *factory =
-        GetParam() == bPostgres ? FApp.DBObjectFactory.get() : FApp.UseDBKind(QStringLiteral("SQLite"));
-    Conn = factory->GetConnection();
-    Dictionary = factory->GetDBDictionary();
-    if (GetParam() == bPostgres)
-      ASSERT_NO_FATAL_FAILURE(ConnectPg(*Conn));
-    else
-      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(*Conn, FDir));
+    ASSERT_NO_FATAL_FAILURE(ConnectBackend(FApp, GetParam(), FDir, Conn));
+    Dictionary = FApp.DBObjectFactory->GetDBDictionary();
     Table = UniqueName(QStringLiteral("rich"));
     Conn->ExecSQL(QStringLiteral("create table ") + Table +
                   QStringLiteral(" (id integer not null primary key, data blob, txt clob)"));

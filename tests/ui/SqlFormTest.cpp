@@ -30,12 +30,6 @@
 
 namespace {
 
-enum TBackend { bPostgres, bSQLite };
-
-std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
-  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
-}
-
 // Records what the query window asks of its field editors.
 class TRecordingEditor : public TCellEditor {
 public:
@@ -64,13 +58,7 @@ private:
 class SqlFormTest : public testing::TestWithParam<TBackend> {
 protected:
   void SetUp() override {
-    TDBObjectFactory *factory =
-        GetParam() == bPostgres ? FApp.DBObjectFactory.get() : FApp.UseDBKind(QStringLiteral("SQLite"));
-    Conn = factory->GetConnection();
-    if (GetParam() == bPostgres)
-      ASSERT_NO_FATAL_FAILURE(ConnectPg(*Conn));
-    else
-      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(*Conn, FDir));
+    ASSERT_NO_FATAL_FAILURE(ConnectBackend(FApp, GetParam(), FDir, Conn));
     FApp.Services.Parts().CellEditors = [this](TCellEditorKind kind, QWidget *) {
       return std::make_unique<TRecordingEditor>(kind, EditorCalls);
     };

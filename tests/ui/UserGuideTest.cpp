@@ -63,18 +63,10 @@ TEST(UserGuide, TheDriverFolderNamesTheDriverAndLeavesTheSearchPathAlone) {
 }
 
 namespace {
-enum TBackend { bPostgres, bSQLite };
-
 class UserGuideGridTest : public testing::TestWithParam<TBackend> {
 protected:
   void SetUp() override {
-    TDBObjectFactory *factory =
-        GetParam() == bPostgres ? FApp.DBObjectFactory.get() : FApp.UseDBKind(QStringLiteral("SQLite"));
-    Conn = factory->GetConnection();
-    if (GetParam() == bPostgres)
-      ASSERT_NO_FATAL_FAILURE(ConnectPg(*Conn));
-    else
-      ASSERT_NO_FATAL_FAILURE(ConnectSQLite(*Conn, FDir));
+    ASSERT_NO_FATAL_FAILURE(ConnectBackend(FApp, GetParam(), FDir, Conn));
     Table = UniqueName(QStringLiteral("guide"));
     Conn->ExecSQL("create table " + Table + " (id integer not null primary key, name varchar(20))");
     Conn->ExecSQL("insert into " + Table + " values (1, 'one')");
@@ -99,9 +91,6 @@ protected:
   QString Table;
 };
 
-std::string BackendName(const testing::TestParamInfo<TBackend> &info) {
-  return info.param == bPostgres ? "PostgreSQL" : "SQLite";
-}
 } // namespace
 
 TEST_P(UserGuideGridTest, ARowThatCannotBeWrittenStaysInEditingUntilCancel) {

@@ -2,7 +2,9 @@
 
 #include "db/DBLogon.h"
 #include "db/DBModule.h"
+#include "db/DBObjectFactory.h"
 #include "db/SSHConnection.h"
+#include "support/DatabaseSupport.h"
 #include "tablecreate/TableCreateModule.h"
 #include "transfer/LobObjectFactory.h"
 
@@ -122,3 +124,14 @@ TTestQueryForms::TTestQueryForms(TWindowServices &services)
       })) {}
 
 TTestQueryForms::~TTestQueryForms() { FServices.Parts().QueryForms = FPrevious; }
+
+void ConnectBackend(TWindowTestApp &app, TBackend backend, const QTemporaryDir &dir,
+                    TUniConnection *&connection) {
+  TDBObjectFactory *factory =
+      backend == bPostgres ? app.DBObjectFactory.get() : app.UseDBKind(QStringLiteral("SQLite"));
+  connection = factory->GetConnection();
+  if (backend == bPostgres)
+    ConnectPg(*connection);
+  else
+    ConnectSQLite(*connection, dir);
+}

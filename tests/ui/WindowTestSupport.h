@@ -13,7 +13,13 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "support/RowSetSupport.h"
+
 #include <functional>
+
+class QTemporaryDir;
+class TUniConnection;
+class TWindowTestApp;
 
 // Answers the program's questions and file dialogs from a script and records
 // every message; installed for as long as it lives.
@@ -58,6 +64,11 @@ public:
 private:
   TUserDialogsScope FScope;
 };
+
+// Moves app's session to backend's kind, connects it (an SQLite file in dir) and
+// answers its connection in connection; a failure fails the test.
+void ConnectBackend(TWindowTestApp &app, TBackend backend, const QTemporaryDir &dir,
+                    TUniConnection *&connection);
 
 // Runs action on the next modal window that opens (the one active after the
 // current ones), from inside its event loop.
