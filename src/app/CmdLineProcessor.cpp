@@ -11,6 +11,7 @@
 #include "db/SSHLog.h"
 #include "db/SqlExecutor.h"
 #include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "settings/IniFile.h"
 #include "tasks/SessionExecutor.h"
 #include "tasks/SessionObjectFactory.h"
@@ -20,6 +21,8 @@
 #include "util/Exception.h"
 #include "util/FileUtils.h"
 #include "util/StrUtils.h"
+
+#include <QLocale>
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +36,27 @@ TCmdLineProcessor::~TCmdLineProcessor() {
     CmdLog->RemoveAppender(LogAppender.get());
     TLog::GetLogger(QLatin1String(kSSHLoggerName))->RemoveAppender(LogAppender.get());
   }
+  if (CmdLog && FErrorLines) {
+    CmdLog->RemoveAppender(FErrorLines.get());
+    TLog::GetLogger(QLatin1String(kSSHLoggerName))->RemoveAppender(FErrorLines.get());
+  }
+}
+
+void TCmdLineProcessor::SayOnStandardError(const QString &text) {
+  std::fprintf(stderr, "db2gravelin: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+void TCmdLineProcessor::SayFailure() {
+  if (!FErrorLines)
+    return;
+  QStringList lines = FErrorLines->Lines();
+  // A kept line is "<time>\t[<level>]\t<text>": the text is said.
+  for (QString &line : lines)
+    line = line.section(QLatin1Char('\t'), 2).trimmed();
+  lines.removeAll(QString());
+  SayOnStandardError(lines.isEmpty() ? QStringLiteral("The run failed.")
+                                     : QStringLiteral("The run failed: ") + lines.join(QLatin1Char(' ')));
 }
 
 bool TCmdLineProcessor::IsInterrupted() const { return FInterrupts && FInterrupts->Interrupted(); }
@@ -72,6 +96,12 @@ bool TCmdLineProcessor::ParseParams() {
   CmdLog->AddAppender(LogAppender.get());
   // Where the tunnel forwards, and why it broke, belong in the run's log.
   TLog::GetLogger(QLatin1String(kSSHLoggerName))->AddAppender(LogAppender.get());
+  if (!HasLog()) {
+    FErrorLines = std::make_unique<TMemoryLogAppender>();
+    FErrorLines->Level = llError;
+    CmdLog->AddAppender(FErrorLines.get());
+    TLog::GetLogger(QLatin1String(kSSHLoggerName))->AddAppender(FErrorLines.get());
+  }
   return true;
 }
 
@@ -104,6 +134,8 @@ bool TCmdLineProcessor::Execute() {
   FInterrupts.reset();
   if (!result)
     Status = rsFailed;
+  if (Status == rsFailed)
+    SayFailure();
   return result;
 }
 
@@ -169,7 +201,9 @@ bool TLobCmdLineProcessor::DoExecute() {
       // A scheduler must not see success for a run that did nothing.
       const QString text = QStringLiteral(
           "Nothing to run: the command line names no task file (task=) and no SQL file (sql=).");
-      std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+      // Without a log the failure's summary says it.
+      if (HasLog())
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
       LogError(text);
       Status = rsFailed;
     }
@@ -217,6 +251,15 @@ bool TLobCmdLineProcessor::LogonSourceDB() {
   }
 }
 
+QString TLobCmdLineProcessor::RunSummary(const TConvertStatus &status) const {
+  QLocale locale(QLocale::C);
+  return QStringLiteral("%1: %2 records done, %3 failed, %4 s.")
+      .arg(QFileInfo(TaskFile).fileName())
+      .arg(status.SuccessCount)
+      .arg(status.ErrorCount)
+      .arg(locale.toString(std::max(0.0, status.EndTick - status.StartTick) / 1000.0, 'f', 1));
+}
+
 void TLobCmdLineProcessor::RunTask() {
   if (!QFileInfo::exists(TaskFile)) {
     LogError(QStringLiteral("task file: ") + TaskFile + QStringLiteral(" not exists."));
@@ -245,6 +288,8 @@ void TLobCmdLineProcessor::RunTask() {
       Status = rsFailed;
     else if (executor->ConvertStatus().ErrorCount > 0)
       Status = WorseStatus(Status, rsRecordsFailed);
+    if (executed && !HasLog())
+      SayOnStandardError(RunSummary(executor->ConvertStatus()));
   } catch (const std::exception &e) {
     FRunningExecutor = nullptr;
     Status = rsFailed;

@@ -11,11 +11,13 @@
 #include <memory>
 
 class TFileLogAppender;
+class TMemoryLogAppender;
 class TLogger;
 class TSessionObjectFactory;
 class TDBObjectFactory;
 class TInterruptWatch;
 class TSessionExecutor;
+class TConvertStatus;
 
 // Runs the program without windows: reads name=value arguments, opens the log
 // file named by "logfile" and lets DoExecute do the work.
@@ -54,9 +56,18 @@ protected:
   // The message as an error line, each error it wraps as a debug line.
   void LogException(const std::exception &e);
   void LogInfo(const QString &text);
+  // Whether the run's lines reach a log (a file, or standard error for "-").
+  bool HasLog() const { return !LogFileName.isEmpty(); }
+  // Says a line on standard error: what a run without a log tells its caller (a
+  // terminal, cron's mail).
+  static void SayOnStandardError(const QString &text);
 
 private:
+  // Without a log, the run's error lines are kept to be said on standard error
+  // as one line when the run fails.
+  void SayFailure();
   std::unique_ptr<TInterruptWatch> FInterrupts;
+  std::unique_ptr<TMemoryLogAppender> FErrorLines;
 };
 
 // The program's processor: logs on, then runs a task file or an SQL file.
@@ -95,6 +106,8 @@ protected:
   bool TaskHasSection(const QString &section) const;
   virtual void RunTask();
   virtual void RunSqlFile();
+  // "<task file>: <n> records done, <m> failed, <seconds> s."
+  QString RunSummary(const TConvertStatus &status) const;
 
 private:
   TSessionExecutor *FRunningExecutor = nullptr; // not owned

@@ -11,6 +11,8 @@
 #include "uikit/Icons.h"
 #include "uikit/UserDialogs.h"
 
+#include "util/Exception.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -37,7 +39,22 @@ bool RunLogonForm(TDBLogon &logon) {
       logon, [](const QString &kind) { return TGravelin::Instance()->UseDBKind(kind)->GetDBLogon(); });
 }
 
+// Qt ends the process when its window system is not there; the user is told how
+// to run instead.
+void CheckDisplay() {
+  const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+  const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+  const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  const bool found = platform.isEmpty()                              ? x11 || wayland
+                     : platform.startsWith(QLatin1String("xcb"))     ? x11
+                     : platform.startsWith(QLatin1String("wayland")) ? wayland
+                                                                     : true;
+  if (!found)
+    throw EGravelin(QStringLiteral("no display: run with a task= or sql= argument, or set DISPLAY"));
+}
+
 void RunWindowMode(TGravelin &) {
+  CheckDisplay();
   TGuiApplication guiApp(TApp::Argc(), TApp::Argv());
   NameApplication();
   const TWindowHooks hooks;

@@ -45,6 +45,29 @@ TEST_F(ApplicationTest, AnyArgumentRunsWithoutADisplayAndEndsAtOnce) {
   EXPECT_TRUE(QFileInfo::exists(FHome.File(".config/Tallowmark/registry.ini")));
 }
 
+TEST_F(ApplicationTest, WindowModeWithoutADisplaySaysHowToRun) {
+  const TProgramResult result = Run({}, 20000);
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "db2gravelin: no display: run with a task= or sql= argument, or set DISPLAY\n");
+}
+
+TEST_F(ApplicationTest, StandardErrorAndPipesTakeTheLog) {
+  const QRegularExpression line(
+      R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] \[error\]\tCan not logon Source DB, no cmd params, no ini values\.\n$)");
+  for (const QString &target : {QStringLiteral("-"), QStringLiteral("/dev/stderr")}) {
+    SCOPED_TRACE(target.toStdString());
+    const TProgramResult result = Run({"logfile=" + target, "task=/nonexistent/t.elt"});
+    EXPECT_EQ(result.exitCode, 1);
+    // The log line itself, once: no summary repeats what the log said.
+    EXPECT_TRUE(line.match(result.err).hasMatch()) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+  }
+  const TProgramResult toOut = Run({"logfile=/dev/stdout", "task=/nonexistent/t.elt"});
+  EXPECT_EQ(toOut.exitCode, 1);
+  EXPECT_TRUE(line.match(toOut.out).hasMatch()) << toOut.out.toStdString() << toOut.err.toStdString();
+}
+
 TEST_F(ApplicationTest, FailedRunIsLoggedWithTimeAndLevel) {
   const QString log = FHome.File("logs/run.log");
   QDir().mkpath(FHome.File("logs"));

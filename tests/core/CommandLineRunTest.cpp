@@ -192,6 +192,44 @@ TEST_F(CommandLineRunTest, ExitStatusTellsFailedRecordsFromFailedRuns) {
   EXPECT_FALSE(QFileInfo::exists(Home.File(QStringLiteral("no"))));
 }
 
+TEST_F(CommandLineRunTest, WithoutALogTheTerminalHearsTheOutcomeInOneLine) {
+  WriteBytes(Home.File(QStringLiteral("in/7.bin")), "seven");
+  WriteBytes(Home.File(QStringLiteral("in/seven.bin")), "not a number");
+  const QString load = ImportTask(QStringLiteral("load.ilt"), Home.File(QStringLiteral("in")),
+                                  QStringLiteral("data"), QStringLiteral("id"));
+  struct Case {
+    QStringList Arguments;
+    int Status;
+    QString Err; // the one line on standard error, or where it begins
+  };
+  const Case cases[] = {
+      // A run with a failed record: its summary.
+      {Logon(Pg.Password) << QStringLiteral("task=") + load, rsRecordsFailed,
+       QStringLiteral("db2gravelin: load.ilt: 1 records done, 1 failed, ")},
+      // A failed logon: why.
+      {Logon(QStringLiteral("wrong password")) << QStringLiteral("task=") + load, rsFailed,
+       QStringLiteral("db2gravelin: The run failed: Exception on logon. Can not via cmd login database ")},
+      // Nothing to log on with.
+      {{QStringLiteral("task=") + load},
+       rsFailed,
+       QStringLiteral("db2gravelin: The run failed: Can not logon Source DB, no cmd params, no ini values.")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    const TProgramResult r = Run(c.Arguments);
+    EXPECT_EQ(r.exitCode, c.Status);
+    EXPECT_TRUE(r.err.startsWith(c.Err)) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+  }
+
+  // With a log, the log has it all and the terminal stays quiet.
+  const TProgramResult logged =
+      Run(Logon(Pg.Password) << QStringLiteral("task=") + load << QStringLiteral("logfile=") + Log);
+  EXPECT_EQ(logged.exitCode, rsRecordsFailed);
+  EXPECT_TRUE(logged.err.isEmpty()) << logged.err.toStdString();
+}
+
 TEST_F(CommandLineRunTest, SqlFilesRunAsOneScript) {
   const QString other = Table + QStringLiteral("_x");
   const QString sql =
