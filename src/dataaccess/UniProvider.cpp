@@ -210,6 +210,12 @@ QString TSQLiteUniProvider::BuildConnectString(const TUniConnection &connection)
          QStringLiteral(";Timeout=5000;StepAPI=1;");
 }
 
+void TSQLiteUniProvider::CheckBeforeLogon(const TUniConnection &connection) const {
+  if (!QFileInfo(connection.Database).isFile())
+    throw EDatabaseError(QStringLiteral("The SQLite database file \"") + connection.Database +
+                         QStringLiteral("\" does not exist."));
+}
+
 void TSQLiteUniProvider::CheckDatabase(TUniConnection &connection) const {
   static const QByteArray header("SQLite format 3\0", 16);
   const QString notADatabase =

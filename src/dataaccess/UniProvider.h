@@ -47,6 +47,9 @@ public:
   // Run on a connection just opened for a logon: raises, with the reason, when what
   // it reached is not a database of this kind although the driver let it open.
   virtual void CheckDatabase(TUniConnection &) const {}
+  // Run before a logon connects: raises, with the reason, when connecting would
+  // make something the user did not ask for.
+  virtual void CheckBeforeLogon(const TUniConnection &) const {}
 };
 
 // The ODBC type codes to field types, DB2 CLI's own LOB, GRAPHIC and XML codes
@@ -90,6 +93,9 @@ public:
   // statement: the file must begin with SQLite's header (an empty file is SQLite's
   // empty database) and its catalog must be readable.
   void CheckDatabase(TUniConnection &connection) const override;
+  // The driver makes a new, empty database for a file that is not there: a logon
+  // names an existing file.
+  void CheckBeforeLogon(const TUniConnection &connection) const override;
 };
 
 // Provider objects by provider name ("DB2", "SQLite" and any registered later).

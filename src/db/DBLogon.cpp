@@ -61,6 +61,7 @@ void TDBLogon::ConnectDatabase() {
 }
 
 void TDBLogon::OpenConnection() {
+  FConnection->Provider().CheckBeforeLogon(*FConnection);
   FConnection->Connect();
   try {
     FConnection->Provider().CheckDatabase(*FConnection);

@@ -1,4 +1,5 @@
 #include "db/SQLiteDBLogonOption.h"
+#include "util/FileUtils.h"
 
 #include "settings/TaskKeys.h"
 
@@ -46,7 +47,8 @@ void TSQLiteDBLogonOption::LoadFromIni(const QString &fileName, const QString &s
   TDBLogonOption::LoadFromIni(fileName, section);
   const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
   Username = ini.ReadString(section, TaskKeys::kUsername, QString());
-  Database = ini.ReadString(section, TaskKeys::kDatabase, QString());
+  // A run from cron or another folder finds the database next to its task file.
+  Database = ResolveAgainstFile(ini.ReadString(section, TaskKeys::kDatabase, QString()), fileName);
 }
 
 void TSQLiteDBLogonOption::SaveToIni(const QString &fileName, const QString &section) {

@@ -1,4 +1,5 @@
 #include "transfer/LobExportSession.h"
+#include "util/FileUtils.h"
 
 #include "settings/TaskKeys.h"
 
@@ -45,6 +46,9 @@ void TLobExportSession::ReadFromFile(const QString &fileName) {
   ExtField = ini.ReadString(Section, TaskKeys::kExtField, QString());
   Ext = ini.ReadString(Section, TaskKeys::kExt, QString());
   UnloadFolder = ini.ReadString(Section, TaskKeys::kUnloadFolder, QString());
+  // Taken from the task file's folder, so a run from cron or elsewhere writes there.
+  if (UnloadFolder != SelectDirectoryText)
+    UnloadFolder = ResolveAgainstFile(UnloadFolder, fileName);
   const int subFolderType = ini.ReadInteger(Section, TaskKeys::kSubFolderCreateType, -1);
   if (subFolderType == -1) // files of the earlier format only say whether to make sub folders
     SubFolderCreateType =

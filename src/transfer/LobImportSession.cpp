@@ -1,4 +1,5 @@
 #include "transfer/LobImportSession.h"
+#include "util/FileUtils.h"
 
 #include "settings/TaskKeys.h"
 
@@ -32,6 +33,9 @@ void TLobImportSession::ReadFromFile(const QString &fileName) {
   Table = ini.ReadString(Section, TaskKeys::kTable, QString());
   LobField = ini.ReadString(Section, TaskKeys::kLobField, QString());
   LoadFolder = ini.ReadString(Section, TaskKeys::kLoadFolder, QString());
+  // Taken from the task file's folder, so a run from cron or elsewhere finds it.
+  if (LoadFolder != SelectDirectoryText)
+    LoadFolder = ResolveAgainstFile(LoadFolder, fileName);
   IncludeSubFolder = ini.ReadBool(Section, TaskKeys::kIncludeSubFolder, false);
   NameField = ini.ReadString(Section, TaskKeys::kNameField, QString());
   HasFolderField = ini.ReadBool(Section, TaskKeys::kHasFolderField, false);

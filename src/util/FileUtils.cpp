@@ -121,3 +121,13 @@ void WriteWholeFile(const QString &fileName, const QByteArray &bytes) {
     throw EInOutError(QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") +
                       file.errorString());
 }
+
+QString ResolveAgainstFile(const QString &path, const QString &baseFile) {
+  // A path written on Windows (D:\scans, \\server\share) keeps its form: it is
+  // not a path below the task's folder.
+  static const QRegularExpression foreignAbsolute(QStringLiteral(R"(^([A-Za-z]:[\\/]|\\\\))"));
+  if (path.trimmed().isEmpty() || QDir::isAbsolutePath(path.trimmed()) || baseFile.isEmpty() ||
+      foreignAbsolute.match(path.trimmed()).hasMatch())
+    return path;
+  return QDir::cleanPath(QFileInfo(baseFile).absoluteDir().filePath(path));
+}

@@ -5,6 +5,10 @@
 
 // Creates every missing folder along path; failures are silent.
 void ForceFolders(const QString &path);
+// A path read from a file (a task file's folder or database): a relative one is
+// taken from baseFile's folder, not from the current directory; an empty or
+// absolute one stays as it is.
+QString ResolveAgainstFile(const QString &path, const QString &baseFile);
 // Writes an empty line to the file, creating or emptying it; the empty text on
 // success, the failure's message otherwise.
 QString CheckFileCreatable(const QString &fileName);

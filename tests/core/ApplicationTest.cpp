@@ -132,6 +132,8 @@ TEST_F(ApplicationTest, SqliteArgumentsLogOnToTheEmbeddedKind) {
   const QString log = FHome.File("run.log");
   // A logon alone is nothing to run; a script makes the run whole.
   const QString sql = WriteBytes(FHome.File("one.sql"), "select 1;\n");
+  // An empty file is an empty SQLite database; a file that is not there is refused.
+  WriteBytes(FHome.File("demo.sqlite"), "");
   const TProgramResult ok =
       Run({"sqlite_database=" + FHome.File("demo.sqlite"), "sql=" + sql, "logfile=" + log});
   ASSERT_TRUE(ok.finished);
@@ -143,4 +145,10 @@ TEST_F(ApplicationTest, SqliteArgumentsLogOnToTheEmbeddedKind) {
   const QString text = QString::fromUtf8(ReadBytes(log));
   EXPECT_TRUE(text.contains("[error]\tCan not via cmd login database " + missing + ". "))
       << text.toStdString();
+  const QString notThere = FHome.File("not-there.sqlite");
+  const TProgramResult refused = Run({"sqlite_database=" + notThere, "sql=" + sql, "logfile=" + log});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(QString::fromUtf8(ReadBytes(log))
+                  .contains("The SQLite database file \"" + notThere + "\" does not exist."));
+  EXPECT_FALSE(QFileInfo::exists(notThere));
 }

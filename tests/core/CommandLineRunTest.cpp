@@ -5,6 +5,8 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
 #include "db/DB2DBLogonOption.h"
+#include "settings/IniFile.h"
+#include "settings/TaskKeys.h"
 #include "support/DatabaseSupport.h"
 #include "support/ProgramRunner.h"
 #include "support/TestEnvironment.h"
@@ -228,6 +230,55 @@ TEST_F(CommandLineRunTest, WithoutALogTheTerminalHearsTheOutcomeInOneLine) {
       Run(Logon(Pg.Password) << QStringLiteral("task=") + load << QStringLiteral("logfile=") + Log);
   EXPECT_EQ(logged.exitCode, rsRecordsFailed);
   EXPECT_TRUE(logged.err.isEmpty()) << logged.err.toStdString();
+}
+
+TEST_F(CommandLineRunTest, ATaskFindsItsRelativePathsNextToItselfWhereverItRuns) {
+  // A task folder with its SQLite database; the run starts in another folder, as
+  // cron starts it in the home folder.
+  const QString jobs = Home.File(QStringLiteral("jobs"));
+  QDir().mkpath(jobs + QStringLiteral("/out"));
+  {
+    TUniConnection sqlite;
+    sqlite.ProviderName = QStringLiteral("SQLite");
+    sqlite.Database = jobs + QStringLiteral("/docs.sqlite");
+    sqlite.Connect();
+    sqlite.ExecSQL(QStringLiteral("create table docs (id integer primary key, data blob)"));
+    sqlite.ExecSQL(QStringLiteral("insert into docs values (1, x'6f6e65'), (2, x'74776f')"));
+  }
+  const auto task = [&jobs](const QString &name, const QString &database) {
+    TLobExportSession session;
+    session.Table = QStringLiteral("docs");
+    session.LobField = QStringLiteral("data");
+    session.NameType = ntSerialNumber;
+    session.ExtType = eetFixed;
+    session.Ext = QStringLiteral("bin");
+    session.UnloadFolder = QStringLiteral("out");
+    const QString file = jobs + QLatin1Char('/') + name;
+    session.SaveToFile(file);
+    TIniFile ini(file);
+    ini.WriteString(TaskKeys::kSourceDBSection, TaskKeys::kDBType, QStringLiteral("SQLite"));
+    ini.WriteString(TaskKeys::kSourceDBSection, TaskKeys::kDatabase, database);
+    return file;
+  };
+  const QString elsewhere = Home.File(QStringLiteral("elsewhere"));
+  QDir().mkpath(elsewhere);
+  const QProcessEnvironment env = ProgramEnvironment(Home.Path());
+
+  TProgramResult r = RunProgram(
+      {QStringLiteral("task=") + task(QStringLiteral("export.elt"), QStringLiteral("docs.sqlite"))}, env,
+      60000, elsewhere);
+  EXPECT_EQ(r.exitCode, rsDone) << r.err.toStdString();
+  EXPECT_EQ(QDir(jobs + QStringLiteral("/out")).entryList(QDir::Files).size(), 2) << r.err.toStdString();
+  EXPECT_TRUE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+
+  // A database that is not there is refused, and not made.
+  r = RunProgram(
+      {QStringLiteral("task=") + task(QStringLiteral("missing.elt"), QStringLiteral("gone.sqlite"))}, env,
+      60000, elsewhere);
+  EXPECT_EQ(r.exitCode, rsFailed);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("does not exist"))) << r.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(jobs + QStringLiteral("/gone.sqlite")));
+  EXPECT_FALSE(QFileInfo::exists(elsewhere + QStringLiteral("/gone.sqlite")));
 }
 
 TEST_F(CommandLineRunTest, SqlFilesRunAsOneScript) {
