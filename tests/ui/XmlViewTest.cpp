@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -52,11 +53,16 @@ const char *const kCatalog = R"(<?xml version="1.0" encoding="UTF-8"?>
 </catalog>
 )";
 
-QStringList TopLevelTags(const QTreeWidget *tree) {
+QStringList TopLevelTags(const QTreeView *tree) {
   QStringList tags;
-  for (int i = 0; i < tree->topLevelItemCount(); ++i)
-    tags << tree->topLevelItem(i)->text(0);
+  for (int i = 0; i < tree->model()->rowCount(); ++i)
+    tags << tree->model()->index(i, 0).data().toString();
   return tags;
+}
+
+// The text a cell of the tree shows.
+QString Shown(const QModelIndex &row, int column = 0) {
+  return row.siblingAtColumn(column).data().toString();
 }
 
 QDomNode Child(const QDomNode &parent, const QString &name, int nth = 0) {
@@ -139,30 +145,31 @@ TEST(XmlNodesTest, ReadableNamesLowerAsciiAndRaiseTheFirstLetter) {
 
 TEST_F(XmlFormTest, TreeShowsEveryTopLevelNodeAndFillsChildrenWhenExpanded) {
   Load(QString::fromUtf8(kCatalog));
-  QTreeWidget *tree = Form.Tree();
+  QTreeView *tree = Form.Tree();
+  QAbstractItemModel *rows = tree->model();
   EXPECT_EQ(tree->objectName(), "stXmlTree");
   EXPECT_EQ(TopLevelTags(tree), QStringList({"Xml", "Xml-stylesheet", "#comment", "Catalog"}));
-  EXPECT_EQ(tree->topLevelItem(1)->text(1), R"(type="text/xsl" href="catalog.xsl")");
-  EXPECT_EQ(tree->topLevelItem(2)->text(1), " Demo catalog ");
-  QTreeWidgetItem *catalog = tree->topLevelItem(3);
+  EXPECT_EQ(Shown(rows->index(1, 0), 1), R"(type="text/xsl" href="catalog.xsl")");
+  EXPECT_EQ(Shown(rows->index(2, 0), 1), " Demo catalog ");
+  const QModelIndex catalog = rows->index(3, 0);
   // Children are made on expanding only.
-  EXPECT_EQ(catalog->childCount(), 0);
-  EXPECT_EQ(catalog->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-  catalog->setExpanded(true);
-  ASSERT_EQ(catalog->childCount(), 2);
-  QTreeWidgetItem *book = catalog->child(0);
-  book->setExpanded(true);
-  ASSERT_EQ(book->childCount(), 4);
-  EXPECT_EQ(book->child(0)->text(0), "Dc:creator");
-  EXPECT_EQ(book->child(0)->text(1), "Grüße, Jürgen");
-  EXPECT_EQ(book->child(1)->text(1), "Ähnlichkeit & Maß");
+  EXPECT_EQ(rows->rowCount(catalog), 0);
+  EXPECT_TRUE(rows->hasChildren(catalog));
+  tree->expand(catalog);
+  ASSERT_EQ(rows->rowCount(catalog), 2);
+  const QModelIndex book = rows->index(0, 0, catalog);
+  tree->expand(book);
+  ASSERT_EQ(rows->rowCount(book), 4);
+  EXPECT_EQ(Shown(rows->index(0, 0, book)), "Dc:creator");
+  EXPECT_EQ(Shown(rows->index(0, 0, book), 1), "Grüße, Jürgen");
+  EXPECT_EQ(Shown(rows->index(1, 0, book), 1), "Ähnlichkeit & Maß");
   // A leaf with text shows no expand mark; CDATA is a child of its own.
-  EXPECT_NE(book->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-  QTreeWidgetItem *description = book->child(3);
-  description->setExpanded(true);
-  ASSERT_EQ(description->childCount(), 1);
-  EXPECT_EQ(description->child(0)->text(0), "#cdata-section");
-  EXPECT_EQ(description->child(0)->text(1), "Uses <b>tags</b> & more");
+  EXPECT_FALSE(rows->hasChildren(rows->index(1, 0, book)));
+  const QModelIndex description = rows->index(3, 0, book);
+  tree->expand(description);
+  ASSERT_EQ(rows->rowCount(description), 1);
+  EXPECT_EQ(Shown(rows->index(0, 0, description)), "#cdata-section");
+  EXPECT_EQ(Shown(rows->index(0, 0, description), 1), "Uses <b>tags</b> & more");
 
   // Without readable names the stored names show.
   Form.SetReadableNames(false);
@@ -257,26 +264,27 @@ TEST_F(XmlFormTest, ElementCommandsChangeTheDocumentAroundTheSelection) {
   Select(Child(Root(), "a"));
   Form.InsertAfter();
   EXPECT_EQ(Form.SelectedNode().nodeName(), "element");
-  QTreeWidgetItem *rootItem = Form.ItemOf(Root());
-  ASSERT_EQ(rootItem->childCount(), 3);
-  EXPECT_EQ(rootItem->child(1)->text(0), "Element");
-  // Items of nodes that stay are kept as they were, expanded or not.
+  QAbstractItemModel *rows = Form.Tree()->model();
+  QModelIndex rootRow = Form.IndexOf(Root());
+  ASSERT_EQ(rows->rowCount(rootRow), 3);
+  EXPECT_EQ(Shown(rows->index(1, 0, rootRow)), "Element");
+  // Rows of nodes that stay are kept as they were, expanded or not.
   Load("<r><a><x/></a><b/></r>");
-  rootItem = Form.Tree()->topLevelItem(0);
-  rootItem->setExpanded(true);
-  QTreeWidgetItem *a = rootItem->child(0);
-  a->setExpanded(true);
+  rootRow = rows->index(0, 0);
+  Form.Tree()->expand(rootRow);
+  const QPersistentModelIndex a = rows->index(0, 0, rootRow);
+  Form.Tree()->expand(a);
   Select(Child(Root(), "b"));
   Form.MoveUp();
   EXPECT_EQ(Form.DocumentText(), "<r><b/><a><x/></a></r>");
-  EXPECT_EQ(rootItem->child(1), a);
-  EXPECT_TRUE(a->isExpanded());
-  EXPECT_EQ(a->child(0)->text(0), "X");
+  EXPECT_EQ(rows->index(1, 0, rootRow), QModelIndex(a));
+  EXPECT_TRUE(Form.Tree()->isExpanded(a));
+  EXPECT_EQ(Shown(rows->index(0, 0, a)), "X");
   // Deleting leaves nothing selected.
   Form.DeleteElement();
   EXPECT_TRUE(Form.SelectedNode().isNull());
-  ASSERT_EQ(rootItem->childCount(), 1);
-  EXPECT_EQ(rootItem->child(0), a);
+  ASSERT_EQ(rows->rowCount(rootRow), 1);
+  EXPECT_EQ(rows->index(0, 0, rootRow), QModelIndex(a));
 }
 
 TEST_F(XmlFormTest, RootCannotBeDeletedNorGetASiblingAndTheDeclarationStaysFirst) {
@@ -302,22 +310,23 @@ TEST_F(XmlFormTest, RootCannotBeDeletedNorGetASiblingAndTheDeclarationStaysFirst
 
 TEST_F(XmlFormTest, HiddenSingleElementsLeaveNoExpandMarkAndShowAsAttributes) {
   Load("<r><book><t>x</t><p/></book><shelf><item a=\"1\"/></shelf><!--c--></r>");
-  QTreeWidgetItem *root = Form.Tree()->topLevelItem(0);
-  root->setExpanded(true);
-  ASSERT_EQ(root->childCount(), 3);
-  EXPECT_EQ(root->child(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  QAbstractItemModel *rows = Form.Tree()->model();
+  QModelIndex root = rows->index(0, 0);
+  Form.Tree()->expand(root);
+  ASSERT_EQ(rows->rowCount(root), 3);
+  EXPECT_TRUE(rows->hasChildren(rows->index(0, 0, root)));
 
   Form.SetHideSingleElements(true);
-  root = Form.Tree()->topLevelItem(0);
-  root->setExpanded(true);
-  ASSERT_EQ(root->childCount(), 3);
-  QTreeWidgetItem *book = root->child(0);
-  EXPECT_NE(book->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-  book->setExpanded(true);
-  EXPECT_EQ(book->childCount(), 0);
+  root = rows->index(0, 0);
+  Form.Tree()->expand(root);
+  ASSERT_EQ(rows->rowCount(root), 3);
+  const QModelIndex book = rows->index(0, 0, root);
+  EXPECT_FALSE(rows->hasChildren(book));
+  Form.Tree()->expand(book);
+  EXPECT_EQ(rows->rowCount(book), 0);
   // An element with an attribute is not single; comments stay.
-  EXPECT_EQ(root->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-  EXPECT_EQ(root->child(2)->text(0), "#comment");
+  EXPECT_TRUE(rows->hasChildren(rows->index(1, 0, root)));
+  EXPECT_EQ(Shown(rows->index(2, 0, root)), "#comment");
 
   Select(Child(Root(), "book"));
   EXPECT_EQ(Form.AttributeRowCount(), 0);
@@ -377,27 +386,29 @@ TEST_F(XmlFormTest, AttributeListAddsEditsMovesAndDeletes) {
 
 TEST_F(XmlFormTest, TreeCellsEditInPlaceAndDeleteKeyDeletes) {
   Load("<doc><item>old</item><!--note--><other/></doc>");
-  QTreeWidgetItem *root = Form.Tree()->topLevelItem(0);
-  root->setExpanded(true);
-  QTreeWidgetItem *item = root->child(0);
-  Form.SelectItem(item);
+  QAbstractItemModel *rows = Form.Tree()->model();
+  const QModelIndex root = rows->index(0, 0);
+  Form.Tree()->expand(root);
+  const QModelIndex item = rows->index(0, 0, root);
+  const QModelIndex comment = rows->index(1, 0, root);
+  Form.SelectIndex(item);
   // The editor starts on the stored name, not the readable one.
-  EXPECT_EQ(item->data(0, Qt::UserRole + 1).toString(), "item");
-  item->setText(0, "entry");
-  item->setText(1, "new & shiny");
-  root->child(1)->setText(1, " changed ");
+  EXPECT_EQ(item.data(Qt::UserRole + 1).toString(), "item");
+  rows->setData(item, "entry");
+  rows->setData(item.siblingAtColumn(1), "new & shiny");
+  rows->setData(comment.siblingAtColumn(1), " changed ");
   EXPECT_EQ(Form.DocumentText(), "<doc><entry>new &amp; shiny</entry><!-- changed --><other/></doc>");
-  EXPECT_EQ(item->text(0), "Entry");
+  EXPECT_EQ(Shown(item), "Entry");
   EXPECT_EQ(Form.Source()->toPlainText(), "<entry>new &amp; shiny</entry>");
   EXPECT_EQ(Changes->count(), 3);
   // Refused edits put the cell back.
-  item->setText(0, "no good");
-  EXPECT_EQ(item->text(0), "Entry");
-  root->child(1)->setText(1, "a--b");
-  EXPECT_EQ(root->child(1)->text(1), " changed ");
+  rows->setData(item, "no good");
+  EXPECT_EQ(Shown(item), "Entry");
+  rows->setData(comment.siblingAtColumn(1), "a--b");
+  EXPECT_EQ(Shown(comment, 1), " changed ");
   EXPECT_EQ(Changes->count(), 3);
 
-  Form.SelectItem(root->child(2));
+  Form.SelectIndex(rows->index(2, 0, root));
   Form.Tree()->setFocus();
   QTest::keyClick(Form.Tree(), Qt::Key_Delete);
   EXPECT_EQ(Form.DocumentText(), "<doc><entry>new &amp; shiny</entry><!-- changed --></doc>");
@@ -450,7 +461,7 @@ TEST_F(XmlFormTest, TypedSourceReplacesTheElementOnlyWhenItParses) {
   EXPECT_TRUE(Form.DocumentText().contains(QString::fromUtf8(
       "<dc:creator>Grüße, Jürgen</dc:creator><name lang=\"fr\">Pluie de minuit – été</name><price")));
   EXPECT_EQ(Form.SelectedNode().nodeName(), "name");
-  EXPECT_EQ(Form.ItemOf(Form.SelectedNode())->text(0), "Name");
+  EXPECT_EQ(Shown(Form.IndexOf(Form.SelectedNode())), "Name");
   EXPECT_EQ(Changes->count(), 1);
   // The box keeps what was typed.
   EXPECT_EQ(Form.Source()->toPlainText(),
@@ -475,7 +486,7 @@ TEST_F(XmlFormTest, TextThatDoesNotParseShowsTheErrorInTheSourceBox) {
   EXPECT_TRUE(Form.Source()->toPlainText().startsWith("(")) << Form.Source()->toPlainText().toStdString();
   EXPECT_TRUE(Form.Source()->toPlainText().contains("line 1, column"));
   EXPECT_TRUE(Form.Source()->toPlainText().endsWith(")"));
-  EXPECT_EQ(Form.Tree()->topLevelItemCount(), 0);
+  EXPECT_EQ(Form.Tree()->model()->rowCount(), 0);
 }
 
 // ---------------------------------------------------------------- in the editor window
@@ -597,7 +608,7 @@ TEST_P(XmlViewDbTest, BrowsingAloneAsksNothingAndNoKeepsTheValue) {
   Open(QStringLiteral("txt"));
   Edit([](TXmlForm *form) {
     form->Tree()->setFocus();
-    form->SelectItem(form->Tree()->topLevelItem(0));
+    form->SelectIndex(form->Tree()->model()->index(0, 0));
     for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right,
                               Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left})
       QTest::keyClick(form->Tree(), key);
@@ -627,7 +638,7 @@ TEST_P(XmlViewDbTest, BadEmptyAndNullValuesLeaveTheTreeAndWriteNothing) {
     EXPECT_EQ(Rows->RecNo(), 2);
     form = ShowXml();
     EXPECT_TRUE(form->Source()->toPlainText().startsWith("(")) << form->Source()->toPlainText().toStdString();
-    EXPECT_EQ(form->Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(form->Tree()->model()->rowCount(), 0);
     EXPECT_TRUE(form->ReadOnly());
     // Back to the catalog, then on to the empty value: the tree stays, read-only.
     window->Prior();
@@ -682,7 +693,7 @@ TEST_P(XmlViewDbTest, ValueAboveTheTreeLimitShowsANoticeQuickly) {
     EXPECT_TRUE(notice->isVisibleTo(XmlView()));
     EXPECT_TRUE(notice->text().contains("not shown as a tree"));
     EXPECT_TRUE(form->ReadOnly());
-    EXPECT_EQ(form->Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(form->Tree()->model()->rowCount(), 0);
   });
   EXPECT_TRUE(FDialogs.Questions.isEmpty());
 }
