@@ -23,6 +23,7 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -487,6 +488,145 @@ TEST_F(XmlFormTest, TextThatDoesNotParseShowsTheErrorInTheSourceBox) {
   EXPECT_TRUE(Form.Source()->toPlainText().contains("line 1, column"));
   EXPECT_TRUE(Form.Source()->toPlainText().endsWith(")"));
   EXPECT_EQ(Form.Tree()->model()->rowCount(), 0);
+}
+
+namespace {
+// Where a row of the action table types its text in place, when it edits a cell
+// instead of triggering an action.
+enum class TCell { None, Tag, Value, AttributeName, AttributeValue };
+
+struct TActionCase {
+  const char *Action;   // the objectName of the QAction triggered, or what the edit does
+  const char *Selected; // the child of the root selected first; "" the root itself
+  int Attribute;        // the attribute row selected then; -1 none
+  TCell Cell;           // the cell typed into, TCell::None for an action
+  const char *Text;     // typed into the cell, or answered to the action's prompt
+  const char *Saved;    // the document after the declaration; nullptr: unchanged, no change reported
+  const char *Shown;    // the rows under the root, then "|" and the attribute list
+  const char *Refusal;  // the error shown; nullptr: none
+};
+
+// Types text into a cell of the view through its in-place editor and commits it
+// (the delegate commits once the key event is handled).
+void TypeInto(QAbstractItemView *view, const QModelIndex &cell, const QString &text) {
+  const QPersistentModelIndex kept(cell);
+  view->setCurrentIndex(cell);
+  view->edit(cell);
+  auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !kept.isValid() || !view->indexWidget(kept); }));
+}
+
+// The rows the tree shows under the root, and the attribute list's names.
+QString ShownRowsAndAttributes(TXmlForm &form) {
+  QAbstractItemModel *rows = form.Tree()->model();
+  const QModelIndex root = rows->index(rows->rowCount() - 1, 0);
+  form.Tree()->expand(root);
+  QStringList shown;
+  for (int i = 0; i < rows->rowCount(root); ++i)
+    shown << Shown(rows->index(i, 0, root));
+  shown << "|";
+  for (int i = 0; i < form.Attributes()->topLevelItemCount(); ++i)
+    shown << form.Attributes()->topLevelItem(i)->text(0);
+  return shown.join(' ');
+}
+} // namespace
+
+TEST_F(XmlFormTest, EveryActionChangesTheSavedDocumentAsItSays) {
+  const QString declaration = "<?xml version='1.0'?>";
+  const char *const loaded = R"(<r><a/><b x="1" y="2">t</b><c>u</c></r>)";
+  const TActionCase cases[] = {
+      {"actMoveUp", "b", -1, TCell::None, nullptr, R"(<r><b x="1" y="2">t</b><a/><c>u</c></r>)",
+       "B A C | X Y", nullptr},
+      {"actMoveDown", "b", -1, TCell::None, nullptr, R"(<r><a/><c>u</c><b x="1" y="2">t</b></r>)",
+       "A C B | X Y", nullptr},
+      {"actMoveUp", "a", -1, TCell::None, nullptr, nullptr, "A B C |", nullptr},
+      {"actMoveDown", "c", -1, TCell::None, nullptr, nullptr, "A B C |", nullptr},
+      {"actBeforeNode", "b", -1, TCell::None, nullptr, R"(<r><a/><element/><b x="1" y="2">t</b><c>u</c></r>)",
+       "A Element B C |", nullptr},
+      {"actAfterNode", "b", -1, TCell::None, nullptr, R"(<r><a/><b x="1" y="2">t</b><element/><c>u</c></r>)",
+       "A B Element C |", nullptr},
+      {"actAsSubNode", "b", -1, TCell::None, nullptr, R"(<r><a/><b x="1" y="2"><element/>t</b><c>u</c></r>)",
+       "A B C |", nullptr},
+      {"actInsertComment", "b", -1, TCell::None, nullptr,
+       R"(<r><a/><!--comment--><b x="1" y="2">t</b><c>u</c></r>)", "A #comment B C |", nullptr},
+      {"actDeleteElement", "b", -1, TCell::None, nullptr, R"(<r><a/><c>u</c></r>)", "A C |", nullptr},
+      {"actDeleteElement", "", -1, TCell::None, nullptr, nullptr, "A B C |", nullptr},
+      {"actAddAttribute", "b", -1, TCell::None, nullptr,
+       R"(<r><a/><b x="1" y="2" attribute="">t</b><c>u</c></r>)", "A B C | X Y Attribute", nullptr},
+      {"actDeleteAttribute", "b", 0, TCell::None, nullptr, R"(<r><a/><b y="2">t</b><c>u</c></r>)",
+       "A B C | Y", nullptr},
+      {"actAttributeUp", "b", 1, TCell::None, nullptr, R"(<r><a/><b y="2" x="1">t</b><c>u</c></r>)",
+       "A B C | Y X", nullptr},
+      {"actAttributeDown", "b", 0, TCell::None, nullptr, R"(<r><a/><b y="2" x="1">t</b><c>u</c></r>)",
+       "A B C | Y X", nullptr},
+      {"actAttributeUp", "b", 0, TCell::None, nullptr, nullptr, "A B C | X Y", nullptr},
+      {"actAddComment", "", -1, TCell::None, "note", R"(<!--note--><r><a/><b x="1" y="2">t</b><c>u</c></r>)",
+       "A B C |", nullptr},
+      {"actAddStylesheet", "", -1, TCell::None, "s.xsl",
+       R"(<?xml-stylesheet type="text/xsl" href="s.xsl"?><r><a/><b x="1" y="2">t</b><c>u</c></r>)", "A B C |",
+       nullptr},
+      {"actSingleAsAttributes", "", -1, TCell::None, nullptr, nullptr, "A B C | A C", nullptr},
+      {"actHideSingle", "", -1, TCell::None, nullptr, nullptr, "B |", nullptr},
+      {"actReadableNames", "b", -1, TCell::None, nullptr, nullptr, "a b c | x y", nullptr},
+      {"actReadableOutput", "", -1, TCell::None, nullptr,
+       "\r\n<r>\r\n  <a/>\r\n  <b x=\"1\" y=\"2\">t</b>\r\n  <c>u</c>\r\n</r>\r\n", "A B C |", nullptr},
+      {"rename in the tree", "b", -1, TCell::Tag, "bb", R"(<r><a/><bb x="1" y="2">t</bb><c>u</c></r>)",
+       "A Bb C | X Y", nullptr},
+      {"value in the tree", "c", -1, TCell::Value, "v", R"(<r><a/><b x="1" y="2">t</b><c>v</c></r>)",
+       "A B C |", nullptr},
+      {"name in the list", "b", 0, TCell::AttributeName, "z", R"(<r><a/><b z="1" y="2">t</b><c>u</c></r>)",
+       "A B C | Z Y", nullptr},
+      {"value in the list", "b", 1, TCell::AttributeValue, "9", R"(<r><a/><b x="1" y="9">t</b><c>u</c></r>)",
+       "A B C | X Y", nullptr},
+      {"bad name in the tree", "b", -1, TCell::Tag, "no good", nullptr, "A B C | X Y",
+       "\"no good\" is not a valid XML name."},
+  };
+  for (const TActionCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Action) + " on <" + c.Selected + ">");
+    FDialogs.Errors.clear();
+    FDialogs.TextAnswers.clear();
+    // Each row starts from the options a new view has.
+    Form.SetSingleElementsAsAttributes(false);
+    Form.SetHideSingleElements(false);
+    Form.SetReadableNames(true);
+    Form.SetReadableOutput(false);
+    Load(declaration + loaded);
+    const QDomNode selected = *c.Selected ? Child(Root(), c.Selected) : QDomNode(Root());
+    Select(selected);
+    if (c.Attribute >= 0)
+      Form.SelectAttributeRow(c.Attribute);
+    const QModelIndex row = Form.IndexOf(selected);
+    switch (c.Cell) {
+    case TCell::None: {
+      if (c.Text)
+        FDialogs.TextAnswers << c.Text;
+      auto *action = Form.findChild<QAction *>(c.Action);
+      ASSERT_NE(action, nullptr);
+      EXPECT_TRUE(action->isEnabled());
+      action->trigger();
+      break;
+    }
+    case TCell::Tag:
+    case TCell::Value:
+      TypeInto(Form.Tree(), row.siblingAtColumn(c.Cell == TCell::Tag ? 0 : 1), c.Text);
+      break;
+    case TCell::AttributeName:
+    case TCell::AttributeValue:
+      TypeInto(Form.Attributes(),
+               Form.Attributes()->model()->index(c.Attribute, c.Cell == TCell::AttributeName ? 0 : 1),
+               c.Text);
+      break;
+    }
+    EXPECT_EQ(Form.DocumentText(), declaration + (c.Saved ? c.Saved : loaded));
+    EXPECT_EQ(Changes->count(), c.Saved ? 1 : 0);
+    EXPECT_EQ(ShownRowsAndAttributes(Form), c.Shown);
+    EXPECT_EQ(FDialogs.Errors.join('\n'), c.Refusal ? c.Refusal : "");
+    EXPECT_TRUE(FDialogs.TextAnswers.isEmpty());
+  }
 }
 
 // ---------------------------------------------------------------- in the editor window
