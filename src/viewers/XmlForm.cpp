@@ -344,6 +344,8 @@ void TXmlForm::SetReadOnly(bool readOnly) {
   UpdateCommands();
 }
 
+// Any change, by a command or an edit in place: the attribute list and the source
+// show the selected node anew, the chosen attribute row stays chosen.
 void TXmlForm::ModelChanged() {
   const int attribute = FSelectedAttribute;
   ShowSelected();
