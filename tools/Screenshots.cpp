@@ -313,12 +313,13 @@ void EditorShots(TMainForm &main) {
                 break;
               }
         }
-      if (auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("stXmlTree")))
+      if (auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("stXmlTree")))
         if (tab == QLatin1String("Xml")) {
           tree->expandAll();
-          if (tree->topLevelItemCount() > 0) {
-            QTreeWidgetItem *last = tree->topLevelItem(tree->topLevelItemCount() - 1);
-            tree->setCurrentItem(last->childCount() > 0 ? last->child(0) : last);
+          const QAbstractItemModel *rows = tree->model();
+          if (rows->rowCount() > 0) {
+            const QModelIndex last = rows->index(rows->rowCount() - 1, 0);
+            tree->setCurrentIndex(rows->rowCount(last) > 0 ? rows->index(0, 0, last) : last);
           }
         }
       Save(dialog, file);

@@ -1,6 +1,7 @@
 #include "viewers/DBXmlEdit.h"
 
 #include "dataaccess/FieldType.h"
+#include "uikit/GuardedSlot.h"
 #include "viewers/FieldLink.h"
 #include "viewers/ViewNotice.h"
 #include "viewers/XmlForm.h"
@@ -56,7 +57,8 @@ TDBXmlEdit::TDBXmlEdit(QWidget *parent) : QWidget(parent) {
   layout->addWidget(FNotice);
   FForm = new TXmlForm(this);
   layout->addWidget(FForm, 1);
-  connect(FForm, &TXmlForm::Changed, this, &TDBXmlEdit::NotifyChange);
+  // Writing the value into the field may fail (a lost connection, a read-only row).
+  GuardedConnect(FForm, &TXmlForm::Changed, this, &TDBXmlEdit::NotifyChange);
   UpdateReadOnly();
 }
 

@@ -1,59 +1,62 @@
 #pragma once
 
 #include "viewers/XmlAttributeOrder.h"
+#include "viewers/XmlTreeModel.h"
 
 #include <QDomDocument>
+#include <QPersistentModelIndex>
 #include <QWidget>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// An XML document as a tree of nodes (lazily filled), the selected element's
-// attributes and its source, with the element, attribute and document commands.
-// Every change ends with Changed(); selecting and browsing never do.
+// Shows an XML document held by a TXmlTreeModel: the tree of nodes (rows made on
+// expanding), the selected element's attributes and its source, with menus and
+// tool bars whose actions call the model's commands. Every change of the document
+// ends with Changed(); selecting and browsing never do. Edits the model refuses are
+// shown in an error box.
 class TXmlForm : public QWidget {
   Q_OBJECT
 public:
   explicit TXmlForm(QWidget *parent = nullptr);
   ~TXmlForm() override;
 
-  // Replaces the document with the parsed text and rebuilds the tree; on a parse
-  // error the document and tree are emptied and the source box shows
-  // "(" + error + ")". Answers whether it parsed.
+  TXmlTreeModel *Model() const { return FModel; }
+
+  // Replaces the document with the parsed text; on a parse error the document and
+  // tree are emptied and the source box shows "(" + error + ")". Answers whether it
+  // parsed.
   bool LoadXml(const QByteArray &bytes);
   bool LoadXml(const QString &text);
   // An empty document and tree.
   void Clear();
-  const QDomDocument &Document() const { return FDocument; }
+  const QDomDocument &Document() const { return FModel->Document(); }
   // The whole document in the output format.
-  QString DocumentText() const;
+  QString DocumentText() const { return FModel->DocumentText(); }
   // One node as the element source box shows it; with a limit, writing stops soon
   // after that many characters.
-  QString NodeText(const QDomNode &node, qsizetype limit = -1) const;
-  const TXmlAttributeOrder &AttributeOrder() const { return FOrder; }
-  QString LastError() const { return FError; }
+  QString NodeText(const QDomNode &node, qsizetype limit = -1) const { return FModel->NodeText(node, limit); }
+  const TXmlAttributeOrder &AttributeOrder() const { return FModel->AttributeOrder(); }
+  QString LastError() const { return FModel->LastError(); }
 
   // No command, in-place edit or source edit changes the document.
   void SetReadOnly(bool readOnly);
-  bool ReadOnly() const { return FReadOnly; }
+  bool ReadOnly() const { return FModel->ReadOnly(); }
 
-  // The tree: cleared, the document's top-level nodes, the attribute list refilled.
-  void RebuildTree();
-  QDomNode SelectedNode() const { return FSelected; }
+  QDomNode SelectedNode() const { return FModel->NodeOf(FCurrent); }
   // Expands the way to the node and selects it; false when the tree does not show it.
   bool SelectNode(const QDomNode &node);
-  void SelectItem(QTreeWidgetItem *item);
-  // The item showing the node, when it was created.
-  QTreeWidgetItem *ItemOf(const QDomNode &node) const;
-  QDomNode NodeOf(const QTreeWidgetItem *item) const;
-  // Creates the item's children now (as expanding it does).
-  void FillChildren(QTreeWidgetItem *item);
+  // Selects the row (nothing for an invalid index).
+  void SelectIndex(const QModelIndex &index);
+  // The row showing the node, when it was made.
+  QModelIndex IndexOf(const QDomNode &node) const { return FModel->IndexOf(node); }
 
-  // Element commands; each needs a selected element.
+  // Element commands; each needs a selected node.
   void DeleteElement();
   void InsertBefore();
   void InsertAfter();
@@ -61,33 +64,32 @@ public:
   void InsertComment();
   void MoveUp();
   void MoveDown();
-  // In-place edits of the tree ("Tag": column 0, "Value": column 1); false (and
-  // nothing changes) when the node cannot take the text.
-  bool EditNode(QTreeWidgetItem *item, int column, const QString &text);
 
   // Attribute list: a row index, -1 for none.
-  int AttributeRowCount() const;
+  int AttributeRowCount() const { return int(FRows.size()); }
   int SelectedAttribute() const { return FSelectedAttribute; }
   void SelectAttributeRow(int row);
   void AddAttribute();
   void DeleteAttribute();
   void MoveAttributeUp();
   void MoveAttributeDown();
+  // An in-place edit of the list (column 0 the name, 1 the value); false (and
+  // nothing changes) when the document cannot take the text.
   bool EditAttributeRow(int row, int column, const QString &text);
 
-  // Document commands.
+  // Document commands: ask for the text, then change the top level.
   void AddComment();
   void AddStylesheet();
 
-  // Options.
+  // Options (the checkable actions of the Options menu).
   void SetSingleElementsAsAttributes(bool on);
   void SetHideSingleElements(bool on);
   void SetReadableNames(bool on);
   void SetReadableOutput(bool on);
-  bool SingleElementsAsAttributes() const;
-  bool HideSingleElements() const;
-  bool ReadableNames() const;
-  bool ReadableOutput() const;
+  bool SingleElementsAsAttributes() const { return FModel->SingleElementsAsAttributes(); }
+  bool HideSingleElements() const { return FModel->HideSingleElements(); }
+  bool ReadableNames() const { return FModel->ReadableNames(); }
+  bool ReadableOutput() const { return FModel->ReadableOutput(); }
 
   // Text typed into the element source box: replaces the selected node when it is
   // one well-formed node of a kind that may stand there; else the reason is shown
@@ -95,59 +97,50 @@ public:
   bool ApplySource(const QString &text);
   QString SourceError() const;
 
-  QTreeWidget *Tree() const { return FTree; }
+  QTreeView *Tree() const { return FTree; }
   QTreeWidget *Attributes() const { return FAttributes; }
   QPlainTextEdit *Source() const { return FSource; }
 
 Q_SIGNALS:
-  // The document changed (NotifyChange).
+  // The document changed.
   void Changed();
 
 private:
-  struct TAttributeRow {
-    QString Attribute; // the attribute's name; empty for a single child element
-    QDomNode Child;
-  };
-
   template <class TSource> bool Load(const TSource &source);
-  void ReleaseNodes();
-  void BuildLayout();
+  void ReleaseRows();
   void BuildCommands();
-  QTreeWidgetItem *MakeItem(const QDomNode &node);
-  void ShowItemText(QTreeWidgetItem *item);
-  void ItemChanged(QTreeWidgetItem *item, int column);
-  void CurrentItemChanged(QTreeWidgetItem *current);
+  void BuildOptions();
+  void BuildLayout();
+  QWidget *BuildTreePane(QWidget *parent);
+  QWidget *BuildAttributePane(QWidget *parent);
+  QWidget *BuildSourcePane(QWidget *parent);
+  void CurrentChanged(const QModelIndex &current);
+  // The attribute list, source box and commands for the selected node.
+  void ShowSelected();
+  void ModelChanged();
   void AttributeItemChanged(QTreeWidgetItem *item, int column);
+  void AttributeCurrentChanged(QTreeWidgetItem *current);
   void FillAttributes();
   void FillSource();
   void SourceEdited();
   void ShowSourceError(const QString &text);
-  // Re-creates the parent's children (or the whole tree when it has no item) and
-  // selects node when given.
-  void RefreshAround(const QDomNode &parent, const QDomNode &select = QDomNode());
   bool HasSelection() const;
   bool CheckedElement() const;
-  void InsertElement(int where);
+  void InsertElement(TXmlTreeModel::TInsertPlace place);
   void MoveNode(bool up);
   void MoveAttribute(bool up);
   void UpdateCommands();
-  void NotifyChange();
-  QString ShownName(const QString &name) const;
-  bool RefuseValue(const QDomNode &node, const QString &value);
-  bool RefuseName(const QString &name);
 
-  QDomDocument FDocument;
-  TXmlAttributeOrder FOrder;
-  QDomNode FSelected;
+  TXmlTreeModel *FModel = nullptr;
+  QPersistentModelIndex FCurrent;
+  QList<TXmlAttributeRow> FRows;
   int FSelectedAttribute = -1;
-  int FOptionUpdate = 0;
-  bool FSourceByProgram = false;
+  int FSelecting = 0;
   int FFilling = 0;
-  bool FReadOnly = false;
-  QString FError;
-  QList<TAttributeRow> FRows;
+  bool FSourceByProgram = false;
+  bool FApplyingSource = false;
 
-  QTreeWidget *FTree = nullptr;
+  QTreeView *FTree = nullptr;
   QTreeWidget *FAttributes = nullptr;
   QPlainTextEdit *FSource = nullptr;
   QLabel *FSourceError = nullptr;
@@ -168,4 +161,5 @@ private:
   QAction *FHideSingle = nullptr;
   QAction *FReadableNames = nullptr;
   QAction *FReadableOutput = nullptr;
+  QMenu *FInsertMenu = nullptr;
 };

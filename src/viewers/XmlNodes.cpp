@@ -236,3 +236,13 @@ QString ValueProblem(const QDomNode &node, const QString &value) {
     return QStringLiteral("A processing instruction cannot hold \"?>\".");
   return QString();
 }
+
+QString ShownValue(const QString &value) {
+  QString shown = value.left(kShownValueChars);
+  for (QChar &c : shown)
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+      c = QLatin1Char(' ');
+  if (value.size() > kShownValueChars)
+    shown += QChar(0x2026);
+  return shown;
+}

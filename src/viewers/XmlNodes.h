@@ -47,6 +47,11 @@ QString NodeName(const QDomNode &node);
 // The node's value: a text-only element's text, a comment's or text's or
 // instruction's data, a document type's identifiers; empty for other elements.
 QString NodeValue(const QDomNode &node);
+// Longer values are shortened in the tree and the attribute list (the element
+// source shows them whole).
+constexpr int kShownValueChars = 256;
+// A value as the lists show it: on one line, shortened with an ellipsis.
+QString ShownValue(const QString &value);
 // Whether the node's name / value can be changed in place.
 bool CanRename(const QDomNode &node);
 bool CanSetValue(const QDomNode &node);

@@ -10,19 +10,6 @@
 #include <algorithm>
 
 namespace {
-// Longer values are shortened in the rows (the element source shows them whole).
-constexpr int kShownValueChars = 256;
-
-QString ShownValue(const QString &value) {
-  QString shown = value.left(kShownValueChars);
-  for (QChar &c : shown)
-    if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-      c = QLatin1Char(' ');
-  if (value.size() > kShownValueChars)
-    shown += QChar(0x2026);
-  return shown;
-}
-
 bool IsDeclaration(const QDomNode &node) { return XmlNodeKind(node) == xkDeclaration; }
 
 QString EscapedPseudoAttribute(const QString &value) {

@@ -23,11 +23,13 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
@@ -52,11 +54,16 @@ const char *const kCatalog = R"(<?xml version="1.0" encoding="UTF-8"?>
 </catalog>
 )";
 
-QStringList TopLevelTags(const QTreeWidget *tree) {
+QStringList TopLevelTags(const QTreeView *tree) {
   QStringList tags;
-  for (int i = 0; i < tree->topLevelItemCount(); ++i)
-    tags << tree->topLevelItem(i)->text(0);
+  for (int i = 0; i < tree->model()->rowCount(); ++i)
+    tags << tree->model()->index(i, 0).data().toString();
   return tags;
+}
+
+// The text a cell of the tree shows.
+QString Shown(const QModelIndex &row, int column = 0) {
+  return row.siblingAtColumn(column).data().toString();
 }
 
 QDomNode Child(const QDomNode &parent, const QString &name, int nth = 0) {
@@ -139,30 +146,31 @@ TEST(XmlNodesTest, ReadableNamesLowerAsciiAndRaiseTheFirstLetter) {
 
 TEST_F(XmlFormTest, TreeShowsEveryTopLevelNodeAndFillsChildrenWhenExpanded) {
   Load(QString::fromUtf8(kCatalog));
-  QTreeWidget *tree = Form.Tree();
+  QTreeView *tree = Form.Tree();
+  QAbstractItemModel *rows = tree->model();
   EXPECT_EQ(tree->objectName(), "stXmlTree");
   EXPECT_EQ(TopLevelTags(tree), QStringList({"Xml", "Xml-stylesheet", "#comment", "Catalog"}));
-  EXPECT_EQ(tree->topLevelItem(1)->text(1), R"(type="text/xsl" href="catalog.xsl")");
-  EXPECT_EQ(tree->topLevelItem(2)->text(1), " Demo catalog ");
-  QTreeWidgetItem *catalog = tree->topLevelItem(3);
+  EXPECT_EQ(Shown(rows->index(1, 0), 1), R"(type="text/xsl" href="catalog.xsl")");
+  EXPECT_EQ(Shown(rows->index(2, 0), 1), " Demo catalog ");
+  const QModelIndex catalog = rows->index(3, 0);
   // Children are made on expanding only.
-  EXPECT_EQ(catalog->childCount(), 0);
-  EXPECT_EQ(catalog->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-  catalog->setExpanded(true);
-  ASSERT_EQ(catalog->childCount(), 2);
-  QTreeWidgetItem *book = catalog->child(0);
-  book->setExpanded(true);
-  ASSERT_EQ(book->childCount(), 4);
-  EXPECT_EQ(book->child(0)->text(0), "Dc:creator");
-  EXPECT_EQ(book->child(0)->text(1), "Grüße, Jürgen");
-  EXPECT_EQ(book->child(1)->text(1), "Ähnlichkeit & Maß");
+  EXPECT_EQ(rows->rowCount(catalog), 0);
+  EXPECT_TRUE(rows->hasChildren(catalog));
+  tree->expand(catalog);
+  ASSERT_EQ(rows->rowCount(catalog), 2);
+  const QModelIndex book = rows->index(0, 0, catalog);
+  tree->expand(book);
+  ASSERT_EQ(rows->rowCount(book), 4);
+  EXPECT_EQ(Shown(rows->index(0, 0, book)), "Dc:creator");
+  EXPECT_EQ(Shown(rows->index(0, 0, book), 1), "Grüße, Jürgen");
+  EXPECT_EQ(Shown(rows->index(1, 0, book), 1), "Ähnlichkeit & Maß");
   // A leaf with text shows no expand mark; CDATA is a child of its own.
-  EXPECT_NE(book->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-  QTreeWidgetItem *description = book->child(3);
-  description->setExpanded(true);
-  ASSERT_EQ(description->childCount(), 1);
-  EXPECT_EQ(description->child(0)->text(0), "#cdata-section");
-  EXPECT_EQ(description->child(0)->text(1), "Uses <b>tags</b> & more");
+  EXPECT_FALSE(rows->hasChildren(rows->index(1, 0, book)));
+  const QModelIndex description = rows->index(3, 0, book);
+  tree->expand(description);
+  ASSERT_EQ(rows->rowCount(description), 1);
+  EXPECT_EQ(Shown(rows->index(0, 0, description)), "#cdata-section");
+  EXPECT_EQ(Shown(rows->index(0, 0, description), 1), "Uses <b>tags</b> & more");
 
   // Without readable names the stored names show.
   Form.SetReadableNames(false);
@@ -257,26 +265,27 @@ TEST_F(XmlFormTest, ElementCommandsChangeTheDocumentAroundTheSelection) {
   Select(Child(Root(), "a"));
   Form.InsertAfter();
   EXPECT_EQ(Form.SelectedNode().nodeName(), "element");
-  QTreeWidgetItem *rootItem = Form.ItemOf(Root());
-  ASSERT_EQ(rootItem->childCount(), 3);
-  EXPECT_EQ(rootItem->child(1)->text(0), "Element");
-  // Items of nodes that stay are kept as they were, expanded or not.
+  QAbstractItemModel *rows = Form.Tree()->model();
+  QModelIndex rootRow = Form.IndexOf(Root());
+  ASSERT_EQ(rows->rowCount(rootRow), 3);
+  EXPECT_EQ(Shown(rows->index(1, 0, rootRow)), "Element");
+  // Rows of nodes that stay are kept as they were, expanded or not.
   Load("<r><a><x/></a><b/></r>");
-  rootItem = Form.Tree()->topLevelItem(0);
-  rootItem->setExpanded(true);
-  QTreeWidgetItem *a = rootItem->child(0);
-  a->setExpanded(true);
+  rootRow = rows->index(0, 0);
+  Form.Tree()->expand(rootRow);
+  const QPersistentModelIndex a = rows->index(0, 0, rootRow);
+  Form.Tree()->expand(a);
   Select(Child(Root(), "b"));
   Form.MoveUp();
   EXPECT_EQ(Form.DocumentText(), "<r><b/><a><x/></a></r>");
-  EXPECT_EQ(rootItem->child(1), a);
-  EXPECT_TRUE(a->isExpanded());
-  EXPECT_EQ(a->child(0)->text(0), "X");
+  EXPECT_EQ(rows->index(1, 0, rootRow), QModelIndex(a));
+  EXPECT_TRUE(Form.Tree()->isExpanded(a));
+  EXPECT_EQ(Shown(rows->index(0, 0, a)), "X");
   // Deleting leaves nothing selected.
   Form.DeleteElement();
   EXPECT_TRUE(Form.SelectedNode().isNull());
-  ASSERT_EQ(rootItem->childCount(), 1);
-  EXPECT_EQ(rootItem->child(0), a);
+  ASSERT_EQ(rows->rowCount(rootRow), 1);
+  EXPECT_EQ(rows->index(0, 0, rootRow), QModelIndex(a));
 }
 
 TEST_F(XmlFormTest, RootCannotBeDeletedNorGetASiblingAndTheDeclarationStaysFirst) {
@@ -302,22 +311,23 @@ TEST_F(XmlFormTest, RootCannotBeDeletedNorGetASiblingAndTheDeclarationStaysFirst
 
 TEST_F(XmlFormTest, HiddenSingleElementsLeaveNoExpandMarkAndShowAsAttributes) {
   Load("<r><book><t>x</t><p/></book><shelf><item a=\"1\"/></shelf><!--c--></r>");
-  QTreeWidgetItem *root = Form.Tree()->topLevelItem(0);
-  root->setExpanded(true);
-  ASSERT_EQ(root->childCount(), 3);
-  EXPECT_EQ(root->child(0)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  QAbstractItemModel *rows = Form.Tree()->model();
+  QModelIndex root = rows->index(0, 0);
+  Form.Tree()->expand(root);
+  ASSERT_EQ(rows->rowCount(root), 3);
+  EXPECT_TRUE(rows->hasChildren(rows->index(0, 0, root)));
 
   Form.SetHideSingleElements(true);
-  root = Form.Tree()->topLevelItem(0);
-  root->setExpanded(true);
-  ASSERT_EQ(root->childCount(), 3);
-  QTreeWidgetItem *book = root->child(0);
-  EXPECT_NE(book->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-  book->setExpanded(true);
-  EXPECT_EQ(book->childCount(), 0);
+  root = rows->index(0, 0);
+  Form.Tree()->expand(root);
+  ASSERT_EQ(rows->rowCount(root), 3);
+  const QModelIndex book = rows->index(0, 0, root);
+  EXPECT_FALSE(rows->hasChildren(book));
+  Form.Tree()->expand(book);
+  EXPECT_EQ(rows->rowCount(book), 0);
   // An element with an attribute is not single; comments stay.
-  EXPECT_EQ(root->child(1)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-  EXPECT_EQ(root->child(2)->text(0), "#comment");
+  EXPECT_TRUE(rows->hasChildren(rows->index(1, 0, root)));
+  EXPECT_EQ(Shown(rows->index(2, 0, root)), "#comment");
 
   Select(Child(Root(), "book"));
   EXPECT_EQ(Form.AttributeRowCount(), 0);
@@ -377,27 +387,29 @@ TEST_F(XmlFormTest, AttributeListAddsEditsMovesAndDeletes) {
 
 TEST_F(XmlFormTest, TreeCellsEditInPlaceAndDeleteKeyDeletes) {
   Load("<doc><item>old</item><!--note--><other/></doc>");
-  QTreeWidgetItem *root = Form.Tree()->topLevelItem(0);
-  root->setExpanded(true);
-  QTreeWidgetItem *item = root->child(0);
-  Form.SelectItem(item);
+  QAbstractItemModel *rows = Form.Tree()->model();
+  const QModelIndex root = rows->index(0, 0);
+  Form.Tree()->expand(root);
+  const QModelIndex item = rows->index(0, 0, root);
+  const QModelIndex comment = rows->index(1, 0, root);
+  Form.SelectIndex(item);
   // The editor starts on the stored name, not the readable one.
-  EXPECT_EQ(item->data(0, Qt::UserRole + 1).toString(), "item");
-  item->setText(0, "entry");
-  item->setText(1, "new & shiny");
-  root->child(1)->setText(1, " changed ");
+  EXPECT_EQ(item.data(Qt::UserRole + 1).toString(), "item");
+  rows->setData(item, "entry");
+  rows->setData(item.siblingAtColumn(1), "new & shiny");
+  rows->setData(comment.siblingAtColumn(1), " changed ");
   EXPECT_EQ(Form.DocumentText(), "<doc><entry>new &amp; shiny</entry><!-- changed --><other/></doc>");
-  EXPECT_EQ(item->text(0), "Entry");
+  EXPECT_EQ(Shown(item), "Entry");
   EXPECT_EQ(Form.Source()->toPlainText(), "<entry>new &amp; shiny</entry>");
   EXPECT_EQ(Changes->count(), 3);
   // Refused edits put the cell back.
-  item->setText(0, "no good");
-  EXPECT_EQ(item->text(0), "Entry");
-  root->child(1)->setText(1, "a--b");
-  EXPECT_EQ(root->child(1)->text(1), " changed ");
+  rows->setData(item, "no good");
+  EXPECT_EQ(Shown(item), "Entry");
+  rows->setData(comment.siblingAtColumn(1), "a--b");
+  EXPECT_EQ(Shown(comment, 1), " changed ");
   EXPECT_EQ(Changes->count(), 3);
 
-  Form.SelectItem(root->child(2));
+  Form.SelectIndex(rows->index(2, 0, root));
   Form.Tree()->setFocus();
   QTest::keyClick(Form.Tree(), Qt::Key_Delete);
   EXPECT_EQ(Form.DocumentText(), "<doc><entry>new &amp; shiny</entry><!-- changed --></doc>");
@@ -450,7 +462,7 @@ TEST_F(XmlFormTest, TypedSourceReplacesTheElementOnlyWhenItParses) {
   EXPECT_TRUE(Form.DocumentText().contains(QString::fromUtf8(
       "<dc:creator>Grüße, Jürgen</dc:creator><name lang=\"fr\">Pluie de minuit – été</name><price")));
   EXPECT_EQ(Form.SelectedNode().nodeName(), "name");
-  EXPECT_EQ(Form.ItemOf(Form.SelectedNode())->text(0), "Name");
+  EXPECT_EQ(Shown(Form.IndexOf(Form.SelectedNode())), "Name");
   EXPECT_EQ(Changes->count(), 1);
   // The box keeps what was typed.
   EXPECT_EQ(Form.Source()->toPlainText(),
@@ -475,7 +487,146 @@ TEST_F(XmlFormTest, TextThatDoesNotParseShowsTheErrorInTheSourceBox) {
   EXPECT_TRUE(Form.Source()->toPlainText().startsWith("(")) << Form.Source()->toPlainText().toStdString();
   EXPECT_TRUE(Form.Source()->toPlainText().contains("line 1, column"));
   EXPECT_TRUE(Form.Source()->toPlainText().endsWith(")"));
-  EXPECT_EQ(Form.Tree()->topLevelItemCount(), 0);
+  EXPECT_EQ(Form.Tree()->model()->rowCount(), 0);
+}
+
+namespace {
+// Where a row of the action table types its text in place, when it edits a cell
+// instead of triggering an action.
+enum class TCell { None, Tag, Value, AttributeName, AttributeValue };
+
+struct TActionCase {
+  const char *Action;   // the objectName of the QAction triggered, or what the edit does
+  const char *Selected; // the child of the root selected first; "" the root itself
+  int Attribute;        // the attribute row selected then; -1 none
+  TCell Cell;           // the cell typed into, TCell::None for an action
+  const char *Text;     // typed into the cell, or answered to the action's prompt
+  const char *Saved;    // the document after the declaration; nullptr: unchanged, no change reported
+  const char *Shown;    // the rows under the root, then "|" and the attribute list
+  const char *Refusal;  // the error shown; nullptr: none
+};
+
+// Types text into a cell of the view through its in-place editor and commits it
+// (the delegate commits once the key event is handled).
+void TypeInto(QAbstractItemView *view, const QModelIndex &cell, const QString &text) {
+  const QPersistentModelIndex kept(cell);
+  view->setCurrentIndex(cell);
+  view->edit(cell);
+  auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !kept.isValid() || !view->indexWidget(kept); }));
+}
+
+// The rows the tree shows under the root, and the attribute list's names.
+QString ShownRowsAndAttributes(TXmlForm &form) {
+  QAbstractItemModel *rows = form.Tree()->model();
+  const QModelIndex root = rows->index(rows->rowCount() - 1, 0);
+  form.Tree()->expand(root);
+  QStringList shown;
+  for (int i = 0; i < rows->rowCount(root); ++i)
+    shown << Shown(rows->index(i, 0, root));
+  shown << "|";
+  for (int i = 0; i < form.Attributes()->topLevelItemCount(); ++i)
+    shown << form.Attributes()->topLevelItem(i)->text(0);
+  return shown.join(' ');
+}
+} // namespace
+
+TEST_F(XmlFormTest, EveryActionChangesTheSavedDocumentAsItSays) {
+  const QString declaration = "<?xml version='1.0'?>";
+  const char *const loaded = R"(<r><a/><b x="1" y="2">t</b><c>u</c></r>)";
+  const TActionCase cases[] = {
+      {"actMoveUp", "b", -1, TCell::None, nullptr, R"(<r><b x="1" y="2">t</b><a/><c>u</c></r>)",
+       "B A C | X Y", nullptr},
+      {"actMoveDown", "b", -1, TCell::None, nullptr, R"(<r><a/><c>u</c><b x="1" y="2">t</b></r>)",
+       "A C B | X Y", nullptr},
+      {"actMoveUp", "a", -1, TCell::None, nullptr, nullptr, "A B C |", nullptr},
+      {"actMoveDown", "c", -1, TCell::None, nullptr, nullptr, "A B C |", nullptr},
+      {"actBeforeNode", "b", -1, TCell::None, nullptr, R"(<r><a/><element/><b x="1" y="2">t</b><c>u</c></r>)",
+       "A Element B C |", nullptr},
+      {"actAfterNode", "b", -1, TCell::None, nullptr, R"(<r><a/><b x="1" y="2">t</b><element/><c>u</c></r>)",
+       "A B Element C |", nullptr},
+      {"actAsSubNode", "b", -1, TCell::None, nullptr, R"(<r><a/><b x="1" y="2"><element/>t</b><c>u</c></r>)",
+       "A B C |", nullptr},
+      {"actInsertComment", "b", -1, TCell::None, nullptr,
+       R"(<r><a/><!--comment--><b x="1" y="2">t</b><c>u</c></r>)", "A #comment B C |", nullptr},
+      {"actDeleteElement", "b", -1, TCell::None, nullptr, R"(<r><a/><c>u</c></r>)", "A C |", nullptr},
+      {"actDeleteElement", "", -1, TCell::None, nullptr, nullptr, "A B C |", nullptr},
+      {"actAddAttribute", "b", -1, TCell::None, nullptr,
+       R"(<r><a/><b x="1" y="2" attribute="">t</b><c>u</c></r>)", "A B C | X Y Attribute", nullptr},
+      {"actDeleteAttribute", "b", 0, TCell::None, nullptr, R"(<r><a/><b y="2">t</b><c>u</c></r>)",
+       "A B C | Y", nullptr},
+      {"actAttributeUp", "b", 1, TCell::None, nullptr, R"(<r><a/><b y="2" x="1">t</b><c>u</c></r>)",
+       "A B C | Y X", nullptr},
+      {"actAttributeDown", "b", 0, TCell::None, nullptr, R"(<r><a/><b y="2" x="1">t</b><c>u</c></r>)",
+       "A B C | Y X", nullptr},
+      {"actAttributeUp", "b", 0, TCell::None, nullptr, nullptr, "A B C | X Y", nullptr},
+      {"actAddComment", "", -1, TCell::None, "note", R"(<!--note--><r><a/><b x="1" y="2">t</b><c>u</c></r>)",
+       "A B C |", nullptr},
+      {"actAddStylesheet", "", -1, TCell::None, "s.xsl",
+       R"(<?xml-stylesheet type="text/xsl" href="s.xsl"?><r><a/><b x="1" y="2">t</b><c>u</c></r>)", "A B C |",
+       nullptr},
+      {"actSingleAsAttributes", "", -1, TCell::None, nullptr, nullptr, "A B C | A C", nullptr},
+      {"actHideSingle", "", -1, TCell::None, nullptr, nullptr, "B |", nullptr},
+      {"actReadableNames", "b", -1, TCell::None, nullptr, nullptr, "a b c | x y", nullptr},
+      {"actReadableOutput", "", -1, TCell::None, nullptr,
+       "\r\n<r>\r\n  <a/>\r\n  <b x=\"1\" y=\"2\">t</b>\r\n  <c>u</c>\r\n</r>\r\n", "A B C |", nullptr},
+      {"rename in the tree", "b", -1, TCell::Tag, "bb", R"(<r><a/><bb x="1" y="2">t</bb><c>u</c></r>)",
+       "A Bb C | X Y", nullptr},
+      {"value in the tree", "c", -1, TCell::Value, "v", R"(<r><a/><b x="1" y="2">t</b><c>v</c></r>)",
+       "A B C |", nullptr},
+      {"name in the list", "b", 0, TCell::AttributeName, "z", R"(<r><a/><b z="1" y="2">t</b><c>u</c></r>)",
+       "A B C | Z Y", nullptr},
+      {"value in the list", "b", 1, TCell::AttributeValue, "9", R"(<r><a/><b x="1" y="9">t</b><c>u</c></r>)",
+       "A B C | X Y", nullptr},
+      {"bad name in the tree", "b", -1, TCell::Tag, "no good", nullptr, "A B C | X Y",
+       "\"no good\" is not a valid XML name."},
+  };
+  for (const TActionCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Action) + " on <" + c.Selected + ">");
+    FDialogs.Errors.clear();
+    FDialogs.TextAnswers.clear();
+    // Each row starts from the options a new view has.
+    Form.SetSingleElementsAsAttributes(false);
+    Form.SetHideSingleElements(false);
+    Form.SetReadableNames(true);
+    Form.SetReadableOutput(false);
+    Load(declaration + loaded);
+    const QDomNode selected = *c.Selected ? Child(Root(), c.Selected) : QDomNode(Root());
+    Select(selected);
+    if (c.Attribute >= 0)
+      Form.SelectAttributeRow(c.Attribute);
+    const QModelIndex row = Form.IndexOf(selected);
+    switch (c.Cell) {
+    case TCell::None: {
+      if (c.Text)
+        FDialogs.TextAnswers << c.Text;
+      auto *action = Form.findChild<QAction *>(c.Action);
+      ASSERT_NE(action, nullptr);
+      EXPECT_TRUE(action->isEnabled());
+      action->trigger();
+      break;
+    }
+    case TCell::Tag:
+    case TCell::Value:
+      TypeInto(Form.Tree(), row.siblingAtColumn(c.Cell == TCell::Tag ? 0 : 1), c.Text);
+      break;
+    case TCell::AttributeName:
+    case TCell::AttributeValue:
+      TypeInto(Form.Attributes(),
+               Form.Attributes()->model()->index(c.Attribute, c.Cell == TCell::AttributeName ? 0 : 1),
+               c.Text);
+      break;
+    }
+    EXPECT_EQ(Form.DocumentText(), declaration + (c.Saved ? c.Saved : loaded));
+    EXPECT_EQ(Changes->count(), c.Saved ? 1 : 0);
+    EXPECT_EQ(ShownRowsAndAttributes(Form), c.Shown);
+    EXPECT_EQ(FDialogs.Errors.join('\n'), c.Refusal ? c.Refusal : "");
+    EXPECT_TRUE(FDialogs.TextAnswers.isEmpty());
+  }
 }
 
 // ---------------------------------------------------------------- in the editor window
@@ -597,7 +748,7 @@ TEST_P(XmlViewDbTest, BrowsingAloneAsksNothingAndNoKeepsTheValue) {
   Open(QStringLiteral("txt"));
   Edit([](TXmlForm *form) {
     form->Tree()->setFocus();
-    form->SelectItem(form->Tree()->topLevelItem(0));
+    form->SelectIndex(form->Tree()->model()->index(0, 0));
     for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right,
                               Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left})
       QTest::keyClick(form->Tree(), key);
@@ -627,7 +778,7 @@ TEST_P(XmlViewDbTest, BadEmptyAndNullValuesLeaveTheTreeAndWriteNothing) {
     EXPECT_EQ(Rows->RecNo(), 2);
     form = ShowXml();
     EXPECT_TRUE(form->Source()->toPlainText().startsWith("(")) << form->Source()->toPlainText().toStdString();
-    EXPECT_EQ(form->Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(form->Tree()->model()->rowCount(), 0);
     EXPECT_TRUE(form->ReadOnly());
     // Back to the catalog, then on to the empty value: the tree stays, read-only.
     window->Prior();
@@ -682,7 +833,7 @@ TEST_P(XmlViewDbTest, ValueAboveTheTreeLimitShowsANoticeQuickly) {
     EXPECT_TRUE(notice->isVisibleTo(XmlView()));
     EXPECT_TRUE(notice->text().contains("not shown as a tree"));
     EXPECT_TRUE(form->ReadOnly());
-    EXPECT_EQ(form->Tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(form->Tree()->model()->rowCount(), 0);
   });
   EXPECT_TRUE(FDialogs.Questions.isEmpty());
 }
