@@ -1,6 +1,7 @@
 #include "ui/GridButtonDelegate.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -42,4 +43,15 @@ bool TGridButtonDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     }
   }
   return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget *TGridButtonDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                           const QModelIndex &index) const {
+  QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+    const QPersistentModelIndex cell(index);
+    auto *self = const_cast<TGridButtonDelegate *>(this);
+    connect(line, &QLineEdit::textEdited, self, [self, cell] { Q_EMIT self->EditorTextEdited(cell); });
+  }
+  return editor;
 }

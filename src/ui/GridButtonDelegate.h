@@ -18,9 +18,13 @@ public:
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
   bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                        const QModelIndex &index) const override;
 
 Q_SIGNALS:
   void ButtonClicked(const QModelIndex &index);
+  // The user changed the text of an in-place editor (each keystroke).
+  void EditorTextEdited(const QModelIndex &index);
 
 private:
   TIsButtonColumn FIsButtonColumn;

@@ -212,10 +212,17 @@ void TMainForm::BuildMenus() {
 
   FWindowMenu = menuBar()->addMenu(QStringLiteral("Window"));
   FWindowMenu->setObjectName(QStringLiteral("mniWindow"));
-  const QList<std::pair<QString, std::function<void()>>> windowCommands = {
-      {QStringLiteral("C&lose"), [this] { FWorkspace->closeActiveSubWindow(); }},
-      {QStringLiteral("&Cascade"), [this] { FWorkspace->cascadeSubWindows(); }},
-      {QStringLiteral("Tile &Horizontally"),
+  struct TWindowCommand {
+    QString Caption;
+    QString Name;
+    std::function<void()> Command;
+  };
+  const QList<TWindowCommand> windowCommands = {
+      {QStringLiteral("C&lose"), QStringLiteral("mniWindowClose"),
+       [this] { FWorkspace->closeActiveSubWindow(); }},
+      {QStringLiteral("&Cascade"), QStringLiteral("mniWindowCascade"),
+       [this] { FWorkspace->cascadeSubWindows(); }},
+      {QStringLiteral("Tile &Horizontally"), QStringLiteral("mniWindowTileHorizontally"),
        [this] {
          const QList<QMdiSubWindow *> windows = FWorkspace->subWindowList();
          const int height = windows.isEmpty() ? 0 : FWorkspace->viewport()->height() / int(windows.size());
@@ -224,7 +231,7 @@ void TMainForm::BuildMenus() {
            windows[i]->setGeometry(0, i * height, FWorkspace->viewport()->width(), height);
          }
        }},
-      {QStringLiteral("&Tile Vertically"),
+      {QStringLiteral("&Tile Vertically"), QStringLiteral("mniWindowTileVertically"),
        [this] {
          const QList<QMdiSubWindow *> windows = FWorkspace->subWindowList();
          const int width = windows.isEmpty() ? 0 : FWorkspace->viewport()->width() / int(windows.size());
@@ -233,16 +240,23 @@ void TMainForm::BuildMenus() {
            windows[i]->setGeometry(i * width, 0, width, FWorkspace->viewport()->height());
          }
        }},
-      {QStringLiteral("&Minimize All"),
+      {QStringLiteral("&Minimize All"), QStringLiteral("mniWindowMinimizeAll"),
        [this] {
-         for (QMdiSubWindow *window : FWorkspace->subWindowList())
+         // A minimised child makes the next one active, which is maximised while a
+         // maximised child was active: none stays maximised first.
+         const QList<QMdiSubWindow *> windows = FWorkspace->subWindowList();
+         for (QMdiSubWindow *window : windows)
+           window->showNormal();
+         for (QMdiSubWindow *window : windows)
            window->showMinimized();
        }},
-      {QStringLiteral("&Arrange"), [this] { FWorkspace->tileSubWindows(); }},
+      {QStringLiteral("&Arrange"), QStringLiteral("mniWindowArrange"),
+       [this] { FWorkspace->tileSubWindows(); }},
   };
-  for (const auto &[caption, command] : windowCommands) {
-    QAction *windowAction = FWindowMenu->addAction(caption);
-    connect(windowAction, &QAction::triggered, this, command);
+  for (const TWindowCommand &command : windowCommands) {
+    QAction *windowAction = FWindowMenu->addAction(command.Caption);
+    windowAction->setObjectName(command.Name);
+    connect(windowAction, &QAction::triggered, this, command.Command);
     FWindowActions.append(windowAction);
   }
   connect(FWindowMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateWindowMenu);

@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFontDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -170,6 +169,7 @@ void TSqlForm::BuildLayout() {
   FGrid->setItemDelegate(FDelegate);
   GuardedConnect(FDelegate, &TGridButtonDelegate::ButtonClicked, this,
                  [this](const QModelIndex &index) { EditCell(index.row(), index.column()); });
+  GuardedConnect(FDelegate, &TGridButtonDelegate::EditorTextEdited, this, &TSqlForm::CellTyped);
   GuardedConnect(FGrid, &QTableView::clicked, this, &TSqlForm::CellClicked);
   GuardedConnect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                  [this](const QModelIndex &current, const QModelIndex &) { GridRowChanged(current.row()); });
@@ -459,7 +459,22 @@ void TSqlForm::PostRow() {
 }
 
 void TSqlForm::CancelRow() {
+  // A cell still being typed in is closed without handing its text to the row.
+  QWidget *focus = QApplication::focusWidget();
+  if (focus && focus != FGrid && FGrid->isAncestorOf(focus))
+    Q_EMIT FDelegate->closeEditor(focus, QAbstractItemDelegate::RevertModelCache);
   RowCommand([this] { FRows.Cancel(); });
+}
+
+void TSqlForm::CellTyped(const QModelIndex &index) {
+  // Typing in a cell starts the row's edit, as the navigator shows.
+  if (!index.isValid() || !FRows.Active() || FRows.State() != rsBrowse || !FRows.CanModify())
+    return;
+  RowCommand([this, &index] {
+    if (FRows.CurrentRow() != index.row())
+      FRows.MoveTo(index.row());
+    FRows.Edit();
+  });
 }
 
 void TSqlForm::RefreshRows() {
@@ -613,10 +628,10 @@ void TSqlForm::SaveSqlFile() {
 void TSqlForm::ClearText() { FEditor->clear(); }
 
 void TSqlForm::ChooseGridFont() {
-  bool ok = false;
-  const QFont font = QFontDialog::getFont(&ok, FGrid->font(), this, QStringLiteral("Font"));
-  if (ok) {
-    FGrid->setFont(font);
-    FGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
-  }
+  // Asked through the window's services, like its other questions.
+  QFont font = FGrid->font();
+  if (!FServices.Dialogs().GetFont(this, font))
+    return;
+  FGrid->setFont(font);
+  FGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
 }

@@ -100,6 +100,7 @@ private:
   void GridRowChanged(int row);
   void RowSetRowChanged(int row);
   void CellClicked(const QModelIndex &index);
+  void CellTyped(const QModelIndex &index);
   TDBDictionary *Dictionary() const;
   bool IsButtonColumn(int column) const;
 
