@@ -4,10 +4,10 @@
 // writing them again gives the same text.
 #include "FuzzSupport.h"
 #include "viewers/XmlForm.h"
+#include "viewers/XmlTreeModel.h"
 
 #include <QApplication>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 
 namespace {
 // Enough to walk every node of a document of the fuzzer's sizes.
@@ -27,13 +27,24 @@ TXmlForm &Form() {
   return form;
 }
 
+// Walks the tree depth first, fetching each row's children as a view's expanding
+// does, and selects every row on the way.
 void ExpandAll(TXmlForm &form) {
+  TXmlTreeModel &model = *form.Model();
+  QList<QModelIndex> pending{QModelIndex()};
   int count = 0;
-  for (QTreeWidgetItemIterator it(form.Tree()); *it && count < kMaxItems; ++it, ++count) {
-    form.FillChildren(*it);
-    (*it)->setExpanded(true);
-    form.SelectItem(*it);
-    form.SelectAttributeRow(0);
+  while (!pending.isEmpty() && count < kMaxItems) {
+    const QModelIndex parent = pending.takeLast();
+    if (model.canFetchMore(parent))
+      model.fetchMore(parent);
+    if (parent.isValid()) {
+      form.Tree()->setExpanded(parent, true);
+      form.SelectIndex(parent);
+      form.SelectAttributeRow(0);
+      ++count;
+    }
+    for (int row = model.rowCount(parent) - 1; row >= 0; --row)
+      pending << model.index(row, 0, parent);
   }
 }
 
@@ -53,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   form.SetSingleElementsAsAttributes(false);
   const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
   if (!form.LoadXml(bytes)) {
-    FUZZ_CHECK(form.Tree()->topLevelItemCount() == 0, "a document that does not parse shows no tree");
+    FUZZ_CHECK(form.Model()->rowCount() == 0, "a document that does not parse shows no tree");
     return 0;
   }
   ExpandAll(form);
