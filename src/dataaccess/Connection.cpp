@@ -69,6 +69,9 @@ void TUniConnection::Connect() {
     QString message = Odbc::Diagnostics(SQL_HANDLE_DBC, rawDbc, &state, &native);
     if (message.isEmpty())
       message = QStringLiteral("Can not connect to the database.");
+    const QString hint = Provider().ConnectFailureHint(*this, state);
+    if (!hint.isEmpty())
+      message += QLatin1Char('\n') + hint;
     RaiseWithLinkDiagnosis(EDatabaseError(message, state, native));
   }
   FEnv = std::move(env);

@@ -146,6 +146,23 @@ QString OdbcConnectValue(const QString &value) {
   return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 
+QString TDB2UniProvider::ConnectFailureHint(const TUniConnection &connection, const QString &sqlState) const {
+  // A failed connect that only the driver manager answered, with its general
+  // warning: the driver library was not loaded.
+  if (sqlState == QLatin1String("01000"))
+    return QStringLiteral(
+               "The DB2 driver could not be loaded. Unpack IBM's Data Server Driver for ODBC and CLI and "
+               "point "
+               "\"Configure DB2 CLI Driver\" at its folder (the one holding lib/libdb2o.so), or register the "
+               "driver with unixODBC in /etc/odbcinst.ini under the name \"") +
+           DriverName() + QStringLiteral("\".");
+  if (sqlState == QLatin1String("IM002"))
+    return QStringLiteral("No ODBC data source is named \"") + connection.Database +
+           QStringLiteral("\": describe it in ~/.odbc.ini or /etc/odbc.ini, or log on with the protocol "
+                          "TCPIP and the database's host and port.");
+  return QString();
+}
+
 QString TDB2UniProvider::DriverName() {
   const QString folder =
       RegReadString(QStringLiteral("Software\\Tallowmark\\DB2List"), QStringLiteral("CLIDriverFolder"))

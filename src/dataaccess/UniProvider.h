@@ -50,6 +50,12 @@ public:
   // Run before a logon connects: raises, with the reason, when connecting would
   // make something the user did not ask for.
   virtual void CheckBeforeLogon(const TUniConnection &) const {}
+  // What the user can do about a connect that failed with this SQLSTATE; empty when
+  // the driver's own text says it all.
+  virtual QString ConnectFailureHint(const TUniConnection &, const QString &sqlState) const {
+    Q_UNUSED(sqlState);
+    return QString();
+  }
 };
 
 // The ODBC type codes to field types, DB2 CLI's own LOB, GRAPHIC and XML codes
@@ -70,6 +76,8 @@ public:
   TFieldType MapFieldType(const TColumnDescription &column) const override;
   // The identity value of the latest single-row insert.
   QString InsertedRowCondition(const QString &keyColumn) const override;
+  // The driver manager could not load the DB2 driver, or knows no such data source.
+  QString ConnectFailureHint(const TUniConnection &connection, const QString &sqlState) const override;
   // The driver the TCPIP string names: <CLIDriverFolder>/lib/libdb2o.so when that
   // folder is stored and holds the library, else the registered DB2 driver.
   static QString DriverName();

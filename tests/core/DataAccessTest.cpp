@@ -197,6 +197,38 @@ TEST_P(DataAccess, OneStatementRunPerRowStoresEachRowsValuesAndSurvivesFailedRow
   }
 }
 
+TEST(UniConnection, ADB2DriverOrDataSourceThatIsNotThereIsExplained) {
+  TTempHome home;
+  struct Case {
+    QString Protocol;
+    QString Database;
+    QString Hint;
+  };
+  const Case cases[] = {
+      // No CLI driver folder and no driver registered under the expected name.
+      {QStringLiteral("TCPIP"), QStringLiteral("SAMPLE"),
+       QStringLiteral(
+           "register the driver with unixODBC in /etc/odbcinst.ini under the name \"IBM DB2 ODBC DRIVER\"")},
+      {QStringLiteral("Standard"), QStringLiteral("NO_SUCH_DSN"),
+       QStringLiteral("No ODBC data source is named \"NO_SUCH_DSN\"")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Protocol.toStdString());
+    TUniConnection connection;
+    connection.ProviderName = QStringLiteral("DB2");
+    connection.SpecificOptions.insert(QStringLiteral("Protocol"), c.Protocol);
+    connection.Server = QStringLiteral("127.0.0.1");
+    connection.Port = 50000;
+    connection.Database = c.Database;
+    try {
+      connection.Connect();
+      ADD_FAILURE() << "connected";
+    } catch (const EDatabaseError &e) {
+      EXPECT_TRUE(e.Message().contains(c.Hint)) << e.Message().toStdString();
+    }
+  }
+}
+
 TEST(UniQuery, OutlivingItsConnectionIsHarmless) {
   auto query = std::make_unique<TUniQuery>();
   {
