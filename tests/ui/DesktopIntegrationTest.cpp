@@ -36,16 +36,7 @@ protected:
     connection.Disconnect();
   }
   void TearDown() override { FForm.reset(); }
-  void LogOnToSQLite(QWidget *modal) {
-    auto *kind = FindComponentOrFail<QComboBox>(modal, "cbbDBKind");
-    kind->setCurrentIndex(kind->findText("SQLite"));
-    Q_EMIT kind->activated(kind->currentIndex());
-    auto *page = FindComponentOrFail<QWidget>(modal, "SQLiteLogonForm");
-    auto *file = FindComponentOrFail<QLineEdit>(page, "edtDatabaseFile");
-    file->clear();
-    QTest::keyClicks(file, FFile);
-    QTest::mouseClick(FindComponentOrFail<QPushButton>(page, "btnConnect"), Qt::LeftButton);
-  }
+  void LogOnToSQLite(QWidget *modal) { TypeSQLiteLogon(modal, FFile); }
 
   TTempHome FHome;
   TScriptedDialogs FDialogs;

@@ -266,18 +266,7 @@ protected:
     connection.Disconnect();
   }
   void TearDown() override { FForm.reset(); }
-  void TypeSQLiteLogon(QWidget *modal) {
-    auto *kind = FindComponentOrFail<QComboBox>(modal, "cbbDBKind");
-    kind->setCurrentIndex(kind->findText("SQLite"));
-    Q_EMIT kind->activated(kind->currentIndex());
-    QWidget *page = FindComponentOrFail(modal, "SQLiteLogonForm")
-                        ->findChild<QWidget *>("edtDatabaseFile")
-                        ->parentWidget();
-    auto *file = FindComponentOrFail<QLineEdit>(page, "edtDatabaseFile");
-    file->clear();
-    QTest::keyClicks(file, FFile);
-    QTest::mouseClick(FindComponentOrFail<QPushButton>(page, "btnConnect"), Qt::LeftButton);
-  }
+  void TypeSQLiteLogon(QWidget *modal) { ::TypeSQLiteLogon(modal, FFile); }
   QTemporaryDir FDir;
   QString FFile;
 };

@@ -7,10 +7,15 @@
 #include "support/DatabaseSupport.h"
 #include "tablecreate/TableCreateModule.h"
 #include "transfer/LobObjectFactory.h"
+#include "uikit/UIUtil.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 void TScriptedDialogs::ShowMessage(QWidget *, const QString &text) { Messages << text; }
@@ -134,4 +139,16 @@ void ConnectBackend(TWindowTestApp &app, TBackend backend, const QTemporaryDir &
     ConnectPg(*connection);
   else
     ConnectSQLite(*connection, dir);
+}
+
+void TypeSQLiteLogon(QWidget *modal, const QString &file) {
+  auto *kind = FindComponentOrFail<QComboBox>(modal, "cbbDBKind");
+  kind->setCurrentIndex(kind->findText("SQLite"));
+  Q_EMIT kind->activated(kind->currentIndex());
+  QWidget *page =
+      FindComponentOrFail(modal, "SQLiteLogonForm")->findChild<QWidget *>("edtDatabaseFile")->parentWidget();
+  auto *edit = FindComponentOrFail<QLineEdit>(page, "edtDatabaseFile");
+  edit->clear();
+  QTest::keyClicks(edit, file);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(page, "btnConnect"), Qt::LeftButton);
 }

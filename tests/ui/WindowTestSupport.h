@@ -70,6 +70,10 @@ private:
 void ConnectBackend(TWindowTestApp &app, TBackend backend, const QTemporaryDir &dir,
                     TUniConnection *&connection);
 
+// In the logon window modal: chooses the SQLite kind, types file under "Database
+// File" and presses "Connect", as a person does.
+void TypeSQLiteLogon(QWidget *modal, const QString &file);
+
 // Runs action on the next modal window that opens (the one active after the
 // current ones), from inside its event loop.
 void WhenModalShows(std::function<void(QWidget *modal)> action);
