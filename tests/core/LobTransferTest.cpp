@@ -545,7 +545,7 @@ TEST_P(LobTransferTest, FailedRowsLeaveNoFileBehind) {
     EXPECT_EQ(status.ErrorCount, 1);
     EXPECT_EQ(FilesBelow(out), (QStringList{"first.bin", "third.bin"})) << query.toStdString();
   }
-  EXPECT_TRUE(LogText().contains(QStringLiteral("Serial: 2\n")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("] [error]\tSerial: 2: "))) << LogText().toStdString();
 
   // A target that cannot be written: every row fails, and says so.
   const QString blocker = WriteBytes(Path(QStringLiteral("plain-file")), "x");
