@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-QString ConfigIniPath() { return GetAppDataFolder() + QStringLiteral("config.ini"); }
+QString ConfigIniPath() { return GetRoamingAppDataFolder() + QStringLiteral("/DB2Gravelin/config.ini"); }
 
 bool TGravelinSettings::UseLobValueAsName = false;
 
@@ -18,6 +18,7 @@ void TGravelinSettings::Load() {
 }
 
 void TGravelinSettings::Save() {
+  GetAppDataFolder();
   TIniFile ini(ConfigIniPath());
   ini.WriteBool(QStringLiteral("Export"), QStringLiteral("UseLobValueAsName"), UseLobValueAsName);
 }

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <pwd.h>
+#include <unistd.h>
 
 // The executable is run for real: without a display, with a home of its own.
 class ApplicationTest : public ::testing::Test {
@@ -151,4 +155,38 @@ TEST_F(ApplicationTest, SqliteArgumentsLogOnToTheEmbeddedKind) {
   EXPECT_TRUE(QString::fromUtf8(ReadBytes(log))
                   .contains("The SQLite database file \"" + notThere + "\" does not exist."));
   EXPECT_FALSE(QFileInfo::exists(notThere));
+}
+
+TEST_F(ApplicationTest, NoHomeOrAnUnwritableConfigFolderStillRuns) {
+  const QString sql = WriteBytes(FHome.File("one.sql"), "select 1;\n");
+  const QString db = WriteBytes(FHome.File("demo.sqlite"), "");
+  const QStringList arguments = {"sqlite_database=" + db, "sql=" + sql};
+  const passwd *user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const QString userHome = QFile::decodeName(user->pw_dir);
+
+  // Started as cron starts it: no HOME, no XDG folders. The home is the user's
+  // own from the password database, never the file system's root.
+  QProcessEnvironment bare = ProgramEnvironment(FHome.Path());
+  for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    bare.remove(name);
+  const bool rootConfigWasThere = QFileInfo::exists("/.config");
+  const TProgramResult cron = RunProgram(arguments, bare, 60000, FHome.Path());
+  EXPECT_EQ(cron.exitCode, 0) << cron.err.toStdString();
+  if (!rootConfigWasThere && userHome != "/") {
+    EXPECT_FALSE(QFileInfo::exists("/.config")) << "the run wrote its settings at the root";
+  }
+  if (QFileInfo(userHome).isWritable()) {
+    EXPECT_TRUE(QFileInfo::exists(userHome + "/.config/Tallowmark/registry.ini"));
+  } else {
+    EXPECT_EQ(cron.err.count('\n'), 1) << cron.err.toStdString();
+  }
+
+  // A configuration folder that cannot be made: a warning, once, and the run goes on.
+  WriteBytes(FHome.File(".config"), "a file where the folder should be");
+  const TProgramResult blocked = Run(arguments);
+  EXPECT_EQ(blocked.exitCode, 0) << blocked.err.toStdString();
+  EXPECT_EQ(blocked.err.count('\n'), 1) << blocked.err.toStdString();
+  EXPECT_TRUE(blocked.err.startsWith("db2gravelin: warning: ")) << blocked.err.toStdString();
+  EXPECT_TRUE(blocked.err.contains(FHome.File(".config"))) << blocked.err.toStdString();
 }
