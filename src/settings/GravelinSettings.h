@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The path of "config.ini" in the application data folder; the folder is not made
-// here, so a run that reads no settings never needs it.
+// The path of "config.ini" in the application data folder (the folder is created
+// when missing and possible; a folder that cannot be made raises nothing here, so a
+// run that reads no settings never needs it).
 QString ConfigIniPath();
 
 // Settings kept in "config.ini".
