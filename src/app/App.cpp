@@ -45,7 +45,16 @@ void TApp::HidePasswordArguments() {
   for (int i = 1; i < c.argc; ++i) {
     char *arg = c.argv[i];
     char *eq = std::strchr(arg, '=');
-    if (!eq || !QByteArray(arg, int(eq - arg)).toLower().contains("password"))
+    if (!eq) {
+      // "--db2-password SECRET": the value is the next argument.
+      if (std::strncmp(arg, "--", 2) == 0 && QByteArray(arg).toLower().contains("password") &&
+          i + 1 < c.argc) {
+        ++i;
+        std::memset(c.argv[i], '*', std::strlen(c.argv[i]));
+      }
+      continue;
+    }
+    if (!QByteArray(arg, int(eq - arg)).toLower().contains("password"))
       continue;
     std::memset(eq + 1, '*', std::strlen(eq + 1));
   }

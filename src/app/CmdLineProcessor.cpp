@@ -10,6 +10,7 @@
 #include "db/SQLiteDBLogonOption.h"
 #include "db/SSHLog.h"
 #include "db/SqlExecutor.h"
+#include "log/LogLine.h"
 #include "log/Logger.h"
 #include "log/MemoryLogAppender.h"
 #include "settings/IniFile.h"
@@ -28,6 +29,82 @@
 #include <QFileInfo>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const char kPasswordVariable[] = "DB2GRAVELIN_PASSWORD";
+
+// The first line of a file only its owner can read, as ssh takes a private key and
+// libpq a password file: a file others may read is refused, since the secret in it
+// is no longer one. Empty with the reason in error when it cannot be used.
+QString ReadPrivateSecret(const QString &fileName, QString &error) {
+  const QByteArray name = QFile::encodeName(fileName);
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = qt_error_string(errno);
+    return QString();
+  }
+  struct stat st {};
+  QByteArray bytes;
+  if (::fstat(fd, &st) != 0) {
+    error = qt_error_string(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = QStringLiteral("It is not a regular file");
+  } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    error = QStringLiteral("It is readable by group or others (mode %1); make it private with \"chmod 600\"")
+                .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')));
+  } else {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0 && bytes.size() < 65536) {
+      if (got < 0) {
+        if (errno == EINTR)
+          continue;
+        error = qt_error_string(errno);
+        break;
+      }
+      bytes.append(buffer, got);
+    }
+  }
+  ::close(fd);
+  if (!error.isEmpty())
+    return QString();
+  QString secret = QString::fromUtf8(bytes).section(QLatin1Char('\n'), 0, 0);
+  if (secret.endsWith(QLatin1Char('\r')))
+    secret.chop(1);
+  if (secret.isEmpty())
+    error = QStringLiteral("Its first line is empty");
+  return secret;
+}
+} // namespace
+
+QStringList GnuOptionsAsArguments(const QStringList &arguments, const QStringList &known) {
+  QStringList out;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString &argument = arguments.at(i);
+    if (!argument.startsWith(QLatin1String("--")) || argument.size() < 3) {
+      out.append(argument);
+      continue;
+    }
+    const qsizetype eq = argument.indexOf(QLatin1Char('='));
+    QString name = (eq < 0 ? argument.mid(2) : argument.mid(2, eq - 2));
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    if (!known.contains(name, Qt::CaseInsensitive)) {
+      out.append(argument); // named as typed by the warning about unknown arguments
+      continue;
+    }
+    if (eq >= 0)
+      out.append(name + argument.mid(eq));
+    else if (i + 1 < arguments.size())
+      out.append(name + QLatin1Char('=') + arguments.at(++i));
+    else
+      out.append(argument);
+  }
+  return out;
+}
 
 TCmdLineProcessor::TCmdLineProcessor() = default;
 
@@ -88,7 +165,7 @@ bool TCmdLineProcessor::ParseParams() {
   const QStringList &arguments = TApp::Arguments();
   if (arguments.isEmpty())
     return false;
-  Params = arguments;
+  Params = GnuOptionsAsArguments(arguments, ArgumentNames());
   LogFileName = TrimControl(ParamValue(QStringLiteral("logfile")));
   LogAppender = std::make_unique<TFileLogAppender>(LogFileName);
   LogAppender->Level = llInfo;
@@ -140,7 +217,8 @@ bool TCmdLineProcessor::Execute() {
 }
 
 QStringList TLobCmdLineProcessor::KnownArgumentNames() {
-  return QStringList{QStringLiteral("task"), QStringLiteral("sql"), QStringLiteral("logfile")} +
+  return QStringList{QStringLiteral("task"), QStringLiteral("sql"), QStringLiteral("logfile"),
+                     QStringLiteral("db2_password_file")} +
          TDB2DBLogonOption::CmdLineNames() + TSQLiteDBLogonOption::CmdLineNames();
 }
 
@@ -238,8 +316,12 @@ bool TLobCmdLineProcessor::LogonSourceDB() {
       if (SelectDBKind && DBObjectFactory->GetDBType().compare(kind, Qt::CaseInsensitive) != 0)
         DBObjectFactory = SelectDBKind(kind);
     }
-    if (fromCommandLine)
-      return DBObjectFactory->GetDBLogon()->LogonFromCmd(Params);
+    if (fromCommandLine) {
+      QStringList params = Params;
+      if (!AddStoredPassword(params))
+        return false;
+      return DBObjectFactory->GetDBLogon()->LogonFromCmd(params);
+    }
     if (TaskHasSection(TaskKeys::kSourceDBSection))
       return DBObjectFactory->GetDBLogon()->LogonFromIni(TaskFile, TaskKeys::kSourceDBSection);
     LogError(QStringLiteral("Can not logon Source DB, no cmd params, no ini values."));
@@ -249,6 +331,33 @@ bool TLobCmdLineProcessor::LogonSourceDB() {
     LogException(e);
     return false;
   }
+}
+
+bool TLobCmdLineProcessor::AddStoredPassword(QStringList &params) {
+  for (const QString &name : {QStringLiteral("db2_password"), QStringLiteral("password")})
+    if (!ParamValue(name).isEmpty())
+      return true;
+  const QString file = ParamValue(QStringLiteral("db2_password_file")).trimmed();
+  QString password;
+  if (!file.isEmpty()) {
+    QString error;
+    password = ReadPrivateSecret(file, error);
+    if (!error.isEmpty()) {
+      const QString text = QStringLiteral("Cannot read the password file \"") + file +
+                           QStringLiteral("\": ") + error + QLatin1Char('.');
+      // A log file does not reach the terminal or cron's mail; standard error does.
+      if (HasLog() && !IsStandardErrorLog(LogFileName))
+        SayOnStandardError(text);
+      LogError(text);
+      Status = rsFailed;
+      return false;
+    }
+  } else if (qEnvironmentVariableIsSet(kPasswordVariable)) {
+    password = qEnvironmentVariable(kPasswordVariable);
+  }
+  if (!password.isEmpty())
+    params.prepend(QStringLiteral("db2_password=") + password);
+  return true;
 }
 
 QString TLobCmdLineProcessor::RunSummary(const TConvertStatus &status) const {

@@ -19,6 +19,11 @@ class TInterruptWatch;
 class TSessionExecutor;
 class TConvertStatus;
 
+// The arguments with GNU-style options of known names turned into name=value ones:
+// "--db2-username=x" and "--db2-username x" become "db2_username=x". Other
+// arguments are kept as they are.
+QStringList GnuOptionsAsArguments(const QStringList &arguments, const QStringList &known);
+
 // Runs the program without windows: reads name=value arguments, opens the log
 // file named by "logfile" and lets DoExecute do the work.
 class TCmdLineProcessor {
@@ -46,6 +51,8 @@ public:
 
 protected:
   virtual bool DoExecute() { return false; }
+  // The argument names the processor reads (for the GNU-style options).
+  virtual QStringList ArgumentNames() const { return {QStringLiteral("logfile")}; }
   // SIGTERM or SIGINT came: end the work at the next step that can stop cleanly.
   virtual void Interrupt() {}
   bool IsInterrupted() const;
@@ -93,6 +100,11 @@ public:
 
 protected:
   bool DoExecute() override;
+  QStringList ArgumentNames() const override { return KnownArgumentNames(); }
+  // Without a password argument, the password comes from db2_password_file (a file
+  // only its owner can read) or the environment variable DB2GRAVELIN_PASSWORD and is
+  // put in front of params. False, logged, when the file cannot be used.
+  bool AddStoredPassword(QStringList &params);
   // Names every argument that no part of the program reads, on standard error and in
   // the log: a misspelled name would otherwise make a run quietly do nothing.
   void WarnUnknownArguments();

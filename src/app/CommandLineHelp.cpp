@@ -3,23 +3,30 @@
 QString CommandLineInfoRequest(const QStringList &arguments) {
   if (arguments.size() != 1)
     return QString();
-  if (arguments.first() == QLatin1String("--version"))
+  const QString &option = arguments.first();
+  if (option == QLatin1String("--version") || option == QLatin1String("-V"))
     return QStringLiteral("DB2Gravelin %1\n").arg(QStringLiteral(GRAVELIN_VERSION));
-  if (arguments.first() != QLatin1String("--help"))
+  if (option != QLatin1String("--help") && option != QLatin1String("-h"))
     return QString();
   return QStringLiteral(
       "Usage: db2gravelin                      open the main window\n"
       "       db2gravelin name=value ...       run without windows\n"
       "       db2gravelin --open [FILE]        the main window, then the task file (.ilt, .elt)\n"
-      "       db2gravelin --help | --version\n"
+      "       db2gravelin -h | --help | -V | --version\n"
       "\n"
-      "Arguments of a run without windows (names without regard to case):\n"
+      "Arguments of a run without windows (names without regard to case). Each is\n"
+      "also taken as an option, with dashes for underscores: --task=FILE or --task FILE,\n"
+      "--sql=FILE, --logfile=FILE, --db2-username=NAME, --db2-password-file=FILE.\n"
       "  task=FILE       run an import (.ilt) or export (.elt) task file\n"
       "  sql=FILE        execute the SQL script in FILE (read only when task is not given)\n"
       "  logfile=FILE    append progress and errors to FILE (nothing is logged without it)\n"
       "  db2_username=, db2_password=, db2_server=, db2_protocol=, db2_hostname=,\n"
       "  db2_port=, db2_unicode=\n"
       "                  log on to DB2 with these instead of the task file's [SourceDB] section\n"
+      "  db2_password_file=FILE\n"
+      "                  the password is FILE's first line; FILE must be readable by its\n"
+      "                  owner alone (chmod 600). Without db2_password= or this, the\n"
+      "                  environment variable DB2GRAVELIN_PASSWORD is the password\n"
       "  sqlite_database=, sqlite_unicode=\n"
       "                  log on to an SQLite database file instead\n"
       "\n"

@@ -5,7 +5,14 @@
 
 #include <QFileInfo>
 
-QString ConfigIniPath() { return GetAppDataFolder() + QStringLiteral("config.ini"); }
+QString ConfigIniPath() {
+  try {
+    return GetAppDataFolder() + QStringLiteral("config.ini");
+  } catch (const std::exception &) {
+    // No folder, so no file: readers keep their defaults, writers fail on the file.
+    return GetRoamingAppDataFolder() + QStringLiteral("/DB2Gravelin/config.ini");
+  }
+}
 
 bool TGravelinSettings::UseLobValueAsName = false;
 
@@ -18,6 +25,7 @@ void TGravelinSettings::Load() {
 }
 
 void TGravelinSettings::Save() {
+  GetAppDataFolder();
   TIniFile ini(ConfigIniPath());
   ini.WriteBool(QStringLiteral("Export"), QStringLiteral("UseLobValueAsName"), UseLobValueAsName);
 }

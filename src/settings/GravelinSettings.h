@@ -3,7 +3,8 @@
 #include <QString>
 
 // The path of "config.ini" in the application data folder (the folder is created
-// when missing).
+// when missing and possible; a folder that cannot be made raises nothing here, so a
+// run that reads no settings never needs it).
 QString ConfigIniPath();
 
 // Settings kept in "config.ini".
@@ -14,6 +15,7 @@ public:
 
   // Reads "config.ini" when it exists; a missing or garbled file leaves the defaults.
   static void Load();
-  // Writes the settings, creating the file and its folder when missing.
+  // Writes the settings, creating the file and its folder when missing; raises
+  // EGravelin when the folder can be neither found nor made.
   static void Save();
 };

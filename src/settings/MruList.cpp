@@ -46,6 +46,10 @@ void TMruList::Write(const QString &valueName, const QString &value) const {
 void TMruList::Add(const QString &item) {
   if (item.isEmpty())
     return;
+  // The entries read and the entry and order written are one change of the store.
+  const TRegistryStore::TUpdate update;
+  if (!update.Locked())
+    throw EGravelin(update.Error());
   QList<TEntry> entries = ReadEntries();
   auto found = std::find_if(entries.begin(), entries.end(), [&](const TEntry &e) { return e.item == item; });
   TEntry entry;
@@ -76,6 +80,7 @@ void TMruList::Add(const QString &item) {
 }
 
 void TMruList::Clear() {
+  const TRegistryStore::TUpdate update;
   TRegistryStore store;
   if (store.KeyExists(SubKey) && !store.DeleteKey(SubKey))
     throw EGravelin(store.LastError());

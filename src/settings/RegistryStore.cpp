@@ -9,11 +9,66 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 const QString kHeader = QStringLiteral("; DB2Gravelin per-user store. Names and values are %-escaped.");
 
 bool SamePath(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+void MakePrivateFolder(const QString &folder) {
+  if (QFileInfo::exists(folder))
+    return;
+  QDir().mkpath(folder);
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The lock of the outermost TUpdate of this thread, shared by the nested ones.
+thread_local int tUpdateDepth = 0;
+thread_local bool tUpdateLocked = false;
+thread_local QString tUpdateError;
 } // namespace
+
+TRegistryStore::TUpdate::TUpdate() {
+  if (tUpdateDepth++ > 0) {
+    FLocked = tUpdateLocked;
+    FError = tUpdateError;
+    return;
+  }
+  FOuter = true;
+  // The folder is locked rather than the file: the file is replaced on every write,
+  // and no lock file is left beside the store.
+  const QString folder = QFileInfo(FilePath()).absolutePath();
+  MakePrivateFolder(folder);
+  FFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int rc = -1;
+  if (FFd >= 0) {
+    do
+      rc = ::flock(FFd, LOCK_EX);
+    while (rc < 0 && errno == EINTR);
+  }
+  const int error = errno;
+  FLocked = rc == 0;
+  if (!FLocked)
+    FError =
+        QStringLiteral("Cannot lock the per-user store \"%1\": %2").arg(FilePath(), qt_error_string(error));
+  tUpdateLocked = FLocked;
+  tUpdateError = FError;
+}
+
+TRegistryStore::TUpdate::~TUpdate() {
+  --tUpdateDepth;
+  if (!FOuter)
+    return;
+  tUpdateLocked = false;
+  tUpdateError.clear();
+  // Closing the folder releases the lock.
+  if (FFd >= 0)
+    ::close(FFd);
+}
 
 QString TRegistryStore::FilePath() {
   return GetRoamingAppDataFolder() + QStringLiteral("/Tallowmark/registry.ini");
@@ -59,6 +114,14 @@ QString TRegistryStore::NormalizePath(const QString &path) {
   while (p.endsWith(QLatin1Char('\\')))
     p.chop(1);
   return p;
+}
+
+bool TRegistryStore::Locked(const TUpdate &update) const {
+  if (update.Locked())
+    return true;
+  FLastError = update.Error();
+  TLog::Global()->Error(FLastError);
+  return false;
 }
 
 int TRegistryStore::FindKey(const QList<TKey> &keys, const QString &path) {
@@ -120,11 +183,7 @@ bool TRegistryStore::Load(QList<TKey> &keys) const {
 
 bool TRegistryStore::Save(const QList<TKey> &keys) {
   const QString path = FilePath();
-  const QString folder = QFileInfo(path).absolutePath();
-  if (!QFileInfo::exists(folder)) {
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  }
+  MakePrivateFolder(QFileInfo(path).absolutePath());
   QString text = kHeader + QLatin1Char('\n');
   for (const TKey &key : keys) {
     text += QLatin1Char('[') + Escape(key.path, QStringLiteral("[]"), true) + QStringLiteral("]\n");
@@ -156,6 +215,9 @@ bool TRegistryStore::ReadString(const QString &keyPath, const QString &valueName
 }
 
 bool TRegistryStore::WriteString(const QString &keyPath, const QString &valueName, const QString &value) {
+  const TUpdate update;
+  if (!Locked(update))
+    return false;
   QList<TKey> keys;
   if (!Load(keys))
     return false;
@@ -181,6 +243,9 @@ bool TRegistryStore::ValueExists(const QString &keyPath, const QString &valueNam
 }
 
 bool TRegistryStore::DeleteValue(const QString &keyPath, const QString &valueName) {
+  const TUpdate update;
+  if (!Locked(update))
+    return false;
   QList<TKey> keys;
   if (!Load(keys))
     return false;
@@ -205,6 +270,9 @@ bool TRegistryStore::KeyExists(const QString &keyPath) const {
 }
 
 bool TRegistryStore::CreateKey(const QString &keyPath) {
+  const TUpdate update;
+  if (!Locked(update))
+    return false;
   QList<TKey> keys;
   if (!Load(keys))
     return false;
@@ -216,6 +284,9 @@ bool TRegistryStore::CreateKey(const QString &keyPath) {
 }
 
 bool TRegistryStore::DeleteKey(const QString &keyPath) {
+  const TUpdate update;
+  if (!Locked(update))
+    return false;
   QList<TKey> keys;
   if (!Load(keys))
     return false;
@@ -257,6 +328,7 @@ QStringList TRegistryStore::ValueNames(const QString &keyPath) const {
 }
 
 QString RegReadString(const QString &keyPath, const QString &valueName) {
+  const TRegistryStore::TUpdate update;
   TRegistryStore store;
   QString value;
   if (store.ReadString(keyPath, valueName, value))

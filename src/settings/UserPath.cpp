@@ -20,6 +20,7 @@ void AddToProcessPath(const QString &folder) {
 void AddFolderToUserPath(const QString &folder) {
   if (folder.isEmpty())
     return;
+  const TRegistryStore::TUpdate update;
   TRegistryStore store;
   QString stored;
   store.ReadString(kKey, kValue, stored);

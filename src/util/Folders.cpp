@@ -3,18 +3,37 @@
 #include "util/Exception.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+QString GetHomeFolder() {
+  QString home = qEnvironmentVariable("HOME");
+  if (home.isEmpty()) {
+    // Cron and "env -i" start a program without HOME: the password database knows it.
+    passwd entry{};
+    passwd *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+      home = QFile::decodeName(found->pw_dir);
+  }
+  while (home.size() > 1 && home.endsWith(QLatin1Char('/')))
+    home.chop(1);
+  return home;
+}
 
 QString GetRoamingAppDataFolder() {
   QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
   if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
-    QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty())
-      home = QDir::homePath();
+    const QString home = GetHomeFolder();
     if (home.isEmpty())
       return QString();
-    folder = home + QStringLiteral("/.config");
+    folder = (home == QLatin1String("/") ? QString() : home) + QStringLiteral("/.config");
   }
   QDir().mkpath(folder);
   while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))

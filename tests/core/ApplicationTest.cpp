@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <pwd.h>
+#include <unistd.h>
 
 // The executable is run for real: without a display, with a home of its own.
 class ApplicationTest : public ::testing::Test {
@@ -126,6 +130,9 @@ TEST(CommandLineHelp, OnlyALoneHelpOrVersionIsAnswered) {
   EXPECT_TRUE(CommandLineInfoRequest({"--help", "task=x"}).isEmpty());
   EXPECT_TRUE(CommandLineInfoRequest({"--HELP"}).isEmpty());
   EXPECT_TRUE(CommandLineInfoRequest({"x"}).isEmpty());
+  EXPECT_EQ(CommandLineInfoRequest({"-h"}), CommandLineInfoRequest({"--help"}));
+  EXPECT_EQ(CommandLineInfoRequest({"-V"}), CommandLineInfoRequest({"--version"}));
+  EXPECT_TRUE(CommandLineInfoRequest({"-h", "task=x"}).isEmpty());
 }
 
 TEST_F(ApplicationTest, SqliteArgumentsLogOnToTheEmbeddedKind) {
@@ -151,4 +158,75 @@ TEST_F(ApplicationTest, SqliteArgumentsLogOnToTheEmbeddedKind) {
   EXPECT_TRUE(QString::fromUtf8(ReadBytes(log))
                   .contains("The SQLite database file \"" + notThere + "\" does not exist."));
   EXPECT_FALSE(QFileInfo::exists(notThere));
+}
+
+TEST_F(ApplicationTest, GnuStyleOptionsAreTheSameArguments) {
+  const TProgramResult version = Run({"--version"});
+  const TProgramResult help = Run({"--help"});
+  for (const auto &[option, expected] : {std::pair{"-V", version.out}, std::pair{"-h", help.out}}) {
+    const TProgramResult r = Run({option});
+    EXPECT_EQ(r.exitCode, 0) << option;
+    EXPECT_FALSE(r.out.isEmpty()) << option;
+    EXPECT_EQ(r.out, expected) << option;
+  }
+  EXPECT_TRUE(help.out.contains("--task=FILE")) << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("DB2GRAVELIN_PASSWORD")) << help.out.toStdString();
+
+  const QString sql = WriteBytes(FHome.File("one.sql"), "select 1;\n");
+  const QString db = WriteBytes(FHome.File("demo.sqlite"), "");
+  const QString log = FHome.File("run.log");
+  const std::vector<QStringList> runs = {
+      {"--sqlite-database=" + db, "--sql=" + sql, "--logfile=" + log},
+      {"--sqlite-database", db, "--sql", sql, "--logfile", log},
+      {"SQLite_Database=" + db, "--SQL=" + sql, "logfile=" + log},
+  };
+  for (const QStringList &arguments : runs) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    QFile::remove(log);
+    const TProgramResult r = Run(arguments);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString() << ReadBytes(log).toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(log)).contains("[info]\tend execute sql."))
+        << ReadBytes(log).toStdString();
+  }
+  // A misspelled option is named as it was typed.
+  const TProgramResult misspelled = Run({"--sqlite-databse=" + db, "--sql=" + sql});
+  EXPECT_EQ(misspelled.exitCode, 1);
+  EXPECT_TRUE(
+      misspelled.err.contains("Warning: the argument \"--sqlite-databse\" is unknown and was ignored."))
+      << misspelled.err.toStdString();
+}
+
+TEST_F(ApplicationTest, NoHomeOrAnUnwritableConfigFolderStillRuns) {
+  const QString sql = WriteBytes(FHome.File("one.sql"), "select 1;\n");
+  const QString db = WriteBytes(FHome.File("demo.sqlite"), "");
+  const QStringList arguments = {"sqlite_database=" + db, "sql=" + sql};
+  const passwd *user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  const QString userHome = QFile::decodeName(user->pw_dir);
+
+  // Started as cron starts it: no HOME, no XDG folders. The home is the user's
+  // own from the password database, never the file system's root.
+  QProcessEnvironment bare = ProgramEnvironment(FHome.Path());
+  for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    bare.remove(name);
+  const bool rootConfigWasThere = QFileInfo::exists("/.config");
+  const TProgramResult cron = RunProgram(arguments, bare, 60000, FHome.Path());
+  EXPECT_EQ(cron.exitCode, 0) << cron.err.toStdString();
+  if (!rootConfigWasThere && userHome != "/") {
+    EXPECT_FALSE(QFileInfo::exists("/.config")) << "the run wrote its settings at the root";
+  }
+  if (QFileInfo(userHome).isWritable()) {
+    EXPECT_TRUE(QFileInfo::exists(userHome + "/.config/Tallowmark/registry.ini"));
+  } else {
+    EXPECT_EQ(cron.err.count('\n'), 1) << cron.err.toStdString();
+  }
+
+  // A configuration folder that cannot be made: a warning, once, and the run goes on.
+  WriteBytes(FHome.File(".config"), "a file where the folder should be");
+  const TProgramResult blocked = Run(arguments);
+  EXPECT_EQ(blocked.exitCode, 0) << blocked.err.toStdString();
+  EXPECT_EQ(blocked.err.count('\n'), 1) << blocked.err.toStdString();
+  EXPECT_TRUE(blocked.err.startsWith("db2gravelin: warning: ")) << blocked.err.toStdString();
+  EXPECT_TRUE(blocked.err.contains(FHome.File(".config"))) << blocked.err.toStdString();
 }

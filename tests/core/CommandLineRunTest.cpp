@@ -307,6 +307,70 @@ TEST_F(CommandLineRunTest, SqlFilesRunAsOneScript) {
       << LogText().toStdString();
 }
 
+TEST_F(CommandLineRunTest, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
+  const QString sql = WriteBytes(Home.File(QStringLiteral("one.sql")), "select 1;\n");
+  const QString secret =
+      WriteBytes(Home.File(QStringLiteral("secrets/db2.pw")), (Pg.Password + "\n").toUtf8());
+  const QString shared = WriteBytes(Home.File(QStringLiteral("secrets/shared.pw")), Pg.Password.toUtf8());
+  QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QFile::setPermissions(shared, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+  const QString missing = Home.File(QStringLiteral("secrets/none.pw"));
+  const QStringList gnuLogon = {QStringLiteral("--db2-server=") + Pg.Dsn,
+                                QStringLiteral("--db2-protocol=Standard"),
+                                QStringLiteral("--db2-username=") + Pg.User};
+  const QStringList logon = {QStringLiteral("db2_server=") + Pg.Dsn, QStringLiteral("db2_protocol=Standard"),
+                             QStringLiteral("db2_username=") + Pg.User};
+  struct Case {
+    QStringList Arguments;
+    QString Environment; // DB2GRAVELIN_PASSWORD, unset when null
+    int Status;
+    QString Err; // a part of standard error
+  };
+  const Case cases[] = {
+      {gnuLogon +
+           QStringList{QStringLiteral("--db2-password-file=") + secret, QStringLiteral("--sql=") + sql},
+       {},
+       rsDone,
+       {}},
+      {logon + QStringList{QStringLiteral("db2_password_file=") + secret, QStringLiteral("sql=") + sql},
+       QStringLiteral("wrong password"),
+       rsDone,
+       {}},
+      {logon + QStringList{QStringLiteral("sql=") + sql}, Pg.Password, rsDone, {}},
+      // The command line's own password comes first.
+      {logon + QStringList{QStringLiteral("db2_password=") + Pg.Password, QStringLiteral("sql=") + sql},
+       QStringLiteral("wrong password"),
+       rsDone,
+       {}},
+      // A password file others can read is refused, as ssh refuses such a key.
+      {logon + QStringList{QStringLiteral("db2_password_file=") + shared, QStringLiteral("sql=") + sql},
+       {},
+       rsFailed,
+       QStringLiteral("is readable by group or others")},
+      {gnuLogon +
+           QStringList{QStringLiteral("--db2-password-file=") + missing, QStringLiteral("--sql=") + sql},
+       Pg.Password, rsFailed, QStringLiteral("Cannot read the password file \"") + missing},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString() + " / " + c.Environment.toStdString());
+    QProcessEnvironment env = ProgramEnvironment(Home.Path());
+    env.remove(QStringLiteral("DB2GRAVELIN_PASSWORD"));
+    if (!c.Environment.isNull())
+      env.insert(QStringLiteral("DB2GRAVELIN_PASSWORD"), c.Environment);
+    QFile::remove(Log);
+    const TProgramResult r =
+        RunProgram(c.Arguments + QStringList{QStringLiteral("--logfile=") + Log}, env, 120000, Home.Path());
+    EXPECT_EQ(r.exitCode, c.Status) << r.err.toStdString() << LogText().toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("unknown"))) << r.err.toStdString();
+    if (!c.Err.isEmpty()) {
+      EXPECT_TRUE(r.err.contains(c.Err)) << r.err.toStdString();
+      EXPECT_TRUE(LogText().contains(c.Err)) << LogText().toStdString();
+    }
+    EXPECT_FALSE(r.err.contains(Pg.Password)) << r.err.toStdString();
+    EXPECT_FALSE(LogText().contains(Pg.Password)) << LogText().toStdString();
+  }
+}
+
 } // namespace
 
 TEST_F(CommandLineRunTest, ASignalStopsTheRunAfterAWholeFile) {

@@ -304,7 +304,7 @@ TEST_P(LobTransferTest, EveryEntryOfTheLoadFolderIsImportedOrReported) {
   EXPECT_EQ(status.Total, 4);
   EXPECT_EQ(status.SuccessCount, 3);
   EXPECT_EQ(status.ErrorCount, 1);
-  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/caf\\xE9.bin\nThe file name \"caf\\xE9.bin\" is not "
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/caf\\xE9.bin: The file name \"caf\\xE9.bin\" is not "
                                                      "valid UTF-8; the file cannot be imported.")))
       << LogText().toStdString();
 }
@@ -333,7 +333,7 @@ TEST_P(LobTransferTest, UnreadableFoldersAreReportedNotSkipped) {
   EXPECT_TRUE(subResult) << LogText().toStdString();
   EXPECT_EQ(status.SuccessCount, 2);
   EXPECT_EQ(status.ErrorCount, 1);
-  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/locked/\nCannot read the folder \"") + in +
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/locked/: Cannot read the folder \"") + in +
                                  QStringLiteral("/locked\". Permission denied")))
       << LogText().toStdString();
   // A load folder that cannot be read fails the run.
@@ -415,7 +415,7 @@ TEST_P(LobTransferTest, NumericKeysDropTheExtensionAndRejectOtherTexts) {
   QStringList ids = Column(QStringLiteral("select id from ") + Table);
   ids.sort();
   EXPECT_EQ(ids, (QStringList{"1001", "1002"}));
-  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/x.pdf\n")));
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/x.pdf: ")));
   EXPECT_TRUE(LogText().contains(QStringLiteral("\"x\" can not insert to field \"id\"")));
   EXPECT_TRUE(LogText().contains(QStringLiteral("2 records")));
   EXPECT_TRUE(LogText().contains(QStringLiteral("1 rows can not convert.")));
@@ -439,7 +439,7 @@ TEST_P(LobTransferTest, DateKeysFollowTheFirstKeysFormatAndNeverBecome1900) {
   ASSERT_EQ(dates.size(), 2);
   EXPECT_TRUE(dates[0].startsWith(QStringLiteral("2021-03-04"))) << dates[0].toStdString();
   EXPECT_TRUE(dates[1].startsWith(QStringLiteral("2021-03-05"))) << dates[1].toStdString();
-  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/later/04.03.2021.xml\n")));
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/later/04.03.2021.xml: ")));
   EXPECT_TRUE(LogText().contains(QStringLiteral("does not match the date format \"yyyy-mm-dd\"")))
       << LogText().toStdString();
   EXPECT_TRUE(LogText().contains(in + QStringLiteral("/2021-02-30.xml")));
@@ -463,7 +463,7 @@ TEST_P(LobTransferTest, ImportBadInputsAreLoggedAndTheRunGoesOn) {
   EXPECT_TRUE(Run(*task, &status));
   EXPECT_EQ(status.SuccessCount, 1);
   EXPECT_EQ(status.ErrorCount, 1);
-  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/broken.bin\nCannot open file")));
+  EXPECT_TRUE(LogText().contains(in + QStringLiteral("/broken.bin: Cannot open file")));
   EXPECT_EQ(Column(QStringLiteral("select name from ") + Table), QStringList{"good*|\nname"});
 
   // A table that does not exist ends the run before any file.
@@ -545,7 +545,7 @@ TEST_P(LobTransferTest, FailedRowsLeaveNoFileBehind) {
     EXPECT_EQ(status.ErrorCount, 1);
     EXPECT_EQ(FilesBelow(out), (QStringList{"first.bin", "third.bin"})) << query.toStdString();
   }
-  EXPECT_TRUE(LogText().contains(QStringLiteral("Serial: 2\n")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("] [error]\tSerial: 2: "))) << LogText().toStdString();
 
   // A target that cannot be written: every row fails, and says so.
   const QString blocker = WriteBytes(Path(QStringLiteral("plain-file")), "x");
@@ -667,9 +667,9 @@ TEST_P(LobTransferTest, ValuesLongerThanTheirColumnCarryTheTruncationHint) {
   EXPECT_EQ(status.SuccessCount, 1);
   EXPECT_EQ(status.ErrorCount, 1);
   const QString log = LogText();
-  EXPECT_TRUE(log.contains(in + QStringLiteral("/long.txt\n") + TLobImporter::TruncationHint))
+  EXPECT_TRUE(log.contains(in + QStringLiteral("/long.txt: ") + TLobImporter::TruncationHint))
       << log.toStdString();
-  EXPECT_FALSE(log.contains(in + QStringLiteral("/short.txt\n") + TLobImporter::TruncationHint));
+  EXPECT_FALSE(log.contains(in + QStringLiteral("/short.txt: ") + TLobImporter::TruncationHint));
   EXPECT_EQ(Column(QStringLiteral("select ext from ") + Table), QStringList{"fits"});
 }
 

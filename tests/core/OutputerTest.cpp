@@ -105,8 +105,33 @@ TEST_F(LogOutputerTest, WritesFailuresStopReasonAndSummary) {
   converter.Status().OnProgress = [&](TConvertStatus &) { FClock.Now += 500; };
   converter.Execute();
   EXPECT_EQ(LoggedTexts(LogFile()),
-            QStringList({"Record: 2\ncannot convert r2", "Record: 5\ncannot convert r5", "Stopped by user",
-                         "3 records    Elapsed: 00:00:02.500.  2 rows can not convert."}));
+            QStringList({"[error]\tRecord: 2: cannot convert r2", "[error]\tRecord: 5: cannot convert r5",
+                         "Stopped by user", "3 records    Elapsed: 00:00:02.500.  2 rows can not convert."}));
+}
+
+TEST_F(LogOutputerTest, AFailedRecordIsOneLineWithItsReason) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"Serial: 1\nCannot create the folder \"/x/out\"",
+       "[error]\tSerial: 1: Cannot create the folder \"/x/out\""},
+      {"Record: 7\r\nfirst line\n\n  second line  \r\n", "[error]\tRecord: 7: first line second line"},
+      {"no context", "[error]\tno context"},
+  };
+  TConvertStatus status;
+  TLogConvertOutputer outputer;
+  outputer.SetLogFileName(LogFile());
+  outputer.Status = &status;
+  outputer.Attach();
+  for (const auto &[text, line] : cases) {
+    status.ErrorText = text;
+    status.FireError();
+  }
+  const QStringList lines = ReadTextLines(LogFile());
+  ASSERT_EQ(lines.size(), qsizetype(cases.size())) << lines.join('|').toStdString();
+  static const QRegularExpression stamp(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] )");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_TRUE(stamp.match(lines[qsizetype(i)]).hasMatch()) << lines[qsizetype(i)].toStdString();
+    EXPECT_EQ(QString(lines[qsizetype(i)]).remove(stamp), cases[i].second);
+  }
 }
 
 TEST_F(LogOutputerTest, SummaryWithoutFailures) {

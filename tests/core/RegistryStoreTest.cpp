@@ -1,6 +1,7 @@
 #include "settings/RegistryStore.h"
 #include "settings/AppSettings.h"
 #include "settings/GravelinSettings.h"
+#include "settings/MruList.h"
 #include "settings/UserPath.h"
 #include "support/TestEnvironment.h"
 
@@ -9,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <atomic>
+#include <latch>
+#include <thread>
 
 namespace {
 const QString kList = QStringLiteral("Software\\Tallowmark\\DB2List");
@@ -182,4 +187,47 @@ TEST(UserPath, FolderIsAddedOnceToStoreAndProcess) {
   ApplyUserPath();
   EXPECT_EQ(qEnvironmentVariable("PATH").split(':').count("/opt/other/bin"), 1);
   qputenv("PATH", oldPath);
+}
+
+TEST(RegistryStore, ConcurrentReadModifyWritesLoseNothing) {
+  TTempHome home;
+  constexpr int kWriters = 4;
+  constexpr int kEach = 6; // 24 entries: the recent list keeps them all
+  const QString recentKey = kList + "\\Recent";
+  const QString valuesKey = kList + "\\Values";
+  std::atomic<int> failures{0};
+  std::latch start(kWriters);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      start.arrive_and_wait();
+      for (int i = 0; i < kEach; ++i) {
+        const QString name = QStringLiteral("writer%1-item%2").arg(w).arg(i);
+        try {
+          TMruList(recentKey, 26).Add(name);
+        } catch (const std::exception &) {
+          ++failures;
+        }
+        if (!TRegistryStore().WriteString(valuesKey, name, name))
+          ++failures;
+      }
+    });
+  for (std::thread &writer : writers)
+    writer.join();
+  EXPECT_EQ(failures.load(), 0);
+
+  QStringList expected;
+  for (int w = 0; w < kWriters; ++w)
+    for (int i = 0; i < kEach; ++i)
+      expected << QStringLiteral("writer%1-item%2").arg(w).arg(i);
+  expected.sort();
+  QStringList recent = TMruList(recentKey, 26).Items();
+  recent.sort();
+  EXPECT_EQ(recent, expected);
+  QStringList values = TRegistryStore().ValueNames(valuesKey);
+  values.sort();
+  EXPECT_EQ(values, expected);
+  // Only the store itself is left beside the store, in its own format.
+  EXPECT_EQ(QDir(home.ConfigPath() + "/Tallowmark").entryList(QDir::Files | QDir::Hidden),
+            QStringList{"registry.ini"});
 }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <linux/capability.h>
@@ -345,7 +346,11 @@ TEST_F(UnattendedRunTest, AFileSizeLimitFailsTheBigFileAlone) {
   ASSERT_TRUE(r.finished);
   EXPECT_EQ(r.exitCode, rsRecordsFailed) << "killed by SIGXFSZ?" << r.err.toStdString();
   EXPECT_TRUE(LogText().contains(QStringLiteral("File too large"))) << LogText().toStdString();
-  EXPECT_TRUE(LogText().contains(QStringLiteral("Serial: 2\n"))) << LogText().toStdString();
+  // The failed record is one line of the log: its time, its level, which record and why.
+  const QRegularExpression failed(
+      R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{3}\] \[error\]\tSerial: 2: [^\n]*File too large[^\n]*$)",
+      QRegularExpression::MultilineOption);
+  EXPECT_TRUE(failed.match(LogText()).hasMatch()) << LogText().toStdString();
   EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), (QStringList{"after.bin", "small.bin"}));
 }
 
