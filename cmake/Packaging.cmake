@@ -26,8 +26,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${GRAVELIN_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program is stripped; its debugging symbols go to a db2gravelin-dbgsym
-# package (.ddeb) under /usr/lib/debug/.build-id, where gdb finds them.
-set(CPACK_STRIP_FILES ON)
+# package (.ddeb) under /usr/lib/debug/.build-id, where gdb finds them. CPack
+# splits only unstripped files, and strips them itself when it does.
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # Loaded as plugins, so dpkg-shlibdeps cannot see them: the X11/Wayland platform,
 # the SVG pictures, the image formats of the picture view.

@@ -62,7 +62,7 @@ esac
 # lintian: no error, no warning (informational tags are shown, not failed on).
 report=$(lintian --info --tag-display-limit 0 "$DEB" 2>&1 | grep -v 'running with root privileges' || true)
 [ -z "$report" ] || echo "$report"
-if echo "$report" | grep -qE '^[EW]: '; then
+if grep -qE '^[EW]: ' <<<"$report"; then
   echo "package: lintian reports errors or warnings" >&2
   status=1
 else
@@ -73,7 +73,8 @@ ROOT=$(mktemp -d)
 trap 'rm -rf "$ROOT"' EXIT
 dpkg-deb -x "$DEB" "$ROOT"
 PROGRAM=$ROOT/usr/bin/db2gravelin
-missing=$(ldd "$PROGRAM" | grep 'not found' || true)
+libraries=$(ldd "$PROGRAM")
+missing=$(grep 'not found' <<<"$libraries" || true)
 if [ -n "$missing" ]; then
   echo "package: libraries not found:" >&2
   echo "$missing" >&2
@@ -89,7 +90,7 @@ for name in $(echo "$depends, $recommends" | tr ',|' '\n\n' | sed -E 's/\(.*\)//
     status=1
   fi
 done
-if echo "$recommends" | grep -q 'odbc-postgresql'; then
+if grep -q 'odbc-postgresql' <<<"$recommends"; then
   echo "package: recommends the PostgreSQL driver, which only the tests use" >&2
   status=1
 fi
@@ -103,22 +104,28 @@ for needed in $(readelf -d "$PROGRAM" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p')
     status=1
   fi
 done
-# Stripped, hardened, with its symbols in the .ddeb under its build id.
-file "$PROGRAM" | grep -q ', stripped' || { echo "package: the program is not stripped" >&2; status=1; }
-readelf -d "$PROGRAM" | grep -qE 'BIND_NOW|FLAGS.*NOW' || { echo "package: the program is not linked with -z now" >&2; status=1; }
-readelf -lW "$PROGRAM" | grep -q GNU_RELRO || { echo "package: the program has no RELRO" >&2; status=1; }
-readelf -sW --dyn-syms "$PROGRAM" | grep -q '__stack_chk_fail' || { echo "package: no stack protector" >&2; status=1; }
-readelf -sW --dyn-syms "$PROGRAM" | grep -qE '__[a-z]+_chk@' || { echo "package: no fortified functions" >&2; status=1; }
+# Stripped, hardened, with its symbols in the .ddeb under its build id. (Outputs
+# are read whole: grep -q ending a pipe early would fail it under pipefail.)
+kind=$(file "$PROGRAM")
+dynamic=$(readelf -dW "$PROGRAM")
+segments=$(readelf -lW "$PROGRAM")
+symbols=$(readelf -sW --dyn-syms "$PROGRAM")
+grep -q ', stripped' <<<"$kind" || { echo "package: the program is not stripped" >&2; status=1; }
+grep -qE 'BIND_NOW|FLAGS.*NOW' <<<"$dynamic" || { echo "package: the program is not linked with -z now" >&2; status=1; }
+grep -q GNU_RELRO <<<"$segments" || { echo "package: the program has no RELRO" >&2; status=1; }
+grep -q '__stack_chk_fail' <<<"$symbols" || { echo "package: no stack protector" >&2; status=1; }
+grep -qE '__[a-z]+_chk@' <<<"$symbols" || { echo "package: no fortified functions" >&2; status=1; }
 if [ -n "$DDEB" ]; then
   build_id=$(readelf -n "$PROGRAM" | sed -nE 's/.*Build ID: ([0-9a-f]+).*/\1/p')
-  dpkg-deb -c "$DDEB" | grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ||
+  contents=$(dpkg-deb -c "$DDEB")
+  grep -q "usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" <<<"$contents" ||
     { echo "package: the .ddeb lacks the symbols of build id $build_id" >&2; status=1; }
 fi
 desktop-file-validate "$ROOT/usr/share/applications/db2gravelin.desktop" || status=1
 # AppStream: errors fail; the program's id is its desktop entry's name, which
 # appstreamcli would rather see as a reverse domain name (a warning).
 appstream=$(appstreamcli validate --no-net "$ROOT/usr/share/metainfo/db2gravelin.metainfo.xml" 2>&1 || true)
-if echo "$appstream" | grep -qE '^E: '; then
+if grep -qE '^E: ' <<<"$appstream"; then
   echo "$appstream" >&2
   echo "package: the AppStream metadata is invalid" >&2
   status=1
