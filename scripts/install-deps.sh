@@ -20,7 +20,7 @@ PACKAGES=(
   # the windows' own SVG pictures
   libqt6svg6
   # the desktop entry's check, the icon's PNG sizes, the manual page's check, the package
-  desktop-file-utils librsvg2-bin groff-base dpkg-dev file
+  desktop-file-utils librsvg2-bin groff-base dpkg-dev file lintian appstream
 )
 
 missing=()

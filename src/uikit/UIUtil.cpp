@@ -35,10 +35,12 @@ void ShowAppError(const QString &message) {
 void ShowAppError(const std::exception &e) { ShowAppError(ExceptionMessage(e)); }
 
 QUrl HelpPageUrl(const QString &page) {
-  // Installed: <prefix>/bin/db2gravelin with the guide in <prefix>/share/doc/db2gravelin;
-  // in a build tree the guide is the checkout's docs folder.
+  // Installed: <prefix>/bin/db2gravelin with the guide in <prefix>/share/db2gravelin (kept
+  // when a system leaves out /usr/share/doc) or <prefix>/share/doc/db2gravelin; in a build
+  // tree the guide is the checkout's docs folder.
   const QString appDir = QCoreApplication::applicationDirPath();
-  const QStringList folders = {appDir + QStringLiteral("/../share/doc/db2gravelin"),
+  const QStringList folders = {appDir + QStringLiteral("/../share/db2gravelin"),
+                               appDir + QStringLiteral("/../share/doc/db2gravelin"),
                                appDir + QStringLiteral("/docs"), appDir + QStringLiteral("/../../docs"),
                                appDir + QStringLiteral("/../docs")};
   for (const QString &folder : folders)
