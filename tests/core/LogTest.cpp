@@ -225,7 +225,10 @@ TEST(MemoryLogAppender, ReadAndClearedWhileAnotherThreadLogsKeepsEveryLineWhole)
       ASSERT_EQ(LineNumber(seen[i]), LineNumber(seen[0]) + i) << seen[i].toStdString();
     cleared.Clear();
     ++clears;
-    EXPECT_FALSE(read.GetText().isEmpty() && !read.IsEmpty());
+    // Asked in this order: a line seen is never lost from the text read after it
+    // (the other order races with the worker's first line).
+    const bool hadLines = !read.IsEmpty();
+    EXPECT_FALSE(hadLines && read.GetText().isEmpty());
     ++reads;
   }
   worker.join();
