@@ -96,7 +96,8 @@ if grep -q 'odbc-postgresql' <<<"$recommends"; then
 fi
 # Every library the program itself names comes from a package it depends on.
 for needed in $(readelf -d "$PROGRAM" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
-  library=$(ldd "$PROGRAM" | awk -v n="$needed" '$1 == n {print $3}')
+  # The dynamic loader has no "=>": its own path is the library.
+  library=$(ldd "$PROGRAM" | awk -v n="$needed" '$1 == n {print $3} $2 != "=>" && $1 ~ ("/" n "$") {print $1}' | head -1)
   owner=$(dpkg -S "$library" 2>/dev/null | cut -d: -f1 | head -1 || true)
   [ -n "$owner" ] || owner=$(dpkg -S "$(readlink -f "$library")" 2>/dev/null | cut -d: -f1 | head -1 || true)
   if [ -z "$owner" ] || ! echo "$depends" | tr ',' '\n' | sed -E 's/\(.*\)//; s/ //g' | grep -qxF "$owner"; then
