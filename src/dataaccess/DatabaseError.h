@@ -11,3 +11,10 @@ public:
   QString SqlState;
   int NativeError;
 };
+
+// A write refused because the row no longer holds what was read: another user
+// changed it since. The row can be read again to see what it holds now.
+class ERowChangedError : public EDatabaseError {
+public:
+  using EDatabaseError::EDatabaseError;
+};

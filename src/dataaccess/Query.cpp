@@ -618,10 +618,17 @@ const TUniField &TUniQuery::Field(int index) const {
 }
 
 int TUniQuery::FieldIndex(const QString &name) const {
-  for (int i = 0; i < FieldCount(); ++i)
-    if (FFields[size_t(i)].Name.compare(name, Qt::CaseInsensitive) == 0)
+  // A result may hold columns whose names differ only in case ("a" and "A"): the
+  // exact name wins, and one that differs in case only when it is the only one.
+  int found = -1;
+  for (int i = 0; i < FieldCount(); ++i) {
+    const QString &field = FFields[size_t(i)].Name;
+    if (field == name)
       return i;
-  return -1;
+    if (field.compare(name, Qt::CaseInsensitive) == 0)
+      found = found < 0 ? i : -2;
+  }
+  return found < 0 ? -1 : found;
 }
 
 int TUniQuery::IndexOfField(const QString &name) const {

@@ -104,7 +104,8 @@ public:
 
   int FieldCount() const { return int(FFields.size()); }
   const TUniField &Field(int index) const;
-  int FieldIndex(const QString &name) const; // -1 when absent
+  // The exact name, else the only one that differs in case; -1 when none.
+  int FieldIndex(const QString &name) const;
   // Raises "Field '<name>' not found".
   int IndexOfField(const QString &name) const;
 

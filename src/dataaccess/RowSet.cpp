@@ -1,8 +1,10 @@
 #include "dataaccess/RowSet.h"
 
 #include "dataaccess/Odbc.h"
+#include "dataaccess/Script.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -76,6 +78,44 @@ private:
   QByteArray FBytes;
 };
 
+// Hashes what is written through it, passing it on to a device when there is one.
+class THashingDevice : public QIODevice {
+public:
+  explicit THashingDevice(QIODevice *target) : FTarget(target) { open(QIODevice::WriteOnly); }
+  QByteArray Result() const { return FHash.result(); }
+
+protected:
+  qint64 readData(char *, qint64) override { return -1; }
+  qint64 writeData(const char *data, qint64 size) override {
+    FHash.addData(QByteArrayView(data, qsizetype(size)));
+    if (FTarget && FTarget->write(data, size) != size)
+      throw EInOutError(QStringLiteral("Cannot write: ") + FTarget->errorString());
+    return size;
+  }
+
+private:
+  QIODevice *FTarget;
+  QCryptographicHash FHash{QCryptographicHash::Sha256};
+};
+
+// Column kinds whose fetched text compares equal to the stored value on every
+// server: whole numbers, text and bytes. Others (floating point, decimals, dates)
+// may come back in another form than they are stored in.
+bool ComparesExactly(const TUniField &field) {
+  if (field.IsLob())
+    return false;
+  if (field.IsBinary() || IsIntegerKind(field.DataType))
+    return true;
+  switch (field.DataType) {
+  case ftString:
+  case ftFixedChar:
+  case ftWideString:
+    return true;
+  default:
+    return false;
+  }
+}
+
 // Manual commit for the life of the guard; the connection is back in auto-commit
 // afterwards whatever happened.
 class TTransaction {
@@ -148,6 +188,11 @@ void TRowSet::Open() {
   Close();
   if (!FConnection)
     throw EDatabaseError(QStringLiteral("Connection is not set."));
+  // Drivers run every statement of a text they are handed: a second one after the
+  // query (a delete behind a select) would run unseen.
+  if (TUniScript::SplitStatements(FSQL).size() > 1)
+    throw EDatabaseError(QStringLiteral("The query holds more than one statement: rows are shown for one "
+                                        "statement at a time. Run the text as a script to run them all."));
   auto query = std::make_unique<TUniQuery>(FConnection);
   query->ParamCheck = false;
   query->FetchRows = FetchTurn;
@@ -179,7 +224,7 @@ void TRowSet::StartRows() {
     FTable = UpdateTableResolver(names);
   }
   FAllFetched = false;
-  if (!FTable.IsSet()) {
+  if (SpoolsLobs()) {
     for (const TUniField &field : FFields)
       if (field.IsLob()) {
         FSpool = std::make_unique<QTemporaryFile>();
@@ -264,10 +309,17 @@ const TUniField &TRowSet::Field(int index) const {
 }
 
 int TRowSet::FieldIndex(const QString &name) const {
-  for (int i = 0; i < FieldCount(); ++i)
-    if (FFields[size_t(i)].Name.compare(name, Qt::CaseInsensitive) == 0)
+  // A result may hold columns whose names differ only in case ("a" and "A"): the
+  // exact name wins, and one that differs in case only when it is the only one.
+  int found = -1;
+  for (int i = 0; i < FieldCount(); ++i) {
+    const QString &field = FFields[size_t(i)].Name;
+    if (field == name)
       return i;
-  return -1;
+    if (field.compare(name, Qt::CaseInsensitive) == 0)
+      found = found < 0 ? i : -2;
+  }
+  return found < 0 ? -1 : found;
 }
 
 void TRowSet::CheckField(int field) const {
@@ -276,6 +328,8 @@ void TRowSet::CheckField(int field) const {
 }
 
 // ---------------------------------------------------------------- fetching
+
+bool TRowSet::SpoolsLobs() const { return !FTable.IsSet() || FTable.KeyFields.isEmpty(); }
 
 QString TRowSet::KeyText(const TRow &row) const {
   QString text;
@@ -523,7 +577,17 @@ qint64 TRowSet::StreamLob(int field, QIODevice &device, qint64 limit) {
         QStringLiteral("The value can not be read again: the result does not come from one table."));
   if (!FConnection)
     throw EDatabaseError(QStringLiteral("Connection is not set."));
-  if (limit > 0 && !FNoServerPrefix) {
+  if (limit <= 0) {
+    // A whole value read from the table is remembered by its hash: a later write
+    // of this column checks that the table still holds it.
+    THashingDevice hashing(&device);
+    const qint64 written = ReReadLob(ColumnName(field), hashing);
+    FRows[size_t(FCurrent)][size_t(field)].Hash = hashing.Result();
+    if (FState != rsBrowse)
+      FBuffer[size_t(field)].Hash = hashing.Result();
+    return written;
+  }
+  if (!FNoServerPrefix) {
     // Some drivers fetch a whole LOB value before its first piece can be read:
     // asking the server for the beginning only keeps a look at a huge value cheap.
     // A server that refuses substr here (DB2 does for a value shorter than the
@@ -658,42 +722,66 @@ bool TRowSet::FoundByUniqueKey(const TRow &row) const {
   return true;
 }
 
-void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what, bool single, const TRow &row) {
-  const auto refuse = [&what, &row](qint64 rows) {
-    if (rows == 0 && row.NotReadBack)
-      throw EDatabaseError(QStringLiteral("The row was not ") + what +
-                           QStringLiteral(": it was inserted here, but the values the database gave it "
-                                          "could not be read back, so it can not be found by them. "
-                                          "Refresh to see the row as it was stored."));
-    if (rows == 0)
-      throw EDatabaseError(
-          QStringLiteral("The row was not ") + what +
-          QStringLiteral(": it is no longer in the table (changed or deleted by another user)."));
+void TRowSet::RefuseWrite(const QString &what, bool notReadBack, qint64 rows) {
+  if (rows == 0 && notReadBack)
     throw EDatabaseError(QStringLiteral("The row was not ") + what +
-                         QStringLiteral(": %1 rows would have changed, the table has no key that tells them "
-                                        "apart. Nothing was changed.")
-                             .arg(rows));
-  };
+                         QStringLiteral(": it was inserted here, but the values the database gave it "
+                                        "could not be read back, so it can not be found by them. "
+                                        "Refresh to see the row as it was stored."));
+  if (rows == 0)
+    throw EDatabaseError(
+        QStringLiteral("The row was not ") + what +
+        QStringLiteral(": it is no longer in the table (changed or deleted by another user)."));
+  throw EDatabaseError(QStringLiteral("The row was not ") + what +
+                       QStringLiteral(": %1 rows would have changed, the table has no key that tells them "
+                                      "apart. Nothing was changed.")
+                           .arg(rows));
+}
+
+void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what, bool single, const TRow &row) {
   if (single) {
     // A unique key finds one row or none: nothing to undo.
     query.Execute();
     if (query.RowsAffected() != 1)
-      refuse(query.RowsAffected());
+      RefuseWrite(what, row.NotReadBack, query.RowsAffected());
     return;
   }
-  // Ending a transaction may end the read cursor too (SQLite's driver does): the
-  // rest of the result is fetched first.
-  while (!FAllFetched)
-    FetchMore();
-  TTransaction transaction(*FConnection);
+  if (FAllFetched) {
+    TTransaction transaction(*FConnection);
+    query.Execute();
+    const qint64 rows = query.RowsAffected();
+    if (rows == 1) {
+      transaction.Commit();
+      return;
+    }
+    transaction.Rollback();
+    RefuseWrite(what, row.NotReadBack, rows);
+  }
+  // Ending a transaction may end the open read cursor too (SQLite's driver does,
+  // whatever it tells of itself; PostgreSQL's does on a rollback), and fetching
+  // the whole result first may take long: the rows the write would change are
+  // counted first instead.
+  TUniQuery count(FConnection);
+  int next = 0;
+  count.SetSQL(QStringLiteral("select count(*) from ") + TableName() + QStringLiteral(" where ") +
+               WhereClause(count, row, next));
+  int bound = 0;
+  WhereClause(count, row, bound);
+  count.Open();
+  const qint64 found = count.Eof() ? 0 : count.AsLargeInt(0);
+  count.Close();
+  if (found != 1)
+    RefuseWrite(what, row.NotReadBack, found);
   query.Execute();
   const qint64 rows = query.RowsAffected();
-  if (rows == 1) {
-    transaction.Commit();
-    return;
-  }
-  transaction.Rollback();
-  refuse(rows);
+  if (rows == 0)
+    RefuseWrite(what, row.NotReadBack, 0);
+  if (rows > 1)
+    throw EDatabaseError(
+        QStringLiteral("%1 rows were %2, not one: another user added rows like this one while "
+                       "it was written. Refresh to see the table as it is.")
+            .arg(rows)
+            .arg(what));
 }
 
 // ---------------------------------------------------------------- editing
@@ -754,6 +842,7 @@ void TRowSet::BeginFieldEdit(int field) {
 void TRowSet::SetAsString(int field, const QString &value) {
   BeginFieldEdit(field);
   TCell &cell = FBuffer[size_t(field)];
+  cell = TCell();
   cell.Null = false;
   cell.Data = FFields[size_t(field)].IsBinary() && !FFields[size_t(field)].IsLob() ? value.toLatin1()
                                                                                    : value.toUtf8();
@@ -766,6 +855,7 @@ void TRowSet::SetAsString(int field, const QString &value) {
 void TRowSet::SetAsBytes(int field, const QByteArray &value) {
   BeginFieldEdit(field);
   TCell &cell = FBuffer[size_t(field)];
+  cell = TCell();
   cell.Null = false;
   cell.Data = value;
   cell.Empty = value.isEmpty();
@@ -854,18 +944,121 @@ void TRowSet::PostEdit() {
     if (FModified[size_t(i)])
       sets << ColumnName(i) + QStringLiteral(" = :v") + QString::number(i);
   if (!sets.isEmpty()) {
-    TUniQuery query(FConnection);
     const TRow &old = FRows[size_t(FCurrent)];
+    const bool single = FoundByUniqueKey(old);
+    // Found by key, the row is written only while it still holds what was read in
+    // the columns being written: another user's change since is not overwritten.
+    // (Found by its values, the condition compares them all already.)
+    if (single)
+      CheckLobsUnchanged();
+    TUniQuery query(FConnection);
     int next = 0;
-    const QString where = WhereClause(query, old, next);
+    QStringList where{WhereClause(query, old, next)};
+    if (single)
+      where << UnchangedClause(query, old, false);
     query.SetSQL(QStringLiteral("update ") + TableName() + QStringLiteral(" set ") +
-                 sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") + where);
+                 sets.join(QStringLiteral(", ")) + QStringLiteral(" where ") +
+                 where.join(QStringLiteral(" and ")));
     BindModified(query);
     int bound = 0;
     WhereClause(query, old, bound);
-    RunSingleRowWrite(query, QStringLiteral("updated"), FoundByUniqueKey(old), old);
+    if (single)
+      UnchangedClause(query, old, true);
+    if (single) {
+      query.Execute();
+      const qint64 rows = query.RowsAffected();
+      if (rows == 0 && where.size() > 1 && KeyStillFinds(old))
+        throw ERowChangedError(QStringLiteral(
+            "The row was not updated: another user changed it since it was read. Reload the row to see "
+            "what it holds now, then make the change again."));
+      if (rows != 1)
+        RefuseWrite(QStringLiteral("updated"), old.NotReadBack, rows);
+    } else {
+      RunSingleRowWrite(query, QStringLiteral("updated"), false, old);
+    }
   }
   FinishPost();
+}
+
+QStringList TRowSet::UnchangedClause(TUniQuery &query, const TRow &row, bool bind) const {
+  QStringList parts;
+  for (int i = 0; i < FieldCount(); ++i) {
+    if (!FModified[size_t(i)] || FTable.KeyFields.contains(FFields[size_t(i)].Name))
+      continue;
+    const TUniField &field = FFields[size_t(i)];
+    const TCell &cell = row[size_t(i)];
+    if (cell.Null) {
+      parts << ColumnName(i) + QStringLiteral(" is null");
+    } else if (field.IsLob()) {
+      // A LOB is compared whole beforehand when it was read; here only whether
+      // it is there at all.
+      parts << ColumnName(i) + QStringLiteral(" is not null");
+    } else if (ComparesExactly(field)) {
+      const QString name = QStringLiteral("o") + QString::number(i);
+      parts << ColumnName(i) + QStringLiteral(" = :") + name;
+      if (bind)
+        if (TUniParam *param = query.FindParam(name))
+          BindValue(*param, i, cell);
+    }
+  }
+  return parts;
+}
+
+void TRowSet::CheckLobsUnchanged() {
+  const TRow &old = FRows[size_t(FCurrent)];
+  for (int i = 0; i < FieldCount(); ++i) {
+    if (!FModified[size_t(i)] || !FFields[size_t(i)].IsLob() || old[size_t(i)].Hash.isEmpty())
+      continue;
+    THashingDevice hashing(nullptr);
+    ReReadLob(ColumnName(i), hashing);
+    if (hashing.Result() != old[size_t(i)].Hash)
+      throw ERowChangedError(QStringLiteral("The row was not updated: another user changed its value of \"") +
+                             FFields[size_t(i)].Name +
+                             QStringLiteral("\" since it was read. Reload the row to see what it holds now, "
+                                            "then make the change again."));
+  }
+}
+
+bool TRowSet::KeyStillFinds(const TRow &row) {
+  TUniQuery query(FConnection);
+  int next = 0;
+  query.SetSQL(QStringLiteral("select count(*) from ") + TableName() + QStringLiteral(" where ") +
+               WhereClause(query, row, next));
+  int bound = 0;
+  WhereClause(query, row, bound);
+  query.Open();
+  return !query.Eof() && query.AsLargeInt(0) > 0;
+}
+
+void TRowSet::ReloadCurrent() {
+  if (!Active() || FRows.empty())
+    return;
+  if (FState == rsInsert) {
+    Cancel();
+    return;
+  }
+  const TRow old = FRows[size_t(FCurrent)];
+  Cancel();
+  if (!FTable.IsSet() || FTable.KeyFields.isEmpty())
+    return;
+  QStringList columns;
+  for (int i = 0; i < FieldCount(); ++i)
+    columns << ColumnName(i);
+  TUniQuery query(FConnection);
+  int next = 0;
+  query.SetSQL(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+               TableName() + QStringLiteral(" where ") + WhereClause(query, old, next));
+  int bound = 0;
+  WhereClause(query, old, bound);
+  query.Open();
+  if (query.Eof())
+    throw EDatabaseError(
+        QStringLiteral("The row is no longer in the table: it was deleted by another user."));
+  TRow row = ReadRow(query);
+  row.NotReadBack = old.NotReadBack;
+  FRows[size_t(FCurrent)] = std::move(row);
+  if (FListener)
+    FListener->RowChanged(FCurrent);
 }
 
 void TRowSet::PostInsert() {
@@ -965,7 +1158,43 @@ void TRowSet::BindModified(TUniQuery &query) {
       BindPending(query.ParamByName(QStringLiteral("v") + QString::number(i)), i);
 }
 
+void TRowSet::SpoolPosted() {
+  if (!FSpool)
+    return;
+  for (int i = 0; i < FieldCount(); ++i) {
+    TCell &cell = FBuffer[size_t(i)];
+    if (!FFields[size_t(i)].IsLob() || !FModified[size_t(i)] || cell.Null || cell.SpoolAt >= 0)
+      continue;
+    // The row is written already: a copy that cannot be made leaves the value to
+    // be read from the table by the row's values instead.
+    const qint64 at = FSpool->size();
+    bool copied = FSpool->seek(at);
+    const TPending &pending = FPending[size_t(i)];
+    if (copied && pending.Kind == pkFile) {
+      QFile file(pending.Copy ? pending.Copy->fileName() : pending.FileName);
+      try {
+        copied = file.open(QIODevice::ReadOnly);
+        if (copied)
+          CopyDevice(file, *FSpool);
+      } catch (const EInOutError &) {
+        copied = false;
+      }
+    } else if (copied) {
+      copied = FSpool->write(cell.Data) == cell.Data.size();
+    }
+    if (!copied) {
+      FSpool->resize(at);
+      continue;
+    }
+    cell.SpoolAt = at;
+    cell.SpoolSize = FSpool->pos() - at;
+    cell.Empty = cell.SpoolSize == 0;
+  }
+}
+
 void TRowSet::FinishPost() {
+  // A keyless result reads its LOB values from the spool: the written ones go there.
+  SpoolPosted();
   TRow &row = FRows[size_t(FCurrent)];
   row = FBuffer;
   if (!FTable.KeyFields.isEmpty() && !FAllFetched)

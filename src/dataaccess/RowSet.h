@@ -48,8 +48,8 @@ enum TRowSetState { rsInactive, rsBrowse, rsEdit, rsInsert };
 // non-LOB columns are kept for the rows fetched so far. A LOB value is not read
 // with its row: the row keeps only whether it is null or empty, and the value is
 // read again from the table by the row's key when asked for. Results that do not
-// come from one table have no key: their LOB values are spooled, as each row is
-// fetched, into one private temporary file.
+// come from one table with a key have no way to find a row again: their LOB values
+// are spooled, as each row is fetched, into one private temporary file.
 class TRowSet : public TConnectionClient {
 public:
   static constexpr int FetchTurn = 15;
@@ -91,7 +91,8 @@ public:
 
   int FieldCount() const { return int(FFields.size()); }
   const TUniField &Field(int index) const;
-  int FieldIndex(const QString &name) const; // -1 when absent
+  // The exact name, else the only one that differs in case; -1 when none.
+  int FieldIndex(const QString &name) const;
 
   // Rows fetched so far (and a row being inserted).
   int RowCount() const { return int(FRows.size()); }
@@ -156,6 +157,9 @@ public:
   // changed); the row stays in its edit state.
   void Post();
   void Cancel();
+  // Drops the pending edit and reads the current row again from the table (after a
+  // write was refused because another user changed the row).
+  void ReloadCurrent();
 
   void ConnectionClosing() override;
   void ConnectionDestroyed() override;
@@ -171,6 +175,9 @@ private:
     QByteArray Data;     // non-LOB: bytes, or the text as UTF-8
     qint64 SpoolAt = -1; // LOB of a keyless result: where its bytes are in the spool
     qint64 SpoolSize = 0;
+    // LOB read whole from the table: the SHA-256 of what was read, so a write can
+    // tell whether another user changed the value since. Empty when not known.
+    QByteArray Hash;
   };
   struct TRow : std::vector<TCell> {
     using std::vector<TCell>::vector;
@@ -189,6 +196,9 @@ private:
   bool FetchRow();
   // Reads the current row of query, whose columns are the result's.
   TRow ReadRow(TUniQuery &query);
+  // Whether LOB values are spooled as rows are fetched: the result has no table
+  // to read them again from by key.
+  bool SpoolsLobs() const;
   // Fetches the first turn of the open query FQuery.
   void StartRows();
   // The row's key values as one text.
@@ -208,6 +218,16 @@ private:
   bool FNoServerPrefix = false;
   // Binds the parameters that find row (by key, or by its non-LOB values).
   QString WhereClause(TUniQuery &query, const TRow &row, int &next) const;
+  // Conditions that hold only while the table still has the values row was read
+  // with in the columns being written: binds them as :o<field>.
+  QStringList UnchangedClause(TUniQuery &query, const TRow &row, bool bind) const;
+  // Raises ERowChangedError when a LOB being written was read whole and the table
+  // holds another value now.
+  void CheckLobsUnchanged();
+  // Whether the row's key still finds a row.
+  bool KeyStillFinds(const TRow &row);
+  // Appends the current row's posted LOB values to the spool of a keyless result.
+  void SpoolPosted();
   void BindValue(TUniParam &param, int field, const TCell &cell) const;
   void BindPending(TUniParam &param, int field);
   QString TableName() const;
@@ -215,8 +235,11 @@ private:
   // Whether row's key values find at most one row.
   bool FoundByUniqueKey(const TRow &row) const;
   // Runs a write that must change exactly one row: by a unique key as it is,
-  // otherwise in a transaction that only commits when exactly one row changed.
+  // otherwise in a transaction that only commits when exactly one row changed
+  // (or, while the read cursor is open, after counting the rows it would change).
   void RunSingleRowWrite(TUniQuery &query, const QString &what, bool single, const TRow &row);
+  // Raises the error of a write that changed rows other than exactly one.
+  [[noreturn]] static void RefuseWrite(const QString &what, bool notReadBack, qint64 rows);
   void PostEdit();
   // The changed values as the parameters :v<field>.
   void BindModified(TUniQuery &query);

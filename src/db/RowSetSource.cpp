@@ -190,6 +190,19 @@ TRowSetTable ResolveRowSetTable(TDBDictionary &dictionary, const QString &sql,
   }
   if (!info)
     return {};
+  // A view's rows are shown, never written: whether a server lets a view be
+  // written, and which table row a view row is, is not known here.
+  try {
+    const QStringList views = dictionary.GetViews(info->SchemaName);
+    // A server that ignores the case of names (SQLite) found the view by a name
+    // spelt another way: it is one when no table is spelt like it.
+    if (views.contains(info->TableName) ||
+        (views.contains(info->TableName, Qt::CaseInsensitive) &&
+         !dictionary.GetTables(info->SchemaName).contains(info->TableName, Qt::CaseInsensitive)))
+      return {};
+  } catch (const std::exception &) {
+    // A catalog that cannot list views: the name was found as a table above.
+  }
   TRowSetTable table;
   table.Schema = info->SchemaName;
   table.Table = info->TableName;

@@ -114,6 +114,15 @@ void TLobImporter::PrepareSql() {
   FNameParam = ParamName(task.NameField, QStringLiteral("KeyValue"));
   FLobParam = ParamName(task.LobField, QStringLiteral("LobValue"));
   FFolderParam = ParamName(task.FolderField, QStringLiteral("FolderValue"));
+  // Markers are matched without regard to case: columns whose names differ only in
+  // case ("a" and "A") would share one.
+  const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+  if (same(FNameParam, FLobParam) ||
+      (WithFolder() && (same(FFolderParam, FNameParam) || same(FFolderParam, FLobParam)))) {
+    FNameParam = QStringLiteral("KeyValue");
+    FLobParam = QStringLiteral("LobValue");
+    FFolderParam = QStringLiteral("FolderValue");
+  }
   const QString table = Dictionary->GetQualifiedTableName(task.Schema, task.Table);
   QString sql;
   if (task.ImportType == itInsert) {

@@ -2,6 +2,8 @@
 
 #include "util/Exception.h"
 
+#include <QColor>
+
 TGridColumnKind GridColumnKind(TFieldType type) {
   if (IsLobFieldType(type))
     return TGridColumnKind::Picture;
@@ -58,8 +60,14 @@ QVariant TRowSetModel::data(const QModelIndex &index, int role) const {
                                                : FieldTypeName(field.DataType);
     return {};
   }
-  if (role == Qt::DisplayRole || role == Qt::EditRole)
-    return FRows.IsNull(row, column) ? QVariant() : QVariant(FRows.DisplayText(row, column));
+  const bool null = FRows.IsNull(row, column);
+  if (role == Qt::EditRole)
+    return null ? QVariant() : QVariant(FRows.DisplayText(row, column));
+  // NULL is shown apart from an empty text, greyed.
+  if (role == Qt::DisplayRole)
+    return null ? QVariant(QStringLiteral("NULL")) : QVariant(FRows.DisplayText(row, column));
+  if (role == Qt::ForegroundRole && null)
+    return QVariant(QColor(Qt::gray));
   return {};
 }
 

@@ -124,6 +124,11 @@ void TSqlForm::BuildActions() {
     FNavActions << NewAction(QString::fromLatin1(item.Name), QString::fromLatin1(item.Caption), QString(),
                              ThemeIcon(QString::fromLatin1(item.Theme), QString::fromLatin1(item.Own)),
                              item.Command);
+  QAction *setNull =
+      NewAction(QStringLiteral("actSetNull"), QStringLiteral("Set to NULL"),
+                QStringLiteral("Set the value of the current cell to NULL"), QIcon(), &TSqlForm::SetCellNull);
+  setNull->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+  setNull->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 }
 
 void TSqlForm::BuildLayout() {
@@ -167,6 +172,8 @@ void TSqlForm::BuildLayout() {
   FGrid->verticalHeader()->setMinimumWidth(22);
   FDelegate = new TGridButtonDelegate([this](int column) { return IsButtonColumn(column); }, FGrid);
   FGrid->setItemDelegate(FDelegate);
+  FGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+  FGrid->addAction(FindComponentOrFail<QAction>(this, QStringLiteral("actSetNull")));
   GuardedConnect(FDelegate, &TGridButtonDelegate::ButtonClicked, this,
                  [this](const QModelIndex &index) { EditCell(index.row(), index.column()); });
   GuardedConnect(FDelegate, &TGridButtonDelegate::EditorTextEdited, this, &TSqlForm::CellTyped);
@@ -256,7 +263,8 @@ void TSqlForm::RunSql() {
   const double start = GetTickCountMs();
   ClearInfo();
   const QString text = StatementText().trimmed();
-  if (TUniScript::SplitStatements(text).isEmpty()) {
+  const QStringList statements = TUniScript::SplitStatements(text);
+  if (statements.isEmpty()) {
     ShowInfo();
     AddInfo(FEditor->text().trimmed().isEmpty()
                 ? QStringLiteral("Nothing to run: there is no statement.")
@@ -264,7 +272,9 @@ void TSqlForm::RunSql() {
             true);
     return;
   }
-  if (text.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+  // One query opens in the grid; a text of several statements runs as a script,
+  // each statement once, and shows what the last one returned.
+  if (statements.size() == 1 && text.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
     ShowGrid();
     OpenQuery(text);
     return;
@@ -276,6 +286,14 @@ void TSqlForm::RunSql() {
   if (result) {
     ShowGrid();
     OpenResult(withRows, std::move(result));
+    if (statements.size() > 1) {
+      // The grid shows one statement's rows: the others ran too, and that is said.
+      FInfoPanel->show();
+      AddInfo(QStringLiteral("%1 statements ran. The rows are those of: %2")
+                  .arg(statements.size())
+                  .arg(withRows.simplified()),
+              false);
+    }
     return;
   }
   ShowInfo();
@@ -405,6 +423,20 @@ void TSqlForm::RowCommand(const std::function<void()> &command) {
     const QScopedValueRollback<bool> syncing(FSyncing, true);
     try {
       command();
+    } catch (const ERowChangedError &e) {
+      UpdateFailed(e.Message());
+      // The user's change stays pending until they choose to see the row as stored.
+      if (FServices.Dialogs().Ask(
+              this, QStringLiteral("Row Changed"),
+              QStringLiteral("Another user changed this record since it was read. Reload it "
+                             "and discard your changes to it?"),
+              false)) {
+        try {
+          FRows.ReloadCurrent();
+        } catch (const EDatabaseError &reload) {
+          UpdateFailed(reload.Message());
+        }
+      }
     } catch (const EDatabaseError &e) {
       UpdateFailed(e.Message());
     } catch (const EInOutError &e) {
@@ -477,6 +509,21 @@ void TSqlForm::CellTyped(const QModelIndex &index) {
   });
 }
 
+void TSqlForm::SetCellNull() {
+  const QModelIndex cell = FGrid->currentIndex();
+  if (!cell.isValid() || !FRows.Active() || !FRows.CanModify())
+    return;
+  // A cell still being typed in is closed first: its text would come after.
+  QWidget *focus = QApplication::focusWidget();
+  if (focus && focus != FGrid && FGrid->isAncestorOf(focus))
+    Q_EMIT FDelegate->closeEditor(focus, QAbstractItemDelegate::RevertModelCache);
+  RowCommand([this, &cell] {
+    if (FRows.CurrentRow() != cell.row())
+      FRows.MoveTo(cell.row());
+    FRows.SetNull(cell.column());
+  });
+}
+
 void TSqlForm::RefreshRows() {
   if (!SettlePendingEdit())
     return;
@@ -522,6 +569,7 @@ void TSqlForm::UpdateNavigator() {
   enable("actPost", editing);
   enable("actCancel", editing);
   enable("actRefresh", FRows.CanRefresh());
+  enable("actSetNull", modify && rows);
 }
 
 void TSqlForm::CellClicked(const QModelIndex &index) {

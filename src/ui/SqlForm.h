@@ -65,6 +65,8 @@ public:
   void PostRow();
   void CancelRow();
   void RefreshRows();
+  // The current cell's value becomes NULL (written with the row).
+  void SetCellNull();
   // The cell's editor (the blob editor for LOB cells, the string or binary editor
   // for button cells); false when none ran.
   bool EditCell(int row, int column);

@@ -17,6 +17,9 @@ class RowSetTest : public testing::TestWithParam<TBackend> {
 protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(ConnectBackend(GetParam(), Conn, Dir, Dict)); }
   void TearDown() override {
+    for (const QString &view : std::as_const(Views))
+      if (Conn.Connected())
+        Conn.ExecSQL(QStringLiteral("drop view ") + view);
     for (const QString &table : std::as_const(Tables))
       if (Conn.Connected())
         Conn.ExecSQL(QStringLiteral("drop table ") + table);
@@ -66,6 +69,7 @@ protected:
   TUniConnection Conn;
   std::unique_ptr<TDBDictionary> Dict;
   QStringList Tables;
+  QStringList Views;
 };
 
 class RecordingListener : public TRowSetListener {
@@ -290,8 +294,12 @@ TEST_P(RowSetTest, ConstraintViolationAndTooLongValueAreRefused) {
   }
 }
 
-TEST_P(RowSetTest, JoinsAndExpressionsAreReadOnlyAndTheirLobsAreSpooled) {
+TEST_P(RowSetTest, JoinsViewsAndExpressionsAreReadOnlyAndTheirLobsAreSpooled) {
   const QString table = MakeLobTable(4);
+  // A view of one table looks like a table to the parser and the catalog.
+  const QString view = UniqueName(QStringLiteral("rsview"));
+  Conn.ExecSQL(QStringLiteral("create view ") + view + QStringLiteral(" as select * from ") + table);
+  Views << view;
   struct Case {
     QString Sql;
   };
@@ -301,6 +309,7 @@ TEST_P(RowSetTest, JoinsAndExpressionsAreReadOnlyAndTheirLobsAreSpooled) {
       {QStringLiteral("select id, data, name || 'x' as name from ") + table + QStringLiteral(" order by id")},
       {QStringLiteral("select id, data, name from ") + table +
        QStringLiteral(" union all select id, data, name from ") + table + QStringLiteral(" order by 1")},
+      {QStringLiteral("select id, data, name from ") + view + QStringLiteral(" order by id")},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Sql.toStdString());
@@ -398,6 +407,185 @@ TEST_P(RowSetTest, APrefixReadsTheBeginningOfAnyValue) {
   EXPECT_EQ(rows.ReadPrefix(1, 7), QByteArray("pending"));
   rows.Cancel();
   EXPECT_EQ(rows.ReadPrefix(1, 3), big.left(3));
+}
+
+TEST_P(RowSetTest, ColumnsThatDifferOnlyInCaseAreNeverTakenForEachOther) {
+  if (GetParam() == bSQLite)
+    GTEST_SKIP() << "SQLite column names ignore case: a table cannot have both";
+  const QString table =
+      MakeTable(QStringLiteral("casecols"),
+                QStringLiteral("\"a\" integer, \"A\" integer not null primary key, data blob"));
+  TUniQuery insert(&Conn);
+  insert.SetSQL(QStringLiteral("insert into ") + table +
+                QStringLiteral(" (\"a\", \"A\", data) values (7, :k, :d)"));
+  for (int key = 1; key <= 3; ++key) {
+    insert.ParamByName("k").SetAsInteger(key);
+    insert.ParamByName("d").SetAsBytes(QByteArray(10, char('0' + key)));
+    insert.Execute();
+  }
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select \"a\", \"A\", data from ") + table + QStringLiteral(" order by \"A\""));
+  ASSERT_TRUE(rows.CanModify());
+  ASSERT_EQ(rows.UpdateTable().KeyFields, QStringList{QStringLiteral("A")});
+  EXPECT_EQ(rows.FieldIndex(QStringLiteral("a")), 0);
+  EXPECT_EQ(rows.FieldIndex(QStringLiteral("A")), 1);
+  // The LOB of the second row is read by "A" = 2, not by "a" = 7 (three rows).
+  rows.MoveTo(1);
+  EXPECT_EQ(rows.AsBytes(2), QByteArray(10, '2'));
+  rows.SetAsString(0, QStringLiteral("8"));
+  rows.Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where \"a\" = 8")),
+            "1");
+  rows.Delete();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table), "2");
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where \"A\" = 2")),
+            "0");
+}
+
+TEST_P(RowSetTest, AWriteNeverOverwritesWhatAnotherUserChangedSinceTheRead) {
+  const QString table = MakeLobTable(3);
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  const auto other = [&](const QString &set, int id) {
+    Conn.ExecSQL(QStringLiteral("update ") + table + QStringLiteral(" set ") + set +
+                 QStringLiteral(" where id = ") + QString::number(id));
+  };
+  // A column being written that another user changed meanwhile: refused, theirs kept.
+  rows.SetAsString(1, QStringLiteral("mine"));
+  other(QStringLiteral("name = 'theirs'"), 1);
+  EXPECT_THROW(rows.Post(), ERowChangedError);
+  EXPECT_EQ(rows.State(), rsEdit);
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 1")), "theirs");
+  // Reloading shows their value; the change made again then goes in.
+  rows.ReloadCurrent();
+  EXPECT_EQ(rows.State(), rsBrowse);
+  EXPECT_EQ(rows.DisplayText(0, 1), "theirs");
+  rows.SetAsString(1, QStringLiteral("mine"));
+  rows.Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 1")), "mine");
+
+  // A LOB read whole and changed by another user since: refused.
+  rows.MoveTo(1);
+  ASSERT_EQ(rows.AsBytes(2), Payload(2));
+  {
+    TUniQuery theirs(&Conn);
+    theirs.SetSQL(QStringLiteral("update ") + table + QStringLiteral(" set data = :d where id = 2"));
+    theirs.ParamByName("d").SetAsBytes(QByteArray("theirs"));
+    theirs.Execute();
+  }
+  rows.SetAsBytes(2, QByteArray("mine"));
+  EXPECT_THROW(rows.Post(), ERowChangedError);
+  rows.Cancel();
+
+  // A change of another column than the one written is no conflict.
+  rows.MoveTo(2);
+  other(QStringLiteral("name = 'theirs'"), 3);
+  rows.SetAsBytes(2, QByteArray("mine"));
+  rows.Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 3")), "theirs");
+  rows.MoveTo(2);
+  EXPECT_EQ(rows.AsBytes(2), QByteArray("mine"));
+
+  // A row deleted meanwhile is still told apart from a changed one.
+  rows.SetAsString(1, QStringLiteral("gone"));
+  Conn.ExecSQL(QStringLiteral("delete from ") + table + QStringLiteral(" where id = 3"));
+  try {
+    rows.Post();
+    FAIL() << "post of a deleted row succeeded";
+  } catch (const ERowChangedError &e) {
+    FAIL() << "a deleted row was reported as changed: " << e.Message().toStdString();
+  } catch (const EDatabaseError &e) {
+    EXPECT_TRUE(e.Message().contains("no longer in the table")) << e.Message().toStdString();
+  }
+}
+
+TEST_P(RowSetTest, LobsOfKeylessRowsAreViewedByTheirPlaceInTheResult) {
+  // Only LOB columns, and rows whose other values are all the same.
+  const QString lobsOnly = MakeTable(QStringLiteral("lobsonly"), QStringLiteral("data blob, txt clob"));
+  const QString alike = MakeTable(QStringLiteral("alike"), QStringLiteral("a integer, data blob"));
+  TUniQuery insert(&Conn);
+  for (int i = 1; i <= 3; ++i) {
+    insert.SetSQL(QStringLiteral("insert into ") + lobsOnly + QStringLiteral(" (data, txt) values (:d, :t)"));
+    insert.ParamByName("d").SetAsBytes(Payload(i));
+    insert.ParamByName("t").DataType = ftMemo;
+    insert.ParamByName("t").SetAsString(QStringLiteral("text %1").arg(i));
+    insert.Execute();
+    insert.SetSQL(QStringLiteral("insert into ") + alike + QStringLiteral(" (a, data) values (1, :d)"));
+    insert.ParamByName("d").SetAsBytes(Payload(i));
+    insert.Execute();
+  }
+  for (const QString &table : {lobsOnly, alike}) {
+    SCOPED_TRACE(table.toStdString());
+    TRowSet rows;
+    OpenOn(rows, QStringLiteral("select * from ") + table);
+    QList<QByteArray> seen;
+    for (int i = 0; i < 3; ++i) {
+      rows.MoveTo(i);
+      const QByteArray bytes = rows.AsBytes(table == lobsOnly ? 0 : 1);
+      seen << bytes;
+      // Both values of a row come from that row.
+      if (table == lobsOnly)
+        EXPECT_EQ(rows.AsString(1), QStringLiteral("text %1").arg(bytes.size() - 1000));
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (QList<QByteArray>{Payload(1), Payload(2), Payload(3)}));
+    if (table == lobsOnly) {
+      // Nothing tells the row apart: a write says so and changes nothing.
+      rows.SetAsBytes(0, QByteArray("x"));
+      EXPECT_THROW(rows.Post(), EDatabaseError);
+      rows.Cancel();
+      EXPECT_EQ(
+          Scalar(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where length(data) = 1")),
+          "0");
+    }
+  }
+}
+
+TEST_P(RowSetTest, AKeylessWriteLeavesTheRestOfTheResultUnfetchedAndShowsTheNewValue) {
+  const QString table = MakeLobTable(40, false);
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  ASSERT_TRUE(rows.UpdateTable().KeyFields.isEmpty());
+  rows.MoveTo(1);
+  rows.SetAsString(1, QStringLiteral("changed"));
+  rows.SetAsBytes(2, QByteArray("new bytes"));
+  rows.Post();
+  EXPECT_FALSE(rows.AllFetched());
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 2")), "changed");
+  EXPECT_EQ(rows.AsBytes(2), QByteArray("new bytes"));
+  rows.MoveTo(0);
+  EXPECT_EQ(rows.AsBytes(2), Stored(1));
+  rows.Last();
+  EXPECT_EQ(rows.RowCount(), 40);
+  EXPECT_EQ(rows.DisplayText(39, 0), "40");
+}
+
+TEST_P(RowSetTest, AQueryTextOfSeveralStatementsIsNotRunForRows) {
+  const QString table = MakeLobTable(3);
+  TRowSet rows;
+  rows.SetConnection(&Conn);
+  rows.SetSQL(QStringLiteral("select * from ") + table + QStringLiteral("; delete from ") + table);
+  EXPECT_THROW(rows.Open(), EDatabaseError);
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table), "3");
+  // A trailing separator is still one statement.
+  rows.SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(";"));
+  rows.Open();
+  EXPECT_EQ(rows.RowCount(), 3);
+}
+
+TEST_P(RowSetTest, SetNullWritesNullIntoTextAndLobColumns) {
+  const QString table = MakeLobTable(2);
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  rows.MoveTo(1);
+  rows.SetNull(1);
+  rows.SetNull(2);
+  rows.SetNull(3);
+  rows.Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 2")), "<null>");
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + table +
+                   QStringLiteral(" where id = 2 and data is null and txt is null")),
+            "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RowSetTest, testing::Values(bPostgres, bSQLite), BackendName);

@@ -140,7 +140,8 @@ TEST_P(QueryWindowActionsTest, EachCommandHasItsEffect) {
        {},
        [&] {
          EXPECT_EQ(Form->Rows().State(), rsInsert);
-         EXPECT_EQ(Current(), " ");
+         // A new row holds no values yet: NULL, shown as such.
+         EXPECT_EQ(Current(), "NULL NULL");
          EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table), QString::number(kQueryRows));
        }},
       {"actDelete", [&] { FDialogs.AskAnswers << true; },
@@ -205,6 +206,13 @@ TEST_P(QueryWindowActionsTest, EachCommandHasItsEffect) {
          EXPECT_EQ(StoredName(5), "row 5");
        },
        "with an open cell editor"},
+      {"actSetNull", [&] { Grid()->setCurrentIndex(Model()->index(4, 1)); },
+       [&] {
+         EXPECT_EQ(Form->Rows().State(), rsEdit);
+         EXPECT_EQ(Current(), "5 NULL");
+         Form->PostRow();
+         EXPECT_EQ(StoredName(5), "<null>");
+       }},
       {"actRefresh",
        [&] {
          // All rows read: SQLite changes a table under an open read only so.

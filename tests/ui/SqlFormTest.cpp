@@ -297,6 +297,66 @@ TEST_P(SqlFormTest, RefusedWritesAreRedAndChangeNothing) {
   Action("actCancel")->trigger();
 }
 
+TEST_P(SqlFormTest, ARowAnotherUserChangedIsNotOverwrittenAndCanBeReloaded) {
+  Run(Select());
+  ASSERT_TRUE(Model()->setData(Model()->index(1, 1), "mine"));
+  // Another user's write (SQLite lets no second connection write while the
+  // grid's cursor reads: it comes on the same one).
+  Conn->ExecSQL(QStringLiteral("update ") + Table + QStringLiteral(" set name = 'theirs' where id = 2"));
+  // Asked whether to reload: not yet.
+  FDialogs.AskAnswers << false;
+  Action("actPost")->trigger();
+  EXPECT_TRUE(Form->InfoText().contains("another user changed it")) << Form->InfoText().toStdString();
+  EXPECT_EQ(Form->Rows().State(), rsEdit);
+  EXPECT_EQ(CurrentText(1), "mine");
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + Table + QStringLiteral(" where id = 2")), "theirs");
+  // Then yes: the row shows what the table holds, the edit is gone.
+  FDialogs.AskAnswers << true;
+  Action("actPost")->trigger();
+  EXPECT_EQ(Form->Rows().State(), rsBrowse);
+  EXPECT_EQ(CurrentText(1), "theirs");
+  EXPECT_TRUE(FDialogs.AskAnswers.isEmpty());
+}
+
+TEST_P(SqlFormTest, SetToNullFromTheGridStoresNullAndShowsIt) {
+  Run(Select());
+  const QModelIndex cell = Model()->index(2, 1);
+  Grid()->setCurrentIndex(cell);
+  Grid()->setFocus();
+  QAction *setNull = Action("actSetNull");
+  ASSERT_TRUE(Grid()->actions().contains(setNull));
+  ASSERT_TRUE(setNull->isEnabled());
+  QTest::keyClick(Grid(), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Form->Rows().State(), rsEdit);
+  EXPECT_EQ(cell.data().toString(), "NULL");
+  EXPECT_FALSE(cell.data(Qt::EditRole).isValid());
+  Action("actPost")->trigger();
+  EXPECT_FALSE(Form->ShowsError()) << Form->InfoText().toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + Table + QStringLiteral(" where id = 3")), "<null>");
+  // An empty text is not NULL.
+  ASSERT_TRUE(Model()->setData(Model()->index(3, 1), ""));
+  Action("actPost")->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table +
+                   QStringLiteral(" where id = 4 and name is null")),
+            "0");
+  EXPECT_NE(Model()->index(3, 1).data().toString(), "NULL");
+  // A joined result is read-only: nothing to set.
+  Run(QStringLiteral("select a.id, b.name from ") + Table + QStringLiteral(" a join ") + Table +
+      QStringLiteral(" b on a.id = b.id"));
+  EXPECT_FALSE(setNull->isEnabled());
+}
+
+TEST_P(SqlFormTest, SeveralStatementsRunAsAScriptAndSaySo) {
+  Run(Select() + QStringLiteral("; delete from ") + Table + QStringLiteral(" where id = 40"));
+  EXPECT_TRUE(GridPanel()->isVisible());
+  EXPECT_TRUE(InfoPanel()->isVisible());
+  EXPECT_TRUE(Form->InfoText().contains("2 statements ran")) << Form->InfoText().toStdString();
+  EXPECT_FALSE(Form->ShowsError());
+  // The delete ran once, as the text said; the grid shows the select's rows.
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table), "39");
+  EXPECT_EQ(Model()->index(0, 1).data().toString(), "row 1");
+}
+
 TEST_P(SqlFormTest, LobAndButtonCellsOpenTheirEditorsReadOnlyForJoins) {
   Run(Select());
   // A click on a LOB cell opens the blob editor on that row.
