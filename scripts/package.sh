@@ -138,6 +138,9 @@ for file in usr/share/db2gravelin/index.html usr/share/db2gravelin/logon.html \
   usr/share/metainfo/db2gravelin.metainfo.xml usr/share/icons/hicolor/scalable/apps/db2gravelin.svg; do
   [ -f "$ROOT/$file" ] || { echo "package: $file is missing" >&2; status=1; }
 done
+# The PDF view's checking helper, where the program looks for it.
+[ -x "$ROOT/usr/libexec/db2gravelin/db2gravelin-pdfcheck" ] ||
+  { echo "package: usr/libexec/db2gravelin/db2gravelin-pdfcheck is missing" >&2; status=1; }
 "$PROGRAM" --version | grep -q "^DB2Gravelin " || status=1
 [ $status -eq 0 ] && echo "package: lintian clean, unpacked into an empty root, every library found"
 exit $status

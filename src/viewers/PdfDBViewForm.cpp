@@ -10,17 +10,23 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QProcess>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Zoom factors of the zoom box after its two fitting entries.
@@ -28,7 +34,30 @@ constexpr std::array<qreal, 9> kZoomSteps = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.
 constexpr int kFitWidth = 0;
 constexpr int kFitPage = 1;
 constexpr int kFirstStep = 2;
+// The helper's exit status is this plus the QPdfDocument::Error it met.
+constexpr int kCheckStatusBase = 10;
 } // namespace
+
+QString PdfCheckProgram() {
+  const QDir dir(QCoreApplication::applicationDirPath());
+  for (const QString &candidate : {dir.filePath(QStringLiteral("db2gravelin-pdfcheck")),
+                                   dir.filePath(QStringLiteral(GRAVELIN_PDFCHECK_INSTALLED))}) {
+    const QFileInfo info(candidate);
+    if (info.isFile() && info.isExecutable())
+      return info.absoluteFilePath();
+  }
+  return QString();
+}
+
+QString PdfTimeOutText() {
+  return QStringLiteral("The PDF document could not be opened within %1 seconds and is not shown.")
+      .arg(kPdfCheckMillis / 1000);
+}
+
+QString PdfCheckMissingText() {
+  return QStringLiteral("The PDF document is not shown: the program that checks it first "
+                        "(db2gravelin-pdfcheck) is missing.");
+}
 
 QString PdfErrorText(QPdfDocument::Error error) {
   switch (error) {
@@ -96,6 +125,10 @@ TPdfDBViewForm::TPdfDBViewForm(QWidget *parent) : TDBViewForm(parent) {
   bar->addWidget(FZoom);
   connect(FZoom, &QComboBox::activated, this, &TPdfDBViewForm::SetZoomChoice);
 
+  FCheckTimer = new QTimer(this);
+  FCheckTimer->setSingleShot(true);
+  connect(FCheckTimer, &QTimer::timeout, this, &TPdfDBViewForm::CheckTimedOut);
+
   FNotice = new TViewNotice(this);
   FView = new QPdfView(this);
   FView->setObjectName(QStringLiteral("PdfView"));
@@ -119,7 +152,10 @@ TPdfDBViewForm::TPdfDBViewForm(QWidget *parent) : TDBViewForm(parent) {
   ShowZoom();
 }
 
-TPdfDBViewForm::~TPdfDBViewForm() { CloseDocument(); }
+TPdfDBViewForm::~TPdfDBViewForm() {
+  StopCheck();
+  CloseDocument();
+}
 
 QString TPdfDBViewForm::GetFileFilter() const {
   return QStringLiteral("Pdf file (*.pdf)|*.pdf|All (*.*)|*.*");
@@ -128,6 +164,8 @@ QString TPdfDBViewForm::GetFileFilter() const {
 QString TPdfDBViewForm::TempFileName() const { return FTempFile ? FTempFile->fileName() : QString(); }
 
 QString TPdfDBViewForm::NoticeText() const { return FNotice->isHidden() ? QString() : FNotice->text(); }
+
+bool TPdfDBViewForm::Checking() const { return FCheck != nullptr; }
 
 void TPdfDBViewForm::LoadView(TFieldLink *link) {
   TDBViewForm::LoadView(link);
@@ -138,6 +176,7 @@ void TPdfDBViewForm::LoadView(TFieldLink *link) {
 void TPdfDBViewForm::UnloadView() {
   if (Link())
     Link()->disconnect(this);
+  StopCheck();
   CloseDocument();
   FNotice->HideNotice();
   TDBViewForm::UnloadView();
@@ -170,7 +209,75 @@ void TPdfDBViewForm::ShowValue() {
     ShowAppError(e);
     return;
   }
-  ShowDocument(std::move(file));
+  CheckDocument(std::move(file));
+}
+
+void TPdfDBViewForm::CheckDocument(std::unique_ptr<QTemporaryFile> file) {
+  StopCheck();
+  const QString program = PdfCheckProgram();
+  if (program.isEmpty()) {
+    CloseDocument();
+    FNotice->ShowNotice(PdfCheckMissingText());
+    return;
+  }
+  FCheckedFile = std::move(file);
+  FCheck = new QProcess(this);
+  FCheck->setProgram(program);
+  FCheck->setArguments({FCheckedFile->fileName()});
+  FCheck->setStandardInputFile(QProcess::nullDevice());
+  FCheck->setStandardOutputFile(QProcess::nullDevice());
+  FCheck->setStandardErrorFile(QProcess::nullDevice());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  FCheck->setProcessEnvironment(environment);
+  connect(FCheck, &QProcess::finished, this, &TPdfDBViewForm::CheckFinished);
+  connect(FCheck, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart)
+      CheckFinished();
+  });
+  FCheckTimer->start(kPdfCheckMillis);
+  FCheck->start();
+}
+
+void TPdfDBViewForm::StopCheck() {
+  FCheckTimer->stop();
+  if (FCheck) {
+    QProcess *check = std::exchange(FCheck, nullptr);
+    check->disconnect(this);
+    check->kill();
+    check->waitForFinished(1000);
+    check->deleteLater();
+  }
+  FCheckedFile.reset();
+}
+
+void TPdfDBViewForm::CheckFinished() {
+  if (!FCheck)
+    return;
+  QPdfDocument::Error error = QPdfDocument::Error::InvalidFileFormat;
+  if (FCheck->error() == QProcess::FailedToStart) {
+    error = QPdfDocument::Error::Unknown;
+  } else if (FCheck->exitStatus() == QProcess::NormalExit) {
+    const int status = FCheck->exitCode() - kCheckStatusBase;
+    if (status >= int(QPdfDocument::Error::None) &&
+        status <= int(QPdfDocument::Error::UnsupportedSecurityScheme))
+      error = QPdfDocument::Error(status);
+  }
+  // A helper that crashed read a damaged document.
+  std::unique_ptr<QTemporaryFile> file = std::move(FCheckedFile);
+  StopCheck();
+  if (error == QPdfDocument::Error::None) {
+    ShowDocument(std::move(file));
+  } else {
+    CloseDocument();
+    FNotice->ShowNotice(PdfErrorText(error));
+  }
+}
+
+void TPdfDBViewForm::CheckTimedOut() {
+  StopCheck();
+  CloseDocument();
+  FNotice->ShowNotice(PdfTimeOutText());
 }
 
 void TPdfDBViewForm::ShowDocument(std::unique_ptr<QTemporaryFile> file) {

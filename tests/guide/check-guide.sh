@@ -62,6 +62,8 @@ for file in bin/db2gravelin share/man/man1/db2gravelin.1.gz share/applications/d
   [ -f "$PREFIX/$file" ] || fail "not installed: $file"
 done
 [ -x "$PREFIX/bin/db2gravelin" ] || fail "the installed program is not executable"
+# The PDF view's checking helper, where the program looks for it (bin/../libexec).
+[ -x "$PREFIX/libexec/db2gravelin/db2gravelin-pdfcheck" ] || fail "not installed: the PDF checking helper"
 if [ -f "$PREFIX/share/applications/db2gravelin.desktop" ]; then
   if command -v desktop-file-validate >/dev/null; then
     out=$(desktop-file-validate "$PREFIX/share/applications/db2gravelin.desktop" 2>&1) ||

@@ -18,6 +18,7 @@
 #include "viewers/FieldEditor.h"
 #include "viewers/FieldLink.h"
 #include "viewers/FileFormatList.h"
+#include "viewers/HtmlDBViewForm.h"
 #include "viewers/PathBox.h"
 #include "viewers/PdfDBViewForm.h"
 #include "viewers/PictureBox.h"
@@ -44,10 +45,21 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -83,6 +95,55 @@ QByteArray PdfBytes(int pages) {
   painter.end();
   return bytes;
 }
+
+// A PDF whose page tree holds itself: the /Pages node lists itself among its kids.
+QByteArray SelfContainingPdfBytes() {
+  const QList<QByteArray> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                     "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+                                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"};
+  QByteArray pdf = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  for (int i = 0; i < objects.size(); ++i) {
+    offsets << pdf.size();
+    pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const qsizetype xref = pdf.size();
+  pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const qsizetype offset : offsets)
+    pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         QByteArray::number(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Ends the test program when the test does not get past a step within the limit,
+// so that a hang fails the test instead of holding up the suite.
+class THangWatchdog {
+public:
+  explicit THangWatchdog(std::chrono::seconds limit)
+      : FThread([this, limit] {
+          std::unique_lock lock(FMutex);
+          if (!FDone.wait_for(lock, limit, [this] { return FDisarmed; })) {
+            std::fprintf(stderr, "The test hung for %lld seconds: stopped.\n", (long long)limit.count());
+            std::fflush(stderr);
+            std::_Exit(3);
+          }
+        }) {}
+  ~THangWatchdog() {
+    {
+      const std::lock_guard lock(FMutex);
+      FDisarmed = true;
+    }
+    FDone.notify_all();
+    FThread.join();
+  }
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FDone;
+  bool FDisarmed = false;
+  std::thread FThread;
+};
 
 // ------------------------------------------------------------ an encrypted PDF
 // The standard security handler, revision 2 (40-bit RC4), as the PDF reference
@@ -219,6 +280,11 @@ protected:
     Rows.MoveTo(id - 1);
     Link()->DataChange();
     Form()->ShowRow();
+  }
+  // Waits until the PDF view has checked the value it was given and shows it or
+  // its notice (the check runs in a helper process).
+  static void WaitForPdf(TPdfDBViewForm *view) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->Checking(); }, 30000));
   }
   QString CurrentCaption() const { return Editor->Selector()->CaptionAt(Editor->Selector()->CurrentIndex()); }
   // The stored value of a row, read past the row set.
@@ -455,6 +521,7 @@ TEST_P(MediaViewsTest, PdfValueIsShownFromAPrivateTemporaryFileUntilUnloaded) {
   auto *view = ViewOf<TPdfDBViewForm>();
   Form()->Tabs()->setCurrentIndex(Editor->Selector()->IndexOfView<TPdfDBViewForm>());
   ASSERT_EQ(view->Link(), Link());
+  ASSERT_NO_FATAL_FAILURE(WaitForPdf(view));
   EXPECT_EQ(view->GetFileFilter(), "Pdf file (*.pdf)|*.pdf|All (*.*)|*.*");
   EXPECT_EQ(view->PdfView()->objectName(), "PdfView");
   EXPECT_EQ(view->PdfView()->document(), view->Document());
@@ -486,6 +553,7 @@ TEST_P(MediaViewsTest, PdfValueIsShownFromAPrivateTemporaryFileUntilUnloaded) {
   const QByteArray other = PdfBytes(2);
   Dialogs.FileAnswers << WriteBytes(Dir.filePath(QStringLiteral("other.pdf")), other);
   view->LoadFromFile();
+  ASSERT_NO_FATAL_FAILURE(WaitForPdf(view));
   EXPECT_EQ(Dialogs.FileFilters.last(), "Pdf file (*.pdf);;All (*)");
   EXPECT_TRUE(Link()->Editing());
   EXPECT_EQ(view->Document()->pageCount(), 2);
@@ -493,6 +561,7 @@ TEST_P(MediaViewsTest, PdfValueIsShownFromAPrivateTemporaryFileUntilUnloaded) {
   EXPECT_FALSE(QFileInfo::exists(temp));
   Rows.Cancel();
   Link()->DataChange();
+  ASSERT_NO_FATAL_FAILURE(WaitForPdf(view));
   EXPECT_EQ(view->Document()->pageCount(), 3);
   const QString shown = view->TempFileName();
 
@@ -540,6 +609,7 @@ TEST_P(MediaViewsTest, DamagedAndProtectedPdfsShowAnErrorInTheView) {
     SCOPED_TRACE(c.Id);
     Rows.MoveTo(c.Id - 1);
     view->LoadView(Link());
+    ASSERT_NO_FATAL_FAILURE(WaitForPdf(view));
     EXPECT_EQ(view->NoticeText(), PdfErrorText(c.Error));
     EXPECT_EQ(view->Document()->pageCount(), c.Error == QPdfDocument::Error::None ? 1 : 0);
     view->UnloadView();
@@ -554,6 +624,7 @@ TEST_P(MediaViewsTest, UnusableTemporaryFolderIsAnErrorAndThePdfViewerKeepsItsDo
   ASSERT_NO_FATAL_FAILURE(Open({pdf}));
   auto *view = ViewOf<TPdfDBViewForm>();
   view->LoadView(Link());
+  ASSERT_NO_FATAL_FAILURE(WaitForPdf(view));
   ASSERT_EQ(view->Document()->pageCount(), 2);
   const QString temp = view->TempFileName();
 
@@ -604,6 +675,167 @@ TEST_P(MediaViewsTest, NullAndEmptyValuesInTheImagePdfAndOpenWithViews) {
     ext->UnloadView();
   }
   EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+
+TEST_P(MediaViewsTest, APdfThatLoopsThePdfLibraryEndsInANoticeWhileTheWindowGoesOn) {
+  const THangWatchdog watchdog(std::chrono::seconds(120));
+  const QByteArray looping = SelfContainingPdfBytes();
+  ASSERT_LT(looping.size(), 400);
+  ASSERT_NO_FATAL_FAILURE(Open({looping, PdfBytes(2)}));
+  Form()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form()));
+  auto *view = ViewOf<TPdfDBViewForm>();
+  Rows.MoveTo(0);
+  view->LoadView(Link());
+  // The window handles its events while the document is being opened.
+  bool handledWhileChecking = false;
+  QTimer::singleShot(0, view, [&] { handledWhileChecking = view->Checking(); });
+  ASSERT_NO_FATAL_FAILURE(WaitForPdf(view));
+  EXPECT_TRUE(handledWhileChecking);
+  EXPECT_EQ(view->NoticeText(), PdfTimeOutText());
+  EXPECT_EQ(view->Document()->pageCount(), 0);
+  EXPECT_EQ(view->TempFileName(), QString());
+  view->UnloadView();
+
+  // The next document opens as ever: nothing of the abandoned one is left behind.
+  Rows.MoveTo(1);
+  view->LoadView(Link());
+  ASSERT_NO_FATAL_FAILURE(WaitForPdf(view));
+  EXPECT_EQ(view->NoticeText(), QString());
+  EXPECT_EQ(view->Document()->pageCount(), 2);
+  view->UnloadView();
+  EXPECT_TRUE(Dialogs.Errors.isEmpty());
+  Form()->hide();
+}
+
+// ------------------------------------------------------------ HTML view
+
+TEST_P(MediaViewsTest, HtmlTooDeepOrLongToLayOutShowsItsSourceWithANotice) {
+  const THangWatchdog watchdog(std::chrono::seconds(120));
+  const auto nested = [](int levels, const QString &inner) {
+    return QStringLiteral("<table><tr><td>x").repeated(levels) + inner +
+           QStringLiteral("</td></tr></table>").repeated(levels);
+  };
+  // A page of the usual kind: tables in tables a few levels deep, a list, a long
+  // paragraph.
+  const QString ordinary = QStringLiteral("<html><body><h1>Report</h1>") +
+                           nested(5, QStringLiteral("<ul><li>one</li><li>two</li></ul>")) +
+                           QStringLiteral("<p>") + QStringLiteral("many words ").repeated(3000) +
+                           QStringLiteral("</p></body></html>");
+  struct TCase {
+    const char *Name;
+    QString Html;
+    bool Source;
+  };
+  const TCase cases[] = {
+      {"3000 nested tables", QStringLiteral("<table><tr><td>x").repeated(3000), true},
+      {"30 nested tables", nested(30, QStringLiteral("y")), true},
+      {"a line of a million characters", QStringLiteral("<p>") + QString(1000000, u'a'), true},
+      {"an ordinary page", ordinary, false},
+  };
+  QList<std::optional<QByteArray>> values;
+  for (const TCase &c : cases)
+    values << c.Html.toUtf8();
+  ASSERT_NO_FATAL_FAILURE(Open(values));
+  Form()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form()));
+  Form()->Tabs()->setCurrentIndex(Editor->Selector()->IndexOfView<THtmlDBViewForm>());
+  auto *view = ViewOf<THtmlDBViewForm>();
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const TCase &c = cases[i];
+    SCOPED_TRACE(c.Name);
+    Rows.MoveTo(i);
+    view->LoadView(Link());
+    QTextDocument *document = view->Browser()->document();
+    // The whole layout, as painting and scrolling would ask for it.
+    document->size();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->ShowsSource(), c.Source);
+    if (c.Source) {
+      EXPECT_TRUE(view->NoticeText().endsWith(QStringLiteral("its source is shown as text.")))
+          << view->NoticeText().toStdString();
+      EXPECT_TRUE(document->rootFrame()->childFrames().isEmpty());
+      EXPECT_EQ(view->Browser()->toPlainText().remove(u'\n'), c.Html);
+    } else {
+      EXPECT_EQ(view->NoticeText(), QString());
+      EXPECT_FALSE(document->rootFrame()->childFrames().isEmpty());
+      EXPECT_TRUE(view->Browser()->toPlainText().contains(QStringLiteral("Report\n")));
+      EXPECT_TRUE(view->Browser()->toPlainText().contains(QStringLiteral("two")));
+    }
+  }
+  Form()->hide();
+}
+
+TEST_P(MediaViewsTest, HtmlLoadsNothingFromTheDiskAndOnlySmallPicturesFromItsOwnText) {
+  const THangWatchdog watchdog(std::chrono::seconds(120));
+  const QString picture =
+      WriteBytes(Dir.filePath(QStringLiteral("picture.png")), PictureBytes(QSize(40, 30), "PNG"));
+  const QString style = WriteBytes(Dir.filePath(QStringLiteral("style.css")), "p { color: #ff0000 }");
+  const QString fifo = Dir.filePath(QStringLiteral("fifo"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString pictureUrl = QUrl::fromLocalFile(picture).toString();
+  const QString small = QStringLiteral("data:image/png;base64,") +
+                        QString::fromLatin1(PictureBytes(QSize(40, 30), "PNG").toBase64());
+  const QString huge = QStringLiteral("data:image/png;base64,") +
+                       QString::fromLatin1(PictureBytes(QSize(5000, 5000), "PNG").toBase64());
+  ASSERT_LT(huge.size(), kMaxDataUrlBytes);
+  struct TCase {
+    const char *Name;
+    QString Html;
+    QString Resource;
+    QSize Shown; // the picture the document holds for the resource; empty: none
+  };
+  const TCase cases[] = {
+      {"a picture file", QStringLiteral("<p>x<img src=\"%1\"></p>").arg(pictureUrl), pictureUrl, QSize()},
+      {"a table background",
+       QStringLiteral("<table background=\"%1\"><tr><td>x</td></tr></table>").arg(pictureUrl), pictureUrl,
+       QSize()},
+      {"a style sheet",
+       QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+                      "<body><p>x</p></body></html>")
+           .arg(QUrl::fromLocalFile(style).toString()),
+       QString(), QSize()},
+      {"a pipe nobody writes to",
+       QStringLiteral("<p>x<img src=\"%1\"></p>").arg(QUrl::fromLocalFile(fifo).toString()),
+       QUrl::fromLocalFile(fifo).toString(), QSize()},
+      {"a large data: picture", QStringLiteral("<p>x<img src=\"%1\"></p>").arg(huge), huge, QSize()},
+      {"a small data: picture", QStringLiteral("<p>x<img src=\"%1\"></p>").arg(small), small, QSize(40, 30)},
+  };
+  QList<std::optional<QByteArray>> values;
+  for (const TCase &c : cases)
+    values << c.Html.toUtf8();
+  ASSERT_NO_FATAL_FAILURE(Open(values));
+  Form()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form()));
+  Form()->Tabs()->setCurrentIndex(Editor->Selector()->IndexOfView<THtmlDBViewForm>());
+  auto *view = ViewOf<THtmlDBViewForm>();
+  for (int i = 0; i < int(std::size(cases)); ++i) {
+    const TCase &c = cases[i];
+    SCOPED_TRACE(c.Name);
+    Rows.MoveTo(i);
+    view->LoadView(Link());
+    QTextDocument *document = view->Browser()->document();
+    document->size();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view->ShowsSource());
+    // The text is red only when the style sheet was read.
+    QTextCursor cursor = document->find(QStringLiteral("x"));
+    ASSERT_FALSE(cursor.isNull());
+    ASSERT_NE(cursor.charFormat().foreground().color(), QColor(Qt::red));
+    if (c.Resource.isEmpty())
+      continue;
+    const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(c.Resource));
+    QSize shown = resource.value<QImage>().size();
+    if (shown.isEmpty())
+      shown = resource.value<QPixmap>().size();
+    ASSERT_EQ(shown.isEmpty() ? QSize() : shown, c.Shown);
+    if (c.Shown.isEmpty())
+      EXPECT_TRUE(view->Browser()->RefusedResources().contains(QUrl(c.Resource)));
+  }
+  // A link leads nowhere: the view keeps its document.
+  EXPECT_FALSE(view->Browser()->openLinks());
+  EXPECT_FALSE(view->Browser()->openExternalLinks());
+  Form()->hide();
 }
 
 // ------------------------------------------------------------ Open With view
