@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
@@ -356,6 +357,9 @@ TRowSet::TRow TRowSet::ReadRow(TUniQuery &query) {
         FSpool->seek(FSpool->size());
         cell.SpoolAt = FSpool->pos();
         cell.SpoolSize = query.SaveToDevice(i, *FSpool);
+        cell.Length = cell.SpoolSize;
+        FSpool->seek(cell.SpoolAt);
+        cell.Head = FSpool->read(std::min<qint64>(cell.SpoolSize, LobHeadBytes));
       }
       cell.Empty = cell.SpoolSize == 0;
     } else {
@@ -406,9 +410,91 @@ int TRowSet::FetchMore() {
     FAllFetched = true;
     FQuery.reset();
   }
+  if (count > 0)
+    ReadLobHeads(first, count);
   if (count > 0 && FListener)
     FListener->RowsFetched(first, count);
   return count;
+}
+
+void TRowSet::ReadLobHeads(int first, int count) {
+  if (FSpool || FNoLobHeads || !FTable.IsSet() || FTable.KeyFields.isEmpty() || !FConnection)
+    return;
+  QList<int> lobs;
+  for (int i = 0; i < FieldCount(); ++i)
+    if (FFields[size_t(i)].IsLob())
+      lobs << i;
+  QList<int> rows;
+  for (int row = first; row < first + count; ++row) {
+    bool wanted = false;
+    for (int field : std::as_const(lobs))
+      wanted = wanted || !FRows[size_t(row)][size_t(field)].Empty;
+    if (wanted && FoundByUniqueKey(FRows[size_t(row)]))
+      rows << row;
+  }
+  if (lobs.isEmpty() || rows.isEmpty())
+    return;
+  QStringList columns;
+  for (const QString &key : FTable.KeyFields)
+    columns << ColumnName(FieldIndex(key));
+  // A server that refuses a substring longer than the value (DB2) is asked for
+  // the whole of a short value instead.
+  const QString head = QString::number(LobHeadBytes);
+  for (int field : std::as_const(lobs)) {
+    const QString name = ColumnName(field);
+    columns << QStringLiteral("length(") + name + QLatin1Char(')')
+            << QStringLiteral("case when length(") + name + QStringLiteral(") > ") + head +
+                   QStringLiteral(" then substr(") + name + QStringLiteral(", 1, ") + head +
+                   QStringLiteral(") else ") + name + QStringLiteral(" end");
+  }
+  try {
+    TUniQuery query(FConnection);
+    QStringList where;
+    int next = 0;
+    for (int row : std::as_const(rows))
+      where << QLatin1Char('(') + WhereClause(query, FRows[size_t(row)], next) + QLatin1Char(')');
+    query.SetSQL(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                 TableName() + QStringLiteral(" where ") + where.join(QStringLiteral(" or ")));
+    int bound = 0;
+    for (int row : std::as_const(rows))
+      WhereClause(query, FRows[size_t(row)], bound);
+    query.Open();
+    QHash<QString, int> byKey;
+    for (int row : std::as_const(rows))
+      byKey.insert(KeyText(FRows[size_t(row)]), row);
+    const int keys = int(FTable.KeyFields.size());
+    for (; !query.Eof(); query.Next()) {
+      // The key as the result holds it, read the way the rows hold theirs.
+      TRow key(FFields.size());
+      for (int k = 0; k < keys; ++k) {
+        const int field = FieldIndex(FTable.KeyFields[k]);
+        TCell &cell = key[size_t(field)];
+        cell.Null = query.IsNull(k);
+        if (!cell.Null)
+          cell.Data = FFields[size_t(field)].IsBinary() ? query.AsBytes(k) : query.AsString(k).toUtf8();
+      }
+      const auto found = byKey.constFind(KeyText(key));
+      if (found == byKey.constEnd())
+        continue;
+      TRow &row = FRows[size_t(*found)];
+      for (qsizetype l = 0; l < lobs.size(); ++l) {
+        const int column = keys + int(l) * 2;
+        TCell &cell = row[size_t(lobs[l])];
+        if (cell.Null || query.IsNull(column))
+          continue;
+        cell.Length = query.AsLargeInt(column);
+        const QByteArray bytes = FFields[size_t(lobs[l])].IsBinary() ? query.AsBytes(column + 1)
+                                                                     : query.AsString(column + 1).toUtf8();
+        cell.Head = bytes.left(LobHeadBytes);
+      }
+    }
+  } catch (const EDatabaseError &) {
+    // A server without these functions for this kind of column: the cells show
+    // what they showed without them, and the next turns do not ask again.
+    if (!FConnection->Connected())
+      throw;
+    FNoLobHeads = true;
+  }
 }
 
 bool TRowSet::FetchTo(int row) {
@@ -480,6 +566,13 @@ const TRowSet::TCell &TRowSet::CellOf(int row, int field) const {
 bool TRowSet::IsNull(int row, int field) const { return CellOf(row, field).Null; }
 
 bool TRowSet::IsEmptyValue(int row, int field) const { return CellOf(row, field).Empty; }
+
+qint64 TRowSet::LobLength(int row, int field) const {
+  const TCell &cell = CellOf(row, field);
+  return cell.Null ? -1 : cell.Empty ? 0 : cell.Length;
+}
+
+QByteArray TRowSet::LobHead(int row, int field) const { return CellOf(row, field).Head; }
 
 QString TRowSet::DisplayText(int row, int field) const {
   const TCell &cell = CellOf(row, field);
@@ -1199,10 +1292,27 @@ void TRowSet::FinishPost() {
   row = FBuffer;
   if (!FTable.KeyFields.isEmpty() && !FAllFetched)
     FWrittenKeys.insert(KeyText(row));
-  // LOB values are read from the table from now on, not from the edit.
-  for (int i = 0; i < FieldCount(); ++i)
-    if (FFields[size_t(i)].IsLob())
-      row[size_t(i)].Data.clear();
+  // LOB values are read from the table from now on, not from the edit; what
+  // their cells show is known from what was written.
+  for (int i = 0; i < FieldCount(); ++i) {
+    if (!FFields[size_t(i)].IsLob())
+      continue;
+    TCell &cell = row[size_t(i)];
+    if (!FModified.empty() && FModified[size_t(i)] && !cell.Null && cell.Length < 0) {
+      const TPending &pending = FPending[size_t(i)];
+      if (pending.Kind == pkValue) {
+        cell.Length = cell.Data.size();
+        cell.Head = cell.Data.left(LobHeadBytes);
+      } else if (pending.Kind == pkFile) {
+        QFile file(pending.Copy ? pending.Copy->fileName() : pending.FileName);
+        if (file.open(QIODevice::ReadOnly)) {
+          cell.Length = file.size();
+          cell.Head = file.read(LobHeadBytes);
+        }
+      }
+    }
+    cell.Data.clear();
+  }
   FPending.clear();
   FModified.clear();
   FBuffer.clear();

@@ -120,6 +120,11 @@ public:
   bool IsNull(int row, int field) const;
   // Null or no bytes; known for LOB values without reading them.
   bool IsEmptyValue(int row, int field) const;
+  // What a LOB cell can show without the value being read: its length (-1 when
+  // not known) and its first bytes, at most LobHeadBytes (text as UTF-8).
+  static constexpr int LobHeadBytes = 64;
+  qint64 LobLength(int row, int field) const;
+  QByteArray LobHead(int row, int field) const;
   // Non-LOB values only (a LOB value is read through the current row).
   QString DisplayText(int row, int field) const;
 
@@ -178,6 +183,11 @@ private:
     // LOB read whole from the table: the SHA-256 of what was read, so a write can
     // tell whether another user changed the value since. Empty when not known.
     QByteArray Hash;
+    // LOB: its length as the server counts it (bytes; characters of a character
+    // LOB on some servers) and its first bytes (text as UTF-8), read with the
+    // row's page; -1 and none when not known.
+    qint64 Length = -1;
+    QByteArray Head;
   };
   struct TRow : std::vector<TCell> {
     using std::vector<TCell>::vector;
@@ -194,6 +204,10 @@ private:
 
   // Reads the cursor's current row into the cache; false when it was left out.
   bool FetchRow();
+  // Asks the table, in one statement, for the length and the first bytes of the
+  // LOB values of the rows fetched in one turn.
+  void ReadLobHeads(int first, int count);
+  bool FNoLobHeads = false;
   // Reads the current row of query, whose columns are the result's.
   TRow ReadRow(TUniQuery &query);
   // Whether LOB values are spooled as rows are fetched: the result has no table

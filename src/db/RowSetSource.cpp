@@ -153,16 +153,21 @@ bool ParseSelectSource(const QString &sql, TSelectSource &source) {
   if (i < n && !isClause(tokens[i]) && !IsSymbol(tokens[i], ';'))
     return false;
   static const char *const others[] = {"join", "union", "intersect", "except", "group", "having"};
+  static const char *const limits[] = {"where", "fetch", "limit", "offset"};
   int depth = 0;
   for (; i < n; ++i) {
     if (IsSymbol(tokens[i], '('))
       ++depth;
     else if (IsSymbol(tokens[i], ')'))
       --depth;
-    else if (depth == 0)
+    else if (depth == 0) {
       for (const char *word : others)
         if (IsKeyword(tokens[i], word))
           return false;
+      for (const char *word : limits)
+        if (IsKeyword(tokens[i], word))
+          source.EveryRow = false;
+    }
   }
   return true;
 }

@@ -16,6 +16,8 @@ struct TSelectSource {
   // Plain column names of the select list; empty for "*".
   QStringList Columns;
   bool AllColumns = false;
+  // The statement reads every row of the table: no condition and no row limit.
+  bool EveryRow = true;
 };
 
 // Whether sql is a select of plain columns from one table (no join, union, grouping,

@@ -173,11 +173,21 @@ void TMainForm::BuildActions() {
   findChild<QAction *>(QStringLiteral("actOpen"))->setToolTip(QStringLiteral("Open Sql File"));
   findChild<QAction *>(QStringLiteral("actSave"))->setToolTip(QStringLiteral("Save Sql File"));
   NewAction(QStringLiteral("actExit"), QStringLiteral("Exit"), QIcon(), &TMainForm::Exit, true);
+  // The usual keys of a desktop program.
+  const std::pair<const char *, QKeySequence> keys[] = {
+      {"actNewSql", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {"actOpen", QKeySequence::Open},
+      {"actSave", QKeySequence::Save},
+      {"actExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {"actEditData", QKeySequence(Qt::CTRL | Qt::Key_E)},
+  };
+  for (const auto &[name, key] : keys)
+    findChild<QAction *>(QString::fromLatin1(name))->setShortcut(key);
 }
 
 void TMainForm::BuildMenus() {
   const auto action = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
-  QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
+  QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mniFile"));
   file->addAction(action("actNewSql"));
   file->addAction(action("actOpen"));
@@ -189,16 +199,16 @@ void TMainForm::BuildMenus() {
   file->addSeparator();
   file->addAction(action("actExit"));
 
-  QMenu *database = menuBar()->addMenu(QStringLiteral("Database"));
+  QMenu *database = menuBar()->addMenu(QStringLiteral("&Database"));
   database->setObjectName(QStringLiteral("mniDatabase"));
   database->addAction(action("actLogon"));
   database->addAction(action("actLogoff"));
 
-  QMenu *table = menuBar()->addMenu(QStringLiteral("Table"));
+  QMenu *table = menuBar()->addMenu(QStringLiteral("&Table"));
   table->setObjectName(QStringLiteral("mniTable"));
   table->addAction(action("actEditData"));
 
-  QMenu *tools = menuBar()->addMenu(QStringLiteral("Tools"));
+  QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
   tools->setObjectName(QStringLiteral("mniTools"));
   tools->addAction(action("actImportLob"));
   tools->addAction(action("actExportLob"));
@@ -210,7 +220,7 @@ void TMainForm::BuildMenus() {
   tools->addAction(NewAction(QStringLiteral("mniOptions"), QStringLiteral("Options"), QIcon(),
                              &TMainForm::ShowOptions, true));
 
-  FWindowMenu = menuBar()->addMenu(QStringLiteral("Window"));
+  FWindowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
   FWindowMenu->setObjectName(QStringLiteral("mniWindow"));
   struct TWindowCommand {
     QString Caption;
@@ -261,7 +271,7 @@ void TMainForm::BuildMenus() {
   }
   connect(FWindowMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateWindowMenu);
 
-  QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+  QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("mniHelp"));
   help->addAction(NewAction(QStringLiteral("mniContent"), QStringLiteral("Content"), QIcon(),
                             &TMainForm::ShowHelpContent, true));
@@ -418,6 +428,7 @@ void TMainForm::EditData() {
   form->Widget()->show();
   form->SetSqlText(FDictionary->GetSelectSql(FObjectView->GetSchema(), name));
   form->RunSql();
+  form->FocusResult();
 }
 
 void TMainForm::OpenSql() {

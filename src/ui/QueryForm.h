@@ -20,6 +20,8 @@ public:
   virtual QString SqlText() const = 0;
   // Runs the statement as the window's Run command does.
   virtual void RunSql() = 0;
+  // Puts the keyboard focus on the rows shown, when there are some.
+  virtual void FocusResult() {}
 };
 
 // The query window a widget is, or nullptr.

@@ -1,5 +1,7 @@
 #include "ui/RowSetModel.h"
 
+#include "ui/LobCellLabel.h"
+
 #include "util/Exception.h"
 
 #include <QColor>
@@ -54,11 +56,22 @@ QVariant TRowSetModel::data(const QModelIndex &index, int role) const {
       const int picture = PictureIndex(row, column);
       return picture >= 0 && picture < FPictures.size() ? QVariant(FPictures[picture]) : QVariant();
     }
-    if (role == Qt::ToolTipRole)
-      return FRows.IsNull(row, column)         ? QStringLiteral("(null)")
-             : FRows.IsEmptyValue(row, column) ? QStringLiteral("(empty)")
-                                               : FieldTypeName(field.DataType);
-    return {};
+    const bool null = FRows.IsNull(row, column);
+    const bool empty = !null && FRows.IsEmptyValue(row, column);
+    if (role == Qt::ForegroundRole && (null || empty))
+      return QVariant(QColor(Qt::gray));
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+      return {};
+    if (null)
+      return role == Qt::DisplayRole ? QStringLiteral("NULL") : QStringLiteral("(null)");
+    if (empty)
+      return role == Qt::DisplayRole ? QStringLiteral("empty") : QStringLiteral("(empty)");
+    const TLobCellLabel label =
+        MakeLobCellLabel(FRows.LobHead(row, column), FRows.LobLength(row, column), !field.IsBinary());
+    if (role == Qt::DisplayRole)
+      return label.Text;
+    return label.ToolTip.isEmpty() ? FieldTypeName(field.DataType)
+                                   : FieldTypeName(field.DataType) + QStringLiteral(": ") + label.ToolTip;
   }
   const bool null = FRows.IsNull(row, column);
   if (role == Qt::EditRole)

@@ -23,24 +23,33 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QSplitter>
+#include <QStringDecoder>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+// The most a LOB value's "Copy Value" puts on the clipboard.
+constexpr qint64 kCopyValueLimit = 16 * 1024 * 1024;
 const QString kSqlFilter = QStringLiteral("Sql file (*.sql)");
 // Widest a column starts out; the user may widen it.
 constexpr int kMaxColumnWidth = 300;
+constexpr int kMaxLobColumnWidth = 220;
 // Columns sized from their contents when the grid opens; the rest keep the default.
 constexpr int kSizedColumns = 60;
 } // namespace
@@ -129,6 +138,17 @@ void TSqlForm::BuildActions() {
                 QStringLiteral("Set the value of the current cell to NULL"), QIcon(), &TSqlForm::SetCellNull);
   setNull->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
   setNull->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  NewAction(QStringLiteral("actCountRows"), QStringLiteral("Count"),
+            QStringLiteral("Count all rows of the result"),
+            ThemeIcon(QStringLiteral("view-statistics"), QStringLiteral("refresh")), &TSqlForm::CountRows);
+  QAction *copy =
+      NewAction(QStringLiteral("actCopyCells"), QStringLiteral("Copy"),
+                QStringLiteral("Copy the selected cells as tab-separated text"),
+                ThemeIcon(QStringLiteral("edit-copy"), QStringLiteral("clear")), &TSqlForm::CopyCells);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  NewAction(QStringLiteral("actCopyValue"), QStringLiteral("Copy Value"),
+            QStringLiteral("Copy the text of the current LOB value"), QIcon(), &TSqlForm::CopyValue);
 }
 
 void TSqlForm::BuildLayout() {
@@ -160,12 +180,20 @@ void TSqlForm::BuildLayout() {
   FNavigator->setIconSize(QSize(16, 16));
   for (QAction *action : std::as_const(FNavActions))
     FNavigator->addAction(action);
+  FNavigator->addAction(FindComponentOrFail<QAction>(this, QStringLiteral("actCountRows")));
+  auto *spacer = new QWidget(FNavigator);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  FNavigator->addWidget(spacer);
+  FRowCount = new QLabel(FNavigator);
+  FRowCount->setObjectName(QStringLiteral("lblRowCount"));
+  FRowCount->setContentsMargins(4, 0, 6, 0);
+  FNavigator->addWidget(FRowCount);
   FGrid = new QTableView(FGridPanel);
   FGrid->setObjectName(QStringLiteral("grdData"));
   FGrid->setModel(FModel);
   FGrid->setShowGrid(true);
   FGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
-  FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  FGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   FGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
   FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 6);
@@ -173,7 +201,12 @@ void TSqlForm::BuildLayout() {
   FDelegate = new TGridButtonDelegate([this](int column) { return IsButtonColumn(column); }, FGrid);
   FGrid->setItemDelegate(FDelegate);
   FGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-  FGrid->addAction(FindComponentOrFail<QAction>(this, QStringLiteral("actSetNull")));
+  for (const char *name : {"actCopyCells", "actCopyValue", "actSetNull"})
+    FGrid->addAction(FindComponentOrFail<QAction>(this, QString::fromLatin1(name)));
+  FGrid->installEventFilter(this);
+  connect(FModel, &QAbstractItemModel::rowsInserted, this, &TSqlForm::UpdateRowCount);
+  connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TSqlForm::UpdateRowCount);
+  connect(FModel, &QAbstractItemModel::modelReset, this, &TSqlForm::UpdateRowCount);
   GuardedConnect(FDelegate, &TGridButtonDelegate::ButtonClicked, this,
                  [this](const QModelIndex &index) { EditCell(index.row(), index.column()); });
   GuardedConnect(FDelegate, &TGridButtonDelegate::EditorTextEdited, this, &TSqlForm::CellTyped);
@@ -225,6 +258,29 @@ void TSqlForm::BuildLayout() {
 void TSqlForm::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   FocusIfPossible(FEditor);
+}
+
+bool TSqlForm::eventFilter(QObject *watched, QEvent *event) {
+  // Enter or F2 on a LOB cell opens its editor, as a click does (keys typed into
+  // a cell's own editor are not the grid's).
+  if (watched == FGrid && event->type() == QEvent::KeyPress && FGrid->hasFocus()) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool opens =
+        key->modifiers() == Qt::NoModifier &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F2);
+    const QModelIndex cell = FGrid->currentIndex();
+    if (opens && cell.isValid() && FRows.Active() && cell.column() < FRows.FieldCount() &&
+        FRows.Field(cell.column()).IsLob()) {
+      RunGuarded([this, cell] { EditCell(cell.row(), cell.column()); });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TSqlForm::FocusResult() {
+  if (FGridPanel->isVisible() && FRows.Active() && !FRows.IsEmpty())
+    FGrid->setFocus();
 }
 
 void TSqlForm::SetConnection(TUniConnection *connection) {
@@ -342,11 +398,23 @@ void TSqlForm::OpenRows(const QString &text, std::unique_ptr<TUniQuery> result) 
       FRows.UpdateTableResolver = [dictionary, text](const QStringList &names) {
         return dictionary ? ResolveRowSetTable(*dictionary, text, names) : TRowSetTable();
       };
+      FTotalRows = -1;
+      ++FOpenCount;
       if (result)
         FRows.Open(std::move(result));
       else
         FRows.Open();
       SetUpColumns();
+      // Every row of one table: counting them is cheap, and done once the first
+      // page is on view.
+      TSelectSource source;
+      if (!FRows.AllFetched() && FRows.CanRefresh() && ParseSelectSource(text, source) && source.EveryRow) {
+        const int opened = FOpenCount;
+        QTimer::singleShot(0, this, [this, opened] {
+          if (opened == FOpenCount && FTotalRows < 0 && FRows.Active())
+            RunGuarded([this] { CountRows(); });
+        });
+      }
     } catch (const std::exception &e) {
       FRows.Close();
       ShowInfo();
@@ -362,7 +430,11 @@ void TSqlForm::SetUpColumns() {
   FGrid->horizontalHeader()->setDefaultSectionSize(100);
   const int count = FRows.FieldCount();
   for (int i = 0; i < count; ++i) {
-    if (FRows.Field(i).IsLob()) {
+    if (FRows.Field(i).IsLob() && i < kSizedColumns) {
+      // A label of the kind and size, or a text's first line: wide enough for it.
+      FGrid->resizeColumnToContents(i);
+      FGrid->setColumnWidth(i, std::clamp(FGrid->columnWidth(i), 48, kMaxLobColumnWidth));
+    } else if (FRows.Field(i).IsLob()) {
       FGrid->setColumnWidth(i, std::max(48, FGrid->horizontalHeader()->sectionSizeHint(i)));
     } else if (i < kSizedColumns) {
       FGrid->resizeColumnToContents(i);
@@ -465,6 +537,11 @@ void TSqlForm::Last() {
 
 void TSqlForm::InsertRow() {
   RowCommand([this] { FRows.Insert(); });
+  // The new row is typed into at once.
+  if (FRows.State() == rsInsert) {
+    FGrid->setCurrentIndex(FModel->index(FRows.CurrentRow(), 0));
+    FGrid->setFocus();
+  }
 }
 
 void TSqlForm::DeleteRow() {
@@ -507,6 +584,99 @@ void TSqlForm::CellTyped(const QModelIndex &index) {
       FRows.MoveTo(index.row());
     FRows.Edit();
   });
+}
+
+void TSqlForm::CountRows() {
+  if (!FRows.CanRefresh() || !FConnection)
+    return;
+  TBusyCursor busy(FGrid);
+  try {
+    TUniQuery query(FConnection);
+    query.ParamCheck = false;
+    query.SetSQL(FRows.SQL());
+    FTotalRows = query.RecordCount();
+  } catch (const EDatabaseError &e) {
+    UpdateFailed(QStringLiteral("The rows could not be counted: ") + e.Message());
+  }
+  UpdateRowCount();
+}
+
+QString TSqlForm::RowCountText() const { return FRowCount ? FRowCount->text() : QString(); }
+
+void TSqlForm::UpdateRowCount() {
+  if (!FRowCount)
+    return;
+  const QLocale locale;
+  const int fetched = FRows.Active() ? FRows.RowCount() : 0;
+  QString text;
+  if (!FRows.Active())
+    text.clear();
+  else if (FRows.AllFetched())
+    text = fetched == 1 ? QStringLiteral("1 row") : locale.toString(fetched) + QStringLiteral(" rows");
+  else if (FTotalRows >= 0)
+    text = locale.toString(fetched) + QStringLiteral(" / ") + locale.toString(FTotalRows) +
+           QStringLiteral(" rows fetched");
+  else
+    text = locale.toString(fetched) + QStringLiteral(" rows fetched, more to come");
+  FRowCount->setText(text);
+}
+
+void TSqlForm::CopyCells() {
+  const QModelIndexList selected = FGrid->selectionModel()->selectedIndexes();
+  QList<QModelIndex> cells(selected.begin(), selected.end());
+  if (cells.isEmpty() && FGrid->currentIndex().isValid())
+    cells << FGrid->currentIndex();
+  if (cells.isEmpty())
+    return;
+  std::sort(cells.begin(), cells.end(), [](const QModelIndex &a, const QModelIndex &b) {
+    return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+  });
+  // Tabs and line ends inside a value would break the table: they become blanks.
+  const auto clean = [](QString text) {
+    text.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+  };
+  QString text;
+  int row = cells.first().row();
+  QStringList line;
+  for (const QModelIndex &cell : std::as_const(cells)) {
+    if (cell.row() != row) {
+      text += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
+      line.clear();
+      row = cell.row();
+    }
+    line << clean(cell.data(Qt::DisplayRole).toString());
+  }
+  text += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
+  QGuiApplication::clipboard()->setText(text);
+}
+
+void TSqlForm::CopyValue() {
+  const QModelIndex cell = FGrid->currentIndex();
+  if (!cell.isValid() || !FRows.Active() || !FRows.Field(cell.column()).IsLob())
+    return;
+  RowCommand([this, &cell] {
+    if (FRows.CurrentRow() != cell.row())
+      FRows.MoveTo(cell.row());
+  });
+  if (FRows.CurrentRow() != cell.row())
+    return;
+  const QByteArray head = FRows.ReadPrefix(cell.column(), kCopyValueLimit + 1);
+  if (head.size() > kCopyValueLimit) {
+    UpdateFailed(
+        QStringLiteral("The value is larger than %1: it was not copied. Export it to a file instead.")
+            .arg(QLocale().formattedDataSize(kCopyValueLimit)));
+    return;
+  }
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  const QString text = decoder.decode(head);
+  if (decoder.hasError() || text.contains(QChar(0))) {
+    UpdateFailed(QStringLiteral("The value is not text: it was not copied."));
+    return;
+  }
+  QGuiApplication::clipboard()->setText(text);
 }
 
 void TSqlForm::SetCellNull() {
@@ -570,6 +740,12 @@ void TSqlForm::UpdateNavigator() {
   enable("actCancel", editing);
   enable("actRefresh", FRows.CanRefresh());
   enable("actSetNull", modify && rows);
+  enable("actCountRows", FRows.CanRefresh() && !FRows.AllFetched());
+  enable("actCopyCells", rows);
+  const QModelIndex cell = FGrid ? FGrid->currentIndex() : QModelIndex();
+  enable("actCopyValue",
+         rows && cell.isValid() && cell.column() < FRows.FieldCount() && FRows.Field(cell.column()).IsLob());
+  UpdateRowCount();
 }
 
 void TSqlForm::CellClicked(const QModelIndex &index) {
@@ -612,6 +788,10 @@ bool TSqlForm::EditCell(int row, int column) {
   editor->SetDataField(QString());
   RowSetRowChanged(FRows.CurrentRow());
   UpdateNavigator();
+  // Back on the cell the editor was opened from.
+  if (FRows.CurrentRow() >= 0)
+    FGrid->setCurrentIndex(FModel->index(FRows.CurrentRow(), column));
+  FGrid->setFocus();
   return ran;
 }
 

@@ -12,6 +12,7 @@ class QAction;
 class QPlainTextEdit;
 class QSplitter;
 class QTableView;
+class QLabel;
 class QToolBar;
 class QToolButton;
 class QsciScintilla;
@@ -53,6 +54,9 @@ public:
   // The message box's text colour is red after an error.
   bool ShowsError() const { return FShowsError; }
   QString InfoText() const;
+  void FocusResult() override;
+  // "rows fetched / total" as the grid's status shows it.
+  QString RowCountText() const;
 
   // Navigator commands.
   void First();
@@ -67,6 +71,12 @@ public:
   void RefreshRows();
   // The current cell's value becomes NULL (written with the row).
   void SetCellNull();
+  // Counts the rows of the result with a count statement.
+  void CountRows();
+  // The selected cells as lines of tab-separated values (a LOB cell as its label).
+  void CopyCells();
+  // A LOB cell's value, when it is text, up to the viewers' limit.
+  void CopyValue();
   // The cell's editor (the blob editor for LOB cells, the string or binary editor
   // for button cells); false when none ran.
   bool EditCell(int row, int column);
@@ -78,6 +88,7 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -120,6 +131,11 @@ private:
   QPlainTextEdit *FInfo = nullptr;
   QToolButton *FWrapButton = nullptr;
   bool FShowsError = false;
+  QLabel *FRowCount = nullptr;
+  qint64 FTotalRows = -1;
+  // Results opened so far: a count asked for an older one is not shown.
+  int FOpenCount = 0;
+  void UpdateRowCount();
   bool FSyncing = false;
   QList<QAction *> FNavActions;
   std::unique_ptr<TCellEditor> FStringEditor;

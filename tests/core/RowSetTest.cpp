@@ -596,21 +596,24 @@ TEST(SelectSource, OneTableOrNot) {
     bool One;
     const char *Schema;
     const char *Table;
+    bool EveryRow;
   };
   const Case cases[] = {
-      {"select * from t", true, "", "t"},
-      {"SELECT * FROM S.T WHERE a = 1 ORDER BY b", true, "S", "T"},
-      {"select a, \"b c\" from \"My \"\"T\"\"\" x where y in (select 1 from u)", true, "", "My \"T\""},
-      {"select * from t for update", true, "", "t"},
-      {"select a + 1 from t", false, "", ""},
-      {"select count(*) from t", false, "", ""},
-      {"select * from t, u", false, "", ""},
-      {"select * from t join u on t.a = u.a", false, "", ""},
-      {"select * from t union select * from u", false, "", ""},
-      {"select a from t group by a", false, "", ""},
-      {"select distinct a from t", false, "", ""},
-      {"with x as (select 1) select * from x", false, "", ""},
-      {"update t set a = 1", false, "", ""},
+      {"select * from t", true, "", "t", true},
+      {"SELECT * FROM S.T WHERE a = 1 ORDER BY b", true, "S", "T", false},
+      {"select a, \"b c\" from \"My \"\"T\"\"\" x where y in (select 1 from u)", true, "", "My \"T\"", false},
+      {"select * from t for update", true, "", "t", true},
+      {"select * from t order by a fetch first 5 rows only", true, "", "t", false},
+      {"select * from t limit 5", true, "", "t", false},
+      {"select a + 1 from t", false, "", "", false},
+      {"select count(*) from t", false, "", "", false},
+      {"select * from t, u", false, "", "", false},
+      {"select * from t join u on t.a = u.a", false, "", "", false},
+      {"select * from t union select * from u", false, "", "", false},
+      {"select a from t group by a", false, "", "", false},
+      {"select distinct a from t", false, "", "", false},
+      {"with x as (select 1) select * from x", false, "", "", false},
+      {"update t set a = 1", false, "", "", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.Sql);
@@ -619,6 +622,7 @@ TEST(SelectSource, OneTableOrNot) {
     if (c.One) {
       EXPECT_EQ(source.Schema, QString::fromUtf8(c.Schema));
       EXPECT_EQ(source.Table, QString::fromUtf8(c.Table));
+      EXPECT_EQ(source.EveryRow, c.EveryRow);
     }
   }
 }

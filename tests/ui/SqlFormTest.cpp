@@ -9,6 +9,7 @@
 #include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 #include "ui/GridButtonDelegate.h"
+#include "ui/LobCellLabel.h"
 #include "ui/RowSetModel.h"
 #include "ui/SqlForm.h"
 #include "ui/WindowServices.h"
@@ -18,9 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBuffer>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTableView>
@@ -355,6 +362,104 @@ TEST_P(SqlFormTest, SeveralStatementsRunAsAScriptAndSaySo) {
   // The delete ran once, as the text said; the grid shows the select's rows.
   EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table), "39");
   EXPECT_EQ(Model()->index(0, 1).data().toString(), "row 1");
+}
+
+TEST_P(SqlFormTest, LobCellsSayWhatTheyHoldWithoutReadingTheValue) {
+  // A picture and a PDF among the text values of the fixture.
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    // Noise: a picture that does not compress to a few bytes.
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(x, y, QRandomGenerator::global()->generate());
+    picture.save(&buffer, "PNG");
+  }
+  const QByteArray pdf = QByteArray("%PDF-1.4\n") + QByteArray(5000, 'x');
+  TUniQuery update(Conn);
+  update.SetSQL(QStringLiteral("update ") + Table + QStringLiteral(" set data = :d where id = :id"));
+  for (const auto &[id, bytes] : {std::pair{5, png}, std::pair{6, pdf}}) {
+    update.ParamByName("id").SetAsInteger(id);
+    update.ParamByName("d").SetAsBytes(bytes);
+    update.Execute();
+  }
+  Run(Select());
+  const auto label = [this](int row, int column) { return Model()->index(row, column).data().toString(); };
+  EXPECT_EQ(label(0, 2), "empty");
+  EXPECT_EQ(label(2, 2), "NULL");
+  EXPECT_EQ(label(1, 2), "blob value 2");
+  EXPECT_EQ(label(4, 2), QStringLiteral("PNG ") + ShortSize(png.size()));
+  EXPECT_EQ(label(5, 2), "PDF 4.9 KB");
+  EXPECT_EQ(label(0, 3), "text 1");
+  EXPECT_TRUE(Model()->index(5, 2).data(Qt::ToolTipRole).toString().contains(QLocale().toString(pdf.size())))
+      << Model()->index(5, 2).data(Qt::ToolTipRole).toString().toStdString();
+  // Labels come with the page: the values themselves were not read.
+  EXPECT_LT(Form->Rows().HeldBytes(), png.size());
+  // Written values are labelled from what was written.
+  Grid()->setCurrentIndex(Model()->index(6, 2));
+  Form->Rows().SetAsBytes(2, pdf);
+  Action("actPost")->trigger();
+  EXPECT_EQ(label(6, 2), "PDF 4.9 KB");
+}
+
+TEST_P(SqlFormTest, RowCountShowsFetchedAndTotalRows) {
+  Run(Select());
+  // A whole table is counted once the first page is on view.
+  // (The grid fetches as many turns as its height shows.)
+  const auto fetched = [this] { return Model()->rowCount(); };
+  EXPECT_TRUE(WaitFor([&] {
+    return Form->RowCountText() == QStringLiteral("%1 / 40 rows fetched").arg(fetched());
+  })) << Form->RowCountText().toStdString();
+  EXPECT_LT(fetched(), 40);
+  Action("actLast")->trigger();
+  EXPECT_EQ(Form->RowCountText(), "40 rows");
+  // With a condition only when asked.
+  Run(QStringLiteral("select * from ") + Table + QStringLiteral(" where id > 1 order by id"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Form->RowCountText(), QStringLiteral("%1 rows fetched, more to come").arg(fetched()));
+  ASSERT_TRUE(Action("actCountRows")->isEnabled());
+  Action("actCountRows")->trigger();
+  EXPECT_EQ(Form->RowCountText(), QStringLiteral("%1 / 39 rows fetched").arg(fetched()));
+}
+
+TEST_P(SqlFormTest, KeyboardOpensLobEditorsAndKeepsTheGridFocused) {
+  Run(Select());
+  Grid()->setFocus();
+  Grid()->setCurrentIndex(Model()->index(1, 2));
+  QTest::keyClick(Grid(), Qt::Key_Return);
+  ASSERT_EQ(EditorCalls.size(), 2);
+  EXPECT_EQ(EditorCalls[0], QStringLiteral("blob DATA row 2").replace("DATA", Form->Rows().Field(2).Name));
+  EXPECT_TRUE(Grid()->hasFocus());
+  EXPECT_EQ(Grid()->currentIndex(), Model()->index(1, 2));
+  QTest::keyClick(Grid(), Qt::Key_F2);
+  EXPECT_EQ(EditorCalls.size(), 4);
+  // Enter on a plain cell moves on as before: no editor.
+  Grid()->setCurrentIndex(Model()->index(1, 0));
+  QTest::keyClick(Grid(), Qt::Key_Return);
+  EXPECT_EQ(EditorCalls.size(), 4);
+  // A new row is typed into at once.
+  Editor()->setFocus();
+  Action("actInsert")->trigger();
+  EXPECT_TRUE(Grid()->hasFocus());
+  EXPECT_EQ(Grid()->currentIndex().row(), Form->Rows().CurrentRow());
+  Action("actCancel")->trigger();
+}
+
+TEST_P(SqlFormTest, CopyGivesTabSeparatedCellsAndLobLabelsNotBytes) {
+  Run(Select());
+  Grid()->setFocus();
+  Grid()->setCurrentIndex(Model()->index(0, 0));
+  Grid()->selectionModel()->select(QItemSelection(Model()->index(0, 0), Model()->index(2, 2)),
+                                   QItemSelectionModel::ClearAndSelect);
+  QTest::keyClick(Grid(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            "1\trow 1\tempty\n2\trow 2\tblob value 2\n3\trow 3\tNULL\n");
+  // The text of a LOB value itself, on request.
+  Grid()->setCurrentIndex(Model()->index(3, 3));
+  Action("actCopyValue")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "text 4");
 }
 
 TEST_P(SqlFormTest, LobAndButtonCellsOpenTheirEditorsReadOnlyForJoins) {
@@ -740,4 +845,33 @@ TEST(SqlFormCommands, OpenSaveClearAndWrap) {
   EXPECT_EQ(editor->wrapMode(), QsciScintilla::WrapNone);
   FindComponentOrFail<QAction>(&form, "actClear")->trigger();
   EXPECT_TRUE(form.SqlText().isEmpty());
+}
+
+TEST(LobCellLabels, KindAndSizeFromTheFirstBytes) {
+  struct Case {
+    QByteArray Head;
+    qint64 Length;
+    bool Text;
+    QString Label;
+  };
+  const QList<Case> cases = {
+      {QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(20, '\0'), 5347738, false, "PNG 5.1 MB"},
+      {"%PDF-1.7\n%", 319488, false, "PDF 312 KB"},
+      {"\xEF\xBB\xBF  <?xml version=\"1.0\"?><a/>", 4096, true, "XML 4.0 KB"},
+      {"<!DOCTYPE html><html>", 700, false, "HTML 700 bytes"},
+      {"{\"a\": [1, 2", 12, true, "JSON 12 bytes"},
+      {"{\\rtf1\\ansi", 2048, false, "RTF 2.0 KB"},
+      {"first line\nsecond", 17, true, "first line"},
+      {"plain text in a BLOB", 20, false, "plain text in a BLOB"},
+      {QByteArray("\x01\x02\x03\x00\xff", 5), 5, false, "Binary 5 bytes"},
+      {QByteArray("\xFF\xD8\xFF\xE0", 4), -1, false, "JPEG"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Label.toStdString());
+    EXPECT_EQ(MakeLobCellLabel(c.Head, c.Length, c.Text).Text, c.Label);
+  }
+  EXPECT_EQ(ShortSize(0), "0 bytes");
+  EXPECT_EQ(ShortSize(1023), "1023 bytes");
+  EXPECT_EQ(ShortSize(1024), "1.0 KB");
+  EXPECT_EQ(ShortSize(3LL << 30), "3.0 GB");
 }
