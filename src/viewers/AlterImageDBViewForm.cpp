@@ -55,7 +55,8 @@ TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget *parent) : TDBViewForm(pare
   connect(FNormalSize, &QToolButton::clicked, this, &TAlterImageDBViewForm::NormalSize);
   bar->addSeparator();
   FExport = SizingButton(bar, "btnExportPicture", QStringLiteral("Export picture as..."),
-                         QStringLiteral("document-export"));
+                         QStringLiteral("file-save"));
+  FExport->setIcon(ThemeIcon(QStringLiteral("document-export"), QStringLiteral("file-save")));
   FExport->setToolTip(QStringLiteral("Writes the picture in another format"));
   GuardedConnect(FExport, &QToolButton::clicked, this, &TAlterImageDBViewForm::ExportPicture);
 
