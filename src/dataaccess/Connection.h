@@ -80,6 +80,15 @@ public:
   bool NeedLongDataLength() const { return FNeedLongDataLen; }
   QChar SearchPatternEscape() const { return FPatternEscape; }
 
+  // SQLGetData calls of this connection's queries by the form the value was asked
+  // for: wide text (converted by the driver) and bytes (binary values, and text the
+  // driver hands as UTF-8).
+  struct TPieceCounts {
+    qint64 Wide = 0;
+    qint64 Bytes = 0;
+  };
+  TPieceCounts &PieceCounts() { return FPieceCounts; }
+
   void AddClient(TConnectionClient *client) { FClients.insert(client); }
   void RemoveClient(TConnectionClient *client) { FClients.remove(client); }
 
@@ -95,4 +104,5 @@ private:
   bool FNeedLongDataLen = false;
   QChar FPatternEscape;
   QSet<TConnectionClient *> FClients;
+  TPieceCounts FPieceCounts;
 };

@@ -18,7 +18,21 @@
 static_assert(sizeof(SQLLEN) == sizeof(long), "indicator storage must match SQLLEN");
 
 namespace {
+// UTF-8 bytes of a text value as the text: a leading byte-order mark is the text's
+// first character (U+FEFF) and stays (QString::fromUtf8 would drop it).
+QString Utf8Text(const QByteArray &bytes) {
+  if (!bytes.startsWith("\xEF\xBB\xBF"))
+    return QString::fromUtf8(bytes);
+  return QChar(0xFEFF) + QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+}
+
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// UTF-16 code units from the driver as text; a leading U+FEFF is a character of the
+// value and stays (QString::fromUtf16 would take it for a byte-order mark and drop it).
+QString WideText(const char *utf16, qint64 bytes) {
+  return QString(reinterpret_cast<const QChar *>(utf16), qsizetype(bytes / 2));
+}
 
 // Text written to a byte sink as UTF-8, never splitting a surrogate pair between
 // two pieces of UTF-16.
@@ -26,7 +40,7 @@ class TUtf8Writer {
 public:
   explicit TUtf8Writer(const std::function<void(const char *, qint64)> &sink) : FSink(sink) {}
   void Write(const char *utf16, qint64 length) {
-    QString text = FHeld + QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16), length / 2);
+    QString text = FHeld + WideText(utf16, length);
     FHeld.clear();
     if (!text.isEmpty() && text.back().isHighSurrogate()) {
       FHeld = text.back();
@@ -638,9 +652,17 @@ int TUniQuery::IndexOfField(const QString &name) const {
   return index;
 }
 
+bool TUniQuery::ReadsBytes(int index) const {
+  const TUniField &field = FFields[size_t(index)];
+  return field.IsBinary() ||
+         (IsTextLobFieldType(field.DataType) && FConnection && FConnection->Provider().ReadsTextLobAsUtf8());
+}
+
 qint64 TUniQuery::GetPiece(int index, bool &null, bool &last) {
   const TUniField &field = FFields[size_t(index)];
-  const SQLSMALLINT cType = field.IsBinary() ? SQL_C_BINARY : SQL_C_WCHAR;
+  const SQLSMALLINT cType = ReadsBytes(index) ? SQL_C_BINARY : SQL_C_WCHAR;
+  if (FConnection)
+    ++(cType == SQL_C_BINARY ? FConnection->PieceCounts().Bytes : FConnection->PieceCounts().Wide);
   // Wide text pieces end in a terminator the driver adds to every piece.
   const qint64 terminator = cType == SQL_C_WCHAR ? qint64(sizeof(SQLWCHAR)) : 0;
   // Wide pieces hold whole code units only.
@@ -774,7 +796,7 @@ TUniQuery::TPresence TUniQuery::Presence(int index) {
   if (value.State == csPending)
     return value.Data.isEmpty() && value.PendingLast ? vpEmpty : vpData;
   const TUniField &field = FFields[size_t(index)];
-  const SQLSMALLINT cType = field.IsBinary() ? SQL_C_BINARY : SQL_C_WCHAR;
+  const SQLSMALLINT cType = ReadsBytes(index) ? SQL_C_BINARY : SQL_C_WCHAR;
   char probe[8];
   SQLLEN indicator = 0;
   const SQLRETURN ret =
@@ -796,8 +818,9 @@ QString TUniQuery::AsString(int index) {
     return QString();
   if (FFields[size_t(index)].IsBinary())
     return QString::fromUtf8(value.Data);
-  return QString::fromUtf16(reinterpret_cast<const char16_t *>(value.Data.constData()),
-                            value.Data.size() / 2);
+  if (ReadsBytes(index))
+    return Utf8Text(value.Data);
+  return WideText(value.Data.constData(), value.Data.size());
 }
 
 QByteArray TUniQuery::AsBytes(int index) {
@@ -806,10 +829,9 @@ QByteArray TUniQuery::AsBytes(int index) {
   const TColumnValue &value = FValues[size_t(index)];
   if (value.Null)
     return QByteArray();
-  if (FFields[size_t(index)].IsBinary())
+  if (ReadsBytes(index))
     return value.Data;
-  return QString::fromUtf16(reinterpret_cast<const char16_t *>(value.Data.constData()), value.Data.size() / 2)
-      .toUtf8();
+  return WideText(value.Data.constData(), value.Data.size()).toUtf8();
 }
 
 qint64 TUniQuery::AsLargeInt(int index) {
@@ -833,7 +855,7 @@ qint64 TUniQuery::SaveToDevice(int index, QIODevice &device) {
       throw EInOutError(QStringLiteral("Cannot write: ") + device.errorString());
     written += n;
   };
-  if (FFields[size_t(index)].IsBinary()) {
+  if (ReadsBytes(index)) {
     StreamValue(index, write);
   } else {
     TUtf8Writer writer(write);

@@ -143,7 +143,7 @@ private:
   struct TColumnValue {
     TColumnState State = csUnread;
     bool Null = false;
-    QByteArray Data; // bytes, or UTF-16 code units of text
+    QByteArray Data; // bytes (UTF-8 for text read as bytes), or UTF-16 code units of text
     bool PendingLast = false;
   };
   struct TBinding {
@@ -179,6 +179,9 @@ private:
   void Fetch();
   // Makes column index readable now, reading what the driver needs read before it.
   void PrepareAccess(int index);
+  // Whether the column's value is read as bytes: binary kinds, and character large
+  // objects of a driver that hands them as UTF-8.
+  bool ReadsBytes(int index) const;
   // One SQLGetData call into FBuffer: answers the bytes received; null and last
   // are set from the driver's answer.
   qint64 GetPiece(int index, bool &null, bool &last);

@@ -12,6 +12,13 @@
 #include <QTemporaryFile>
 
 namespace {
+// UTF-8 bytes of a text value as the text: a leading byte-order mark is the text's
+// first character (U+FEFF) and stays (QString::fromUtf8 would drop it).
+QString Utf8Text(const QByteArray &bytes) {
+  if (!bytes.startsWith("\xEF\xBB\xBF"))
+    return QString::fromUtf8(bytes);
+  return QChar(0xFEFF) + QString::fromUtf8(QByteArrayView(bytes).sliced(3));
+}
 QString QuoteName(const QString &name) {
   QString inner = name;
   inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -587,9 +594,9 @@ QString TRowSet::AsString(int field) {
   CheckField(field);
   if (!FFields[size_t(field)].IsLob()) {
     const TCell &cell = CellOf(FCurrent, field);
-    return FFields[size_t(field)].IsBinary() ? QString::fromUtf8(cell.Data) : QString::fromUtf8(cell.Data);
+    return FFields[size_t(field)].IsBinary() ? QString::fromUtf8(cell.Data) : Utf8Text(cell.Data);
   }
-  return QString::fromUtf8(AsBytes(field));
+  return Utf8Text(AsBytes(field));
 }
 
 QByteArray TRowSet::AsBytes(int field) {
@@ -737,7 +744,7 @@ void TRowSet::BindValue(TUniParam &param, int field, const TCell &cell) const {
     param.SetAsBytes(cell.Data);
     return;
   }
-  const QString text = QString::fromUtf8(cell.Data);
+  const QString text = Utf8Text(cell.Data);
   bool ok = false;
   if (IsIntegerKind(type)) {
     const qint64 number = text.trimmed().toLongLong(&ok);
@@ -797,7 +804,7 @@ void TRowSet::BindPending(TUniParam &param, int field) {
   }
   if (!cell.Null && FFields[size_t(field)].IsLob() && !FFields[size_t(field)].IsBinary()) {
     param.DataType = type;
-    param.SetAsString(QString::fromUtf8(cell.Data));
+    param.SetAsString(Utf8Text(cell.Data));
     return;
   }
   BindValue(param, field, cell);

@@ -250,6 +250,8 @@ void TSQLiteUniProvider::CheckDatabase(TUniConnection &connection) const {
   }
 }
 
+bool TSQLiteUniProvider::ReadsTextLobAsUtf8() const { return true; }
+
 TFieldType TSQLiteUniProvider::MapFieldType(const TColumnDescription &column) const {
   const QString name = column.TypeName.trimmed().toUpper();
   if (name.isEmpty())

@@ -36,6 +36,9 @@ public:
   // The largest value in bytes the database stores; -1 when it sets no limit the
   // driver would fail to report.
   virtual qint64 MaxValueBytes() const { return -1; }
+  // Whether the driver hands a character large object's value, asked for as bytes,
+  // as its text in UTF-8; its values are then read that way and never as wide text.
+  virtual bool ReadsTextLobAsUtf8() const { return false; }
   // A condition that finds the row the connection's latest insert made, with the
   // values the database gave it (keyColumn: the table's one key column, written
   // as a delimited name, empty when the key has several or none); empty when the
@@ -95,6 +98,10 @@ public:
   // SQLite's default length limit. sqliteodbc reports success for a longer value
   // and stores null, so the layer refuses such a value before sending it.
   qint64 MaxValueBytes() const override { return 1000000000; }
+  // sqliteodbc holds text as UTF-8 and hands it out as such; asked for wide text in
+  // pieces it converts the whole value again for every piece, so a large value
+  // would take time that grows with the square of its size.
+  bool ReadsTextLobAsUtf8() const override;
   // The row id of the latest insert.
   QString InsertedRowCondition(const QString &keyColumn) const override;
   // The driver opens any file, and one that is no database fails only at the first

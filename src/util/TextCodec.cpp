@@ -2,6 +2,9 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 // Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined keep
 // their C1 code points, as Windows itself maps them.
@@ -195,3 +198,229 @@ QString DecodeText(const QByteArray &bytes) {
 }
 
 QByteArray EncodeText(const QString &text) { return text.toUtf8(); }
+
+namespace {
+// Control bytes plain text holds: tab, line feed, vertical tab, form feed, carriage
+// return and escape.
+bool TextControl(char16_t c) {
+  return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x1B;
+}
+
+// The bytes Windows-1252 leaves undefined.
+bool Cp1252Undefined(unsigned char b) {
+  return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+// The offset of the first byte that makes bytes invalid UTF-8; -1 when they are valid.
+qint64 FirstInvalidUtf8(QByteArrayView bytes) {
+  if (IsValidUtf8(bytes))
+    return -1;
+  TUtf8Validator validator;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    validator.Feed(bytes.sliced(i, 1));
+    if (validator.Failed())
+      return i;
+  }
+  return validator.Valid() ? -1 : bytes.size();
+}
+
+// Whether bytes hold a complete UTF-8 sequence of two bytes or more.
+bool HoldsUtf8Sequence(QByteArrayView bytes) {
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const int length = Utf8SequenceLength(b);
+    if (length > 1 && i + length <= bytes.size() && IsValidUtf8(bytes.sliced(i, length)))
+      return true;
+  }
+  return false;
+}
+
+// UTF-16 code units: the offset of the first byte of a unit that is no character
+// (a lone surrogate, an odd last byte); -1 when there is none.
+qint64 FirstInvalidUtf16(QByteArrayView bytes, bool little) {
+  const auto unit = [&](qsizetype i) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return char16_t(little ? (b << 8 | a) : (a << 8 | b));
+  };
+  qsizetype i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    const char16_t c = unit(i);
+    if (QChar::isHighSurrogate(c)) {
+      if (i + 3 >= bytes.size() || !QChar::isLowSurrogate(unit(i + 2)))
+        return i;
+      i += 2;
+    } else if (QChar::isLowSurrogate(c)) {
+      return i;
+    }
+  }
+  return i < bytes.size() ? i : -1;
+}
+
+TLineBreak LineBreakOf(const QString &text) {
+  bool lf = false, crlf = false, cr = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r') {
+      if (i + 1 < text.size() && text[i + 1] == u'\n') {
+        crlf = true;
+        ++i;
+      } else {
+        cr = true;
+      }
+    } else if (text[i] == u'\n') {
+      lf = true;
+    }
+  }
+  const int kinds = int(lf) + int(crlf) + int(cr);
+  if (kinds > 1)
+    return TLineBreak::Mixed;
+  return lf ? TLineBreak::Lf : crlf ? TLineBreak::CrLf : cr ? TLineBreak::Cr : TLineBreak::None;
+}
+} // namespace
+
+TTextReading ReadTextValue(QByteArrayView bytes, bool utf8Only) {
+  TTextReading reading;
+  TTextForm &form = reading.Form;
+  QByteArrayView body = bytes;
+  const auto fault = [&reading](TTextFault kind, qint64 offset = -1) {
+    if (reading.Fault == TTextFault::None) {
+      reading.Fault = kind;
+      reading.FaultOffset = offset;
+    }
+  };
+  if (bytes.startsWith("\xEF\xBB\xBF")) {
+    form.Bom = true;
+    body = bytes.sliced(3);
+  } else if (!utf8Only && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))) {
+    form.Bom = true;
+    form.Encoding = bytes.startsWith("\xFF\xFE") ? TTextEncoding::Utf16LE : TTextEncoding::Utf16BE;
+    body = bytes.sliced(2);
+  }
+  const qint64 start = bytes.size() - body.size();
+  if (form.Encoding == TTextEncoding::Utf8) {
+    const qint64 invalid = FirstInvalidUtf8(body);
+    if (invalid >= 0 && !form.Bom && !utf8Only) {
+      // Not UTF-8: Windows-1252 text, binary data, or UTF-8 with bytes gone wrong.
+      const bool binary = std::any_of(body.begin(), body.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && !TextControl(b)) || Cp1252Undefined(b);
+      });
+      if (binary || !HoldsUtf8Sequence(body))
+        form.Encoding = TTextEncoding::Windows1252;
+      if (binary)
+        fault(TTextFault::Binary);
+      else if (form.Encoding == TTextEncoding::Utf8)
+        fault(TTextFault::Invalid, start + invalid);
+    } else if (invalid >= 0) {
+      fault(TTextFault::Invalid, start + invalid);
+    }
+  } else {
+    const qint64 invalid = FirstInvalidUtf16(body, form.Encoding == TTextEncoding::Utf16LE);
+    if (invalid >= 0)
+      fault(TTextFault::Invalid, start + invalid);
+  }
+  switch (form.Encoding) {
+  case TTextEncoding::Utf8:
+    reading.Text = QString::fromUtf8(body);
+    break;
+  case TTextEncoding::Windows1252:
+    reading.Text = FromWindows1252(body);
+    break;
+  case TTextEncoding::Utf16LE:
+  case TTextEncoding::Utf16BE: {
+    const bool little = form.Encoding == TTextEncoding::Utf16LE;
+    reading.Text.reserve(body.size() / 2 + 1);
+    for (qsizetype i = 0; i + 1 < body.size(); i += 2) {
+      const auto a = static_cast<unsigned char>(body[i]);
+      const auto b = static_cast<unsigned char>(body[i + 1]);
+      reading.Text += QChar(char16_t(little ? (b << 8 | a) : (a << 8 | b)));
+    }
+    if (body.size() % 2 != 0)
+      reading.Text += QChar(QChar::ReplacementCharacter);
+    break;
+  }
+  }
+  bool nul = false, control = false;
+  for (const QChar c : std::as_const(reading.Text)) {
+    if (c.unicode() == 0)
+      nul = true;
+    else if (c.unicode() < 0x20 && !TextControl(c.unicode()))
+      control = true;
+  }
+  if (control && !utf8Only && !form.Bom)
+    fault(TTextFault::Binary);
+  if (nul)
+    fault(TTextFault::Nul);
+  form.LineBreak = LineBreakOf(reading.Text);
+  if (form.LineBreak == TLineBreak::Mixed)
+    fault(TTextFault::MixedBreaks);
+  if (form.LineBreak != TLineBreak::None && form.LineBreak != TLineBreak::Lf) {
+    reading.Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    reading.Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  }
+  return reading;
+}
+
+QString WithLineBreaks(const QString &text, TLineBreak lineBreak) {
+  switch (lineBreak) {
+  case TLineBreak::CrLf:
+    return QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  case TLineBreak::Cr:
+    return QString(text).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+  default:
+    return text;
+  }
+}
+
+bool CanEncode(QChar c, TTextEncoding encoding) {
+  if (encoding != TTextEncoding::Windows1252)
+    return true;
+  const char16_t u = c.unicode();
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+    return true;
+  for (const char16_t high : Cp1252High)
+    if (high == u)
+      return true;
+  return false;
+}
+
+bool EncodeTextValue(const QString &text, const TTextForm &form, QByteArray &out) {
+  const QString lines = WithLineBreaks(text, form.LineBreak);
+  QByteArray bytes;
+  switch (form.Encoding) {
+  case TTextEncoding::Utf8:
+    bytes = (form.Bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + lines.toUtf8();
+    break;
+  case TTextEncoding::Utf16LE:
+  case TTextEncoding::Utf16BE: {
+    const bool little = form.Encoding == TTextEncoding::Utf16LE;
+    bytes.reserve((lines.size() + 1) * 2);
+    const auto put = [&bytes, little](char16_t unit) {
+      const char low = char(unit & 0xFF), high = char(unit >> 8);
+      bytes += little ? low : high;
+      bytes += little ? high : low;
+    };
+    if (form.Bom)
+      put(0xFEFF);
+    for (const QChar c : lines)
+      put(c.unicode());
+    break;
+  }
+  case TTextEncoding::Windows1252:
+    bytes.reserve(lines.size());
+    for (const QChar c : lines) {
+      const char16_t u = c.unicode();
+      if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        bytes += char(u);
+        continue;
+      }
+      const auto *high = std::find(std::begin(Cp1252High), std::end(Cp1252High), u);
+      if (high == std::end(Cp1252High))
+        return false;
+      bytes += char(0x80 + (high - std::begin(Cp1252High)));
+    }
+    break;
+  }
+  out = bytes;
+  return true;
+}

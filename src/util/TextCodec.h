@@ -57,6 +57,56 @@ private:
   QByteArray FHeld;
 };
 
+// How the lines of a text end; Mixed: in more than one of the ways.
+enum class TLineBreak { None, Lf, CrLf, Cr, Mixed };
+
+// The way a value's bytes are text, kept so that the text read from them is written
+// back the same way: the encoding, a byte-order mark and the line breaks.
+struct TTextForm {
+  TTextEncoding Encoding = TTextEncoding::Utf8;
+  bool Bom = false;
+  TLineBreak LineBreak = TLineBreak::None;
+  bool operator==(const TTextForm &) const = default;
+};
+
+// Why text read from bytes would not be written back as the same bytes.
+enum class TTextFault {
+  None,
+  Binary,      // no text in UTF-8, UTF-16 (with its byte-order mark) or Windows-1252
+  Invalid,     // a byte sequence the encoding has no character for (FaultOffset)
+  Nul,         // the text holds NUL characters
+  MixedBreaks, // its lines end in more than one way
+};
+
+struct TTextReading {
+  // Lines end in "\n"; the byte-order mark is not part of it. Where the encoding had
+  // no character for some bytes, they show as replacement characters.
+  QString Text;
+  TTextForm Form;
+  TTextFault Fault = TTextFault::None;
+  // Invalid: the offset of the first byte that is not valid in the encoding.
+  qint64 FaultOffset = -1;
+};
+
+// Reads a value's bytes as text and tells how they were written. A byte-order mark
+// selects UTF-8 or UTF-16; without one, valid UTF-8 is UTF-8. Other bytes are binary
+// when they hold control bytes (any but tab, line and page breaks and escape) or
+// bytes Windows-1252 leaves undefined, broken UTF-8 (Invalid) when they hold UTF-8
+// sequences, and Windows-1252 otherwise. UTF-8 without a mark that holds such control
+// bytes is binary too; NUL characters in text are a fault of their own.
+// utf8Only: the bytes are the UTF-8 of a character column's value; no other
+// encoding is tried, and control characters other than NUL are text.
+TTextReading ReadTextValue(QByteArrayView bytes, bool utf8Only = false);
+// The text with each "\n" turned into the line break (None: "\n"; Mixed is never
+// asked for).
+QString WithLineBreaks(const QString &text, TLineBreak lineBreak);
+// Whether the encoding has a byte sequence for the character.
+bool CanEncode(QChar c, TTextEncoding encoding);
+// Text whose lines end in "\n" as the bytes of the form: its line breaks, then its
+// byte-order mark and encoding. False (and out untouched) when a character has no
+// place in the encoding.
+bool EncodeTextValue(const QString &text, const TTextForm &form, QByteArray &out);
+
 // The encoding of the text a device holds from its current position, by the rule of
 // DecodeText: UTF-8 when every byte up to the end is valid UTF-8, Windows-1252
 // otherwise (a byte-order mark still overrides either when decoding). Reads to the

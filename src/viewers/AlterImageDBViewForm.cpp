@@ -1,5 +1,6 @@
 #include "viewers/AlterImageDBViewForm.h"
 
+#include "uikit/GuardedSlot.h"
 #include "uikit/Icons.h"
 #include "uikit/UserDialogs.h"
 #include "util/Exception.h"
@@ -9,6 +10,7 @@
 #include "viewers/ViewNotice.h"
 
 #include <QFile>
+#include <QMimeDatabase>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
@@ -51,6 +53,12 @@ TAlterImageDBViewForm::TAlterImageDBViewForm(QWidget *parent) : TDBViewForm(pare
   connect(FFitHeight, &QToolButton::clicked, this, &TAlterImageDBViewForm::FitHeight);
   connect(FFitWidth, &QToolButton::clicked, this, &TAlterImageDBViewForm::FitWidth);
   connect(FNormalSize, &QToolButton::clicked, this, &TAlterImageDBViewForm::NormalSize);
+  bar->addSeparator();
+  FExport = SizingButton(bar, "btnExportPicture", QStringLiteral("Export picture as..."),
+                         QStringLiteral("file-save"));
+  FExport->setIcon(ThemeIcon(QStringLiteral("document-export"), QStringLiteral("file-save")));
+  FExport->setToolTip(QStringLiteral("Writes the picture in another format"));
+  GuardedConnect(FExport, &QToolButton::clicked, this, &TAlterImageDBViewForm::ExportPicture);
 
   FNotice = new TViewNotice(this);
   FPanel = new QScrollArea(this);
@@ -151,6 +159,7 @@ void TAlterImageDBViewForm::SetPicture(const QImage &picture) {
   FFitHeight->setEnabled(shown);
   FFitWidth->setEnabled(shown);
   FNormalSize->setEnabled(shown);
+  FExport->setEnabled(shown);
 }
 
 void TAlterImageDBViewForm::SetFixedPictureSize(const QSize &size) {
@@ -184,7 +193,34 @@ void TAlterImageDBViewForm::FitWidth() {
 
 void TAlterImageDBViewForm::NormalSize() { SetFixedPictureSize(FImage->Picture().size()); }
 
+QString TAlterImageDBViewForm::ValueMimeType() const {
+  if (!Link() || Link()->IsNull())
+    return QStringLiteral("application/octet-stream");
+  return QMimeDatabase().mimeTypeForData(Link()->Prefix(kPicturePrefixBytes)).name();
+}
+
 void TAlterImageDBViewForm::SaveToFile() {
+  if (!Link() || Link()->IsNull())
+    return;
+  // The value's own bytes: the dialog offers its type's extension first.
+  const QMimeType type = QMimeDatabase().mimeTypeForName(ValueMimeType());
+  QString filter;
+  if (!type.globPatterns().isEmpty() && !type.isDefault()) {
+    QString description = type.comment();
+    if (!description.isEmpty())
+      description[0] = description[0].toUpper();
+    filter = description + QStringLiteral(" (") + type.globPatterns().join(QLatin1Char(' ')) +
+             QStringLiteral(")|") + type.globPatterns().join(QLatin1Char(';')) + QLatin1Char('|');
+  }
+  filter += QString::fromLatin1(kAllFilesFilter);
+  const QString fileName = UserDialogs().GetSaveFileName(this, QtFileFilter(filter), type.preferredSuffix());
+  if (fileName.isEmpty())
+    return;
+  Link()->SaveToFile(fileName);
+  ShowSaved(fileName);
+}
+
+void TAlterImageDBViewForm::ExportPicture() {
   const QImage picture = FImage->Picture();
   if (picture.isNull())
     return;

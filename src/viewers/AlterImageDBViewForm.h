@@ -24,8 +24,14 @@ public:
   QString Caption() const override { return QStringLiteral("Image"); }
   void LoadView(TFieldLink *link) override;
   void UnloadView() override;
-  // The shown picture to a file in the format its extension names.
+  // The value's bytes, exactly as stored, to a file; the dialog offers the
+  // extension of the picture's type.
   void SaveToFile() override;
+  // "Export picture as...": the shown picture to a file in the format its name's
+  // extension asks for (converted when that differs from the value's).
+  void ExportPicture();
+  // The MIME type the value's content is (octet-stream when not known).
+  QString ValueMimeType() const;
   // A picture file becomes the field's value (when the row can be edited).
   void LoadFromFile() override;
 
@@ -56,6 +62,7 @@ private:
   QToolButton *FFitHeight = nullptr;
   QToolButton *FFitWidth = nullptr;
   QToolButton *FNormalSize = nullptr;
+  QToolButton *FExport = nullptr;
   TViewNotice *FNotice = nullptr;
   QScrollArea *FPanel = nullptr;
   TPictureBox *FImage = nullptr;

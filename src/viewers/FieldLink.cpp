@@ -49,6 +49,11 @@ TFieldType TFieldLink::DataType() const {
 
 bool TFieldLink::IsLob() const { return IsLobFieldType(DataType()); }
 
+bool TFieldLink::HoldsText() const {
+  const int field = FieldIndex();
+  return field >= 0 && !FRows->Field(field).IsBinary();
+}
+
 bool TFieldLink::CanModify() const { return !FReadOnly && Active() && FRows->CanModify(); }
 
 bool TFieldLink::Edit() {

@@ -33,6 +33,8 @@ public:
   // ftUnknown when not bound.
   TFieldType DataType() const;
   bool IsLob() const;
+  // A character field: its value is text, handed to the views as UTF-8.
+  bool HoldsText() const;
   // Not read-only and the row set can write its rows.
   bool CanModify() const;
   // Puts the row into edit state; false (and nothing changes) when the field cannot

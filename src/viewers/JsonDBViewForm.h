@@ -6,6 +6,8 @@ class QsciScintilla;
 class TViewNotice;
 
 // "JSON": the value's text, highlighted, read-only; neither formatted nor checked.
+// NUL characters are shown (the text is not cut there), and Escape closes the window
+// as in the other views.
 class TJsonDBViewForm : public TDBViewForm {
   Q_OBJECT
 public:
@@ -16,6 +18,9 @@ public:
   void UnloadView() override;
 
   QsciScintilla *Editor() const { return FEditor; }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   QsciScintilla *FEditor = nullptr;

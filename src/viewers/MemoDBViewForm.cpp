@@ -18,6 +18,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 const QString kFontKey = QStringLiteral("Software\\tallowmark\\DB2Gravelin");
 const QString kFontValue = QStringLiteral("font");
@@ -46,6 +48,8 @@ TMemoDBViewForm::TMemoDBViewForm(QWidget *parent) : TDBViewForm(parent) {
   FEditor->setReadOnly(true);
   layout->addWidget(FEditor, 1);
   connect(FEditor, &QPlainTextEdit::textChanged, this, &TMemoDBViewForm::TextEdited);
+  connect(FEditor->document(), &QTextDocument::contentsChange, this,
+          [this](int position, int, int added) { CheckTyped(position, added); });
 
   FFind = new QAction(QStringLiteral("&Find..."), this);
   FFind->setObjectName(QStringLiteral("SearchFind"));
@@ -99,15 +103,125 @@ void TMemoDBViewForm::ApplyStoredFont() {
   FEditor->setPalette(palette);
 }
 
+namespace {
+QString EncodingName(const TTextForm &form) {
+  switch (form.Encoding) {
+  case TTextEncoding::Utf8:
+    return QStringLiteral("UTF-8");
+  case TTextEncoding::Utf16LE:
+    return QStringLiteral("UTF-16 LE");
+  case TTextEncoding::Utf16BE:
+    return QStringLiteral("UTF-16 BE");
+  case TTextEncoding::Windows1252:
+    return QStringLiteral("Windows-1252");
+  }
+  return QString();
+}
+} // namespace
+
+QString TMemoDBViewForm::FaultNotice(TTextFault fault, const TTextForm &form, qint64 offset) {
+  const QString rest =
+      QStringLiteral(" It is shown read-only so that its bytes stay as they are; the Hex view "
+                     "shows them and Save writes them to a file.");
+  switch (fault) {
+  case TTextFault::None:
+    return QString();
+  case TTextFault::Binary:
+    return QStringLiteral(
+               "The value is not text in UTF-8, UTF-16 or Windows-1252: it looks like binary data.") +
+           rest;
+  case TTextFault::Invalid:
+    return QStringLiteral("The value is not valid %1 text (the byte at offset %2 is not): such bytes show as "
+                          "\uFFFD.")
+               .arg(EncodingName(form))
+               .arg(offset) +
+           rest;
+  case TTextFault::Nul:
+    return QStringLiteral("The value holds NUL characters (zero bytes), which the text box cannot keep: each "
+                          "shows as \u2400.") +
+           rest;
+  case TTextFault::MixedBreaks:
+    return QStringLiteral(
+               "The lines of the value end in more than one way (CR LF, LF, CR); an edit would make "
+               "them all alike.") +
+           rest;
+  }
+  return QString();
+}
+
+QString TMemoDBViewForm::DroppedNotice(const QString &characters, TTextEncoding encoding) {
+  TTextForm form;
+  form.Encoding = encoding;
+  return QStringLiteral("The value is %1 text, which has no bytes for \"%2\": not inserted.")
+      .arg(EncodingName(form), characters);
+}
+
+QString TMemoDBViewForm::EditorText() const {
+  // toPlainText would also turn no-break spaces into spaces.
+  QString text = FEditor->document()->toRawText();
+  for (QChar &c : text)
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+      c = QLatin1Char('\n');
+  return text;
+}
+
 void TMemoDBViewForm::ShowValue() {
   FFilling = true;
-  const TViewText value = ReadViewText(*Link());
+  const TViewBytes value = ReadViewBytes(*Link());
   FTruncated = value.Truncated;
-  FEditor->setPlainText(value.Text);
-  FEditor->setReadOnly(FTruncated || !Link()->CanModify());
-  FNotice->ShowNotice(FTruncated ? TruncatedNotice() : QString());
+  const TTextReading reading = ReadTextValue(value.Bytes, Link()->HoldsText());
+  FForm = reading.Form;
+  TTextFault fault = reading.Fault;
+  QString shown = reading.Text;
+  if (fault == TTextFault::Nul || fault == TTextFault::Binary)
+    shown.replace(QChar(0), QChar(0x2400));
+  FEditor->setPlainText(shown);
+  QString notice;
+  if (FTruncated) {
+    notice = TruncatedNotice();
+  } else if (fault != TTextFault::None) {
+    notice = FaultNotice(fault, FForm, reading.FaultOffset);
+  } else {
+    // What the box holds must give the value's bytes back before it may be edited.
+    QByteArray again;
+    if (!EncodeTextValue(EditorText(), FForm, again) || again != value.Bytes)
+      notice = QStringLiteral("The text box cannot hold this value so that it is written back byte for byte "
+                              "(it holds characters the box changes). It is shown read-only; the Hex view "
+                              "shows its bytes and Save writes them to a file.");
+  }
+  FFaulty = !FTruncated && !notice.isEmpty();
+  FEditor->setReadOnly(FTruncated || FFaulty || !Link()->CanModify());
+  FNotice->ShowNotice(notice);
   FChanged = false;
   FFilling = false;
+}
+
+void TMemoDBViewForm::CheckTyped(int position, int added) {
+  if (FFilling || added <= 0 || FForm.Encoding != TTextEncoding::Windows1252)
+    return;
+  // The document may not be changed while it reports a change.
+  QMetaObject::invokeMethod(
+      this, [this, position, added] { DropUnencodable(position, added); }, Qt::QueuedConnection);
+}
+
+void TMemoDBViewForm::DropUnencodable(int position, int added) {
+  QTextDocument *document = FEditor->document();
+  const int end = std::min(position + added, document->characterCount() - 1);
+  QString dropped;
+  QTextCursor cursor(document);
+  cursor.beginEditBlock();
+  for (int at = end - 1; at >= position; --at) {
+    const QChar c = document->characterAt(at);
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || CanEncode(c, FForm.Encoding))
+      continue;
+    dropped.prepend(c);
+    cursor.setPosition(at);
+    cursor.setPosition(at + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  cursor.endEditBlock();
+  if (!dropped.isEmpty())
+    FNotice->ShowNotice(DroppedNotice(dropped, FForm.Encoding));
 }
 
 void TMemoDBViewForm::LoadView(TFieldLink *link) {
@@ -124,6 +238,8 @@ void TMemoDBViewForm::UnloadView() {
   FEditor->clear();
   FFilling = false;
   FChanged = false;
+  FFaulty = false;
+  FForm = TTextForm();
   FNotice->HideNotice();
   TDBViewForm::UnloadView();
 }
@@ -139,17 +255,35 @@ void TMemoDBViewForm::ApplyChanges() {
   if (!FChanged || !Link() || !Link()->Editing())
     return;
   FChanged = false;
-  const QString text = FEditor->toPlainText();
+  const QString text = EditorText();
   const QSignalBlocker quiet(Link());
-  Link()->SetAsString(text);
+  if (Link()->HoldsText()) {
+    // A character field takes text; its form is UTF-8, a byte-order mark being the
+    // character U+FEFF.
+    Link()->SetAsString((FForm.Bom ? QString(QChar(0xFEFF)) : QString()) +
+                        WithLineBreaks(text, FForm.LineBreak));
+    return;
+  }
+  QByteArray bytes;
+  if (!EncodeTextValue(text, FForm, bytes)) {
+    // Characters the encoding has no bytes for are not inserted (DropUnencodable);
+    // one that came in just before the write is left out here.
+    QString kept;
+    for (const QChar c : text)
+      if (CanEncode(c, FForm.Encoding))
+        kept += c;
+    EncodeTextValue(kept, FForm, bytes);
+  }
+  Link()->SetAsBytes(bytes);
 }
 
 void TMemoDBViewForm::SaveToFile() {
   const QString fileName = FileToSave();
   if (fileName.isEmpty())
     return;
-  if (FTruncated) {
-    // The box holds only the beginning: the whole value goes to the file.
+  if (FTruncated || FFaulty) {
+    // The box holds only the beginning, or not the value's bytes: the whole value
+    // goes to the file.
     Link()->SaveToFile(fileName);
   } else {
     QString text = FEditor->toPlainText();

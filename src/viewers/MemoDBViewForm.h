@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/TextCodec.h"
 #include "viewers/DBViewForm.h"
 
 #include <QTextDocument>
@@ -10,6 +11,10 @@ class TViewNotice;
 
 // "Text": the value in a plain text box (both scroll bars), edited in place unless
 // read-only, with find, find next and replace and a font kept in the per-user store.
+// An edit is written back in the value's own form (encoding, byte-order mark, line
+// breaks), so what was not edited keeps its bytes. A value the box cannot give back
+// byte for byte (binary data, NUL characters, bytes the encoding has no character
+// for, lines that end in several ways) is shown read-only with a notice.
 class TMemoDBViewForm : public TDBViewForm {
   Q_OBJECT
 public:
@@ -27,6 +32,14 @@ public:
   TSearchCommands SearchCommands() const override;
 
   QPlainTextEdit *Editor() const { return FEditor; }
+  // How the shown value is text; its bytes are written back this way.
+  const TTextForm &Form() const { return FForm; }
+  // The box's text with its lines ending in "\n" (no-break spaces kept).
+  QString EditorText() const;
+  // The notice over a value shown read-only for that reason.
+  static QString FaultNotice(TTextFault fault, const TTextForm &form, qint64 offset);
+  // The notice for typed characters the value's encoding cannot hold.
+  static QString DroppedNotice(const QString &characters, TTextEncoding encoding);
   // The searches behind the commands: true when the text was found (and selected).
   bool Find(const QString &text, QTextDocument::FindFlags flags = {});
   bool FindNext();
@@ -39,6 +52,10 @@ public:
 private:
   void ShowValue();
   void TextEdited();
+  // Typed or pasted characters the value's encoding has no bytes for are taken out
+  // again (once the box has finished the change).
+  void CheckTyped(int position, int added);
+  void DropUnencodable(int position, int added);
   void OpenSearch(bool replacing);
 
   QPlainTextEdit *FEditor = nullptr;
@@ -52,4 +69,7 @@ private:
   bool FFilling = false;
   bool FChanged = false;
   bool FTruncated = false;
+  // The value is shown read-only because the box cannot give its bytes back.
+  bool FFaulty = false;
+  TTextForm FForm;
 };

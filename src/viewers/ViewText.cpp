@@ -3,16 +3,23 @@
 #include "util/TextCodec.h"
 #include "viewers/FieldLink.h"
 
-TViewText ReadViewText(const TFieldLink &link, qint64 limit) {
-  TViewText result;
+TViewBytes ReadViewBytes(const TFieldLink &link, qint64 limit) {
+  TViewBytes result;
   if (link.IsNull())
     return result;
-  QByteArray bytes = link.Prefix(limit + 1);
-  if (bytes.size() > limit) {
+  result.Bytes = link.Prefix(limit + 1);
+  if (result.Bytes.size() > limit) {
     result.Truncated = true;
-    bytes.truncate(qsizetype(limit));
+    result.Bytes.truncate(qsizetype(limit));
   }
-  result.Text = DecodeText(bytes);
+  return result;
+}
+
+TViewText ReadViewText(const TFieldLink &link, qint64 limit) {
+  const TViewBytes bytes = ReadViewBytes(link, limit);
+  TViewText result;
+  result.Truncated = bytes.Truncated;
+  result.Text = DecodeText(bytes.Bytes);
   return result;
 }
 

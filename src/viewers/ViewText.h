@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class TFieldLink;
@@ -8,6 +9,15 @@ class TFieldLink;
 // value shows its beginning read-only with a notice (Save and the Hex view still
 // reach the whole value).
 constexpr qint64 kViewTextLimit = 8 * 1024 * 1024;
+
+struct TViewBytes {
+  QByteArray Bytes;
+  // The value is longer than the limit: Bytes is its beginning only.
+  bool Truncated = false;
+};
+
+// The value's bytes for a view: at most limit of them. A null value has none.
+TViewBytes ReadViewBytes(const TFieldLink &link, qint64 limit = kViewTextLimit);
 
 struct TViewText {
   QString Text;

@@ -86,3 +86,135 @@ TEST(TextCodec, TextAndIniFilesMadeOnWindowsKeepTheirText) {
   EXPECT_EQ(TMyIniFile(ini).ReadString(QStringLiteral("Task"), QStringLiteral("Table"), QString()),
             QStringLiteral("Prämie–€"));
 }
+
+namespace {
+struct TValueCase {
+  const char *Name;
+  QByteArray Bytes;
+  bool Utf8Only;
+  TTextForm Form;
+  TTextFault Fault;
+  QString Text;
+};
+
+QByteArray Le(const QString &text) {
+  QByteArray bytes;
+  for (const QChar c : text) {
+    bytes += char(c.unicode() & 0xFF);
+    bytes += char(c.unicode() >> 8);
+  }
+  return bytes;
+}
+} // namespace
+
+TEST(TextCodec, AValueIsReadWithItsFormAndTheFaultsThatKeepItFromBeingWrittenBack) {
+  using E = TTextEncoding;
+  using L = TLineBreak;
+  using F = TTextFault;
+  const std::vector<TValueCase> cases = {
+      {"utf-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e\n",
+       false,
+       {E::Utf8, false, L::Lf},
+       F::None,
+       QStringLiteral("Grüße\n")},
+      {"utf-8 mark crlf",
+       "\xEF\xBB\xBF"
+       "a\r\nb",
+       false,
+       {E::Utf8, true, L::CrLf},
+       F::None,
+       QStringLiteral("a\nb")},
+      {"cr", "a\rb\r", false, {E::Utf8, false, L::Cr}, F::None, QStringLiteral("a\nb\n")},
+      {"utf-16 le",
+       "\xFF\xFE" + Le(QStringLiteral("é\r\n😀")),
+       false,
+       {E::Utf16LE, true, L::CrLf},
+       F::None,
+       QStringLiteral("é\n😀")},
+      {"utf-16 be",
+       QByteArray("\xFE\xFF\0a\0\r\0b", 8),
+       false,
+       {E::Utf16BE, true, L::Cr},
+       F::None,
+       QStringLiteral("a\nb")},
+      {"windows-1252",
+       "caf\xE9 \x80",
+       false,
+       {E::Windows1252, false, L::None},
+       F::None,
+       QStringLiteral("café €")},
+      {"nul", QByteArray("a\0b", 3), false, {E::Utf8, false, L::None}, F::Nul, QString::fromUtf8("a\0b", 3)},
+      {"broken utf-8",
+       "\xC3\xA9 \xE9",
+       false,
+       {E::Utf8, false, L::None},
+       F::Invalid,
+       QStringLiteral("é \uFFFD")},
+      {"control bytes",
+       "\x01\x02\xFF",
+       false,
+       {E::Windows1252, false, L::None},
+       F::Binary,
+       QStringLiteral("\x01\x02ÿ")},
+      {"undefined in 1252",
+       "a\x81\xE9",
+       false,
+       {E::Windows1252, false, L::None},
+       F::Binary,
+       QString(QStringLiteral("a")) + QChar(0x81) + QChar(0xE9)},
+      {"lone surrogate",
+       QByteArray("\xFF\xFE\x00\xD8", 4),
+       false,
+       {E::Utf16LE, true, L::None},
+       F::Invalid,
+       QString(QChar(0xD800))},
+      {"mixed breaks",
+       "a\r\nb\nc",
+       false,
+       {E::Utf8, false, L::Mixed},
+       F::MixedBreaks,
+       QStringLiteral("a\nb\nc")},
+      {"character column",
+       "\xEF\xBB\xBF\x01x\r\n",
+       true,
+       {E::Utf8, true, L::CrLf},
+       F::None,
+       QStringLiteral("\x01x\n")},
+      {"character column, 1252 mark",
+       "\xFF\xFEx",
+       true,
+       {E::Utf8, false, L::None},
+       F::Invalid,
+       QStringLiteral("\uFFFD\uFFFDx")},
+  };
+  for (const TValueCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TTextReading reading = ReadTextValue(c.Bytes, c.Utf8Only);
+    EXPECT_EQ(reading.Text, c.Text);
+    EXPECT_EQ(int(reading.Fault), int(c.Fault));
+    if (c.Fault == F::MixedBreaks)
+      continue;
+    EXPECT_TRUE(reading.Form == c.Form)
+        << int(reading.Form.Encoding) << reading.Form.Bom << int(reading.Form.LineBreak);
+    if (c.Fault != F::None)
+      continue;
+    // What was read is written back as the same bytes.
+    QByteArray again;
+    ASSERT_TRUE(EncodeTextValue(reading.Text, reading.Form, again));
+    EXPECT_EQ(again.toHex(' '), c.Bytes.toHex(' '));
+  }
+}
+
+TEST(TextCodec, Windows1252HasNoBytesForMostCharacters) {
+  const TTextForm form{TTextEncoding::Windows1252, false, TLineBreak::CrLf};
+  QByteArray out("untouched");
+  EXPECT_FALSE(EncodeTextValue(QStringLiteral("日本"), form, out));
+  EXPECT_EQ(out, QByteArray("untouched"));
+  EXPECT_FALSE(CanEncode(QChar(0x65E5), TTextEncoding::Windows1252));
+  EXPECT_TRUE(CanEncode(QChar(0x20AC), TTextEncoding::Windows1252));
+  EXPECT_TRUE(CanEncode(QChar(0x65E5), TTextEncoding::Utf16BE));
+  ASSERT_TRUE(EncodeTextValue(QStringLiteral("€ é\nx"), form, out));
+  EXPECT_EQ(out, QByteArray("\x80 \xE9\r\nx"));
+}

@@ -456,6 +456,214 @@ TEST_P(FieldEditorTest, AHugeTextShowsItsBeginningReadOnlyWithANotice) {
   });
 }
 
+QByteArray Utf16(const QString &text, bool little) {
+  QByteArray bytes;
+  for (const QChar c : text) {
+    const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+    bytes += little ? low : high;
+    bytes += little ? high : low;
+  }
+  return bytes;
+}
+
+QByteArray JpegBytes() {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::darkMagenta);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG");
+  return bytes;
+}
+
+// Types text into the box as a keyboard does.
+void Type(QPlainTextEdit *box, const QString &text) {
+  for (const QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// One value in a large-object column and what it holds after "é" is typed at its end
+// and the change is saved.
+struct TKeptCase {
+  const char *Name;
+  const char *Column;
+  QByteArray Blob; // data
+  QString Clob;    // txt
+  QByteArray Expected;
+};
+
+TEST_P(FieldEditorTest, AnEditIsStoredInTheValuesOwnEncodingByteOrderMarkAndLineBreaks) {
+  const QList<TKeptCase> cases = {
+      {"UTF-8 with its mark, CR LF",
+       "data",
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9\r\nzwei\r\n",
+       {},
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9\r\nzwei\r\n\xC3\xA9"},
+      {"UTF-8, LF, no-break space",
+       "data",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e\xC2\xA0\xE2\x82\xAC\nzwei",
+       {},
+       "Gr\xC3\xBC\xC3\x9F"
+       "e\xC2\xA0\xE2\x82\xAC\nzwei\xC3\xA9"},
+      {"UTF-8, CR", "data", "eins\rzwei\r", {}, "eins\rzwei\r\xC3\xA9"},
+      {"UTF-16 LE with its mark, CR LF",
+       "data",
+       "\xFF\xFE" + Utf16(QStringLiteral("caf\u00e9\r\nzwei"), true),
+       {},
+       "\xFF\xFE" + Utf16(QStringLiteral("caf\u00e9\r\nzwei\u00e9"), true)},
+      {"UTF-16 BE with its mark, CR",
+       "data",
+       "\xFE\xFF" + Utf16(QStringLiteral("caf\u00e9\rzwei"), false),
+       {},
+       "\xFE\xFF" + Utf16(QStringLiteral("caf\u00e9\rzwei\u00e9"), false)},
+      {"Windows-1252, CR LF",
+       "data",
+       "caf\xE9 \x80 \x93q\x94\r\nzwei",
+       {},
+       "caf\xE9 \x80 \x93q\x94\r\nzwei\xE9"},
+      {"CLOB with U+FEFF, CR LF",
+       "txt",
+       {},
+       QStringLiteral("\uFEFFcaf\u00e9\r\nzwei\r\n"),
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9\r\nzwei\r\n\xC3\xA9"},
+  };
+  for (int i = 0; i < cases.size(); ++i)
+    Insert({i + 1, false, cases[i].Blob, cases[i].Clob});
+  Open();
+  for (int i = 0; i < cases.size(); ++i) {
+    const TKeptCase &c = cases[i];
+    SCOPED_TRACE(c.Name);
+    Dialogs.AskAnswers.enqueue(true);
+    Dialogs.Questions.clear();
+    EditWith(Bind(QString::fromLatin1(c.Column), i + 1), [&](TFieldEditForm &form) {
+      form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<TMemoDBViewForm>());
+      QPlainTextEdit *box = Memo()->Editor();
+      auto *notice = FindComponentOrFail<TViewNotice>(Memo(), "lblNotice");
+      EXPECT_FALSE(box->isReadOnly());
+      EXPECT_TRUE(notice->isHidden()) << notice->text().toStdString();
+      box->moveCursor(QTextCursor::End);
+      Type(box, QStringLiteral("\u00e9"));
+    });
+    EXPECT_EQ(Dialogs.Questions, QStringList{QStringLiteral("Save Changes?")});
+    TUniQuery query(&Conn);
+    query.SetSQL(QStringLiteral("select ") + QString::fromLatin1(c.Column) + QStringLiteral(" from ") +
+                 Table + QStringLiteral(" where id = ") + QString::number(i + 1));
+    query.Open();
+    EXPECT_EQ(query.AsBytes(0).toHex(' '), c.Expected.toHex(' '));
+  }
+}
+
+// Values the text box cannot give back byte for byte.
+struct TReadOnlyCase {
+  const char *Name;
+  QByteArray Value;
+  QString Shown;  // part of what the box shows
+  QString Notice; // part of the notice
+};
+
+TEST_P(FieldEditorTest, AValueTheTextBoxCannotGiveBackIsShownWholeReadOnlyWithANoticeAndKeepsItsBytes) {
+  const QList<TReadOnlyCase> cases = {
+      {"NUL", QByteArray("before\0after", 12), QStringLiteral("before\u2400after"), QStringLiteral("NUL")},
+      {"broken UTF-8",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e \xFF ende",
+       QStringLiteral("Gr\u00fc\u00dfe \uFFFD ende"),
+       QStringLiteral("not valid UTF-8 text (the byte at offset 8")},
+      {"JPEG", JpegBytes(), QString(), QStringLiteral("binary")},
+      {"mixed line breaks", "eins\r\nzwei\ndrei", QStringLiteral("eins\nzwei\ndrei"),
+       QStringLiteral("more than one way")},
+  };
+  for (int i = 0; i < cases.size(); ++i)
+    Insert({i + 1, false, cases[i].Value, QStringLiteral("t")});
+  Open();
+  for (int i = 0; i < cases.size(); ++i) {
+    const TReadOnlyCase &c = cases[i];
+    SCOPED_TRACE(c.Name);
+    Dialogs.AskAnswers.enqueue(true);
+    Dialogs.Questions.clear();
+    EditWith(Bind(QStringLiteral("data"), i + 1), [&](TFieldEditForm &form) {
+      form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<TMemoDBViewForm>());
+      QPlainTextEdit *box = Memo()->Editor();
+      EXPECT_TRUE(box->isReadOnly());
+      EXPECT_TRUE(box->toPlainText().contains(c.Shown)) << box->toPlainText().left(200).toStdString();
+      auto *notice = FindComponentOrFail<TViewNotice>(Memo(), "lblNotice");
+      EXPECT_FALSE(notice->isHidden());
+      EXPECT_TRUE(notice->text().contains(c.Notice)) << notice->text().toStdString();
+      box->moveCursor(QTextCursor::End);
+      Type(box, QStringLiteral("x"));
+    });
+    EXPECT_TRUE(Dialogs.Questions.isEmpty()) << Dialogs.Questions.join(QStringLiteral(", ")).toStdString();
+    TUniQuery query(&Conn);
+    query.SetSQL(QStringLiteral("select data from ") + Table + QStringLiteral(" where id = ") +
+                 QString::number(i + 1));
+    query.Open();
+    EXPECT_TRUE(query.AsBytes(0) == c.Value);
+  }
+}
+
+TEST_P(FieldEditorTest, CharactersWindows1252HasNoBytesForAreNotInsertedIntoSuchAValue) {
+  Insert({1, false, QByteArray("caf\xE9\r\n"), QStringLiteral("t")});
+  Open();
+  Dialogs.AskAnswers.enqueue(true);
+  QString notice;
+  EditWith(Bind(QStringLiteral("data"), 1), [&](TFieldEditForm &form) {
+    form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<TMemoDBViewForm>());
+    QPlainTextEdit *box = Memo()->Editor();
+    box->moveCursor(QTextCursor::End);
+    // As a paste does.
+    box->insertPlainText(QStringLiteral("\u65e5x\u20ac\u672c"));
+    QTRY_COMPARE(box->toPlainText(), QStringLiteral("caf\u00e9\nx\u20ac"));
+    notice = FindComponentOrFail<TViewNotice>(Memo(), "lblNotice")->text();
+  });
+  EXPECT_TRUE(notice.contains(QStringLiteral("\u65e5\u672c"))) << notice.toStdString();
+  EXPECT_TRUE(notice.contains(QStringLiteral("Windows-1252"))) << notice.toStdString();
+  EXPECT_EQ(Dialogs.Questions.value(0), QStringLiteral("Save Changes?"));
+  TUniQuery query(&Conn);
+  query.SetSQL(QStringLiteral("select data from ") + Table + QStringLiteral(" where id = 1"));
+  query.Open();
+  EXPECT_EQ(query.AsBytes(0).toHex(' '), QByteArray("caf\xE9\r\nx\x80").toHex(' '));
+}
+
+TEST_P(FieldEditorTest, TheJsonViewShowsABinaryValuePastItsNulCharacters) {
+  const QByteArray value("{\"k\": 1}\0tail", 13);
+  Insert({1, false, value, QString()});
+  Open();
+  EditWith(Bind(QStringLiteral("data"), 1), [&](TFieldEditForm &form) {
+    form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<TJsonDBViewForm>());
+    auto *view = form.Selector()->ViewOf<TJsonDBViewForm>();
+    // The document's bytes (QsciScintilla::text() itself ends at a NUL).
+    QByteArray shown(view->Editor()->length() + 1, '\xFF');
+    view->Editor()->SendScintilla(QsciScintillaBase::SCI_GETTEXT, static_cast<unsigned long>(shown.size()),
+                                  shown.data());
+    shown.chop(1);
+    EXPECT_EQ(shown.toHex(' '), value.toHex(' '));
+    EXPECT_TRUE(view->Editor()->isReadOnly());
+  });
+}
+
+TEST_P(FieldEditorTest, EscapeClosesTheWindowFromTheJsonView) {
+  Insert({1, false, QByteArray("{\"k\": 1}"), QString()});
+  Open();
+  TFieldEditor &editor = Bind(QStringLiteral("data"), 1);
+  bool closedByEscape = false;
+  WhenModalShows([&](QWidget *modal) {
+    auto *form = qobject_cast<TFieldEditForm *>(modal);
+    form->Tabs()->setCurrentIndex(form->Selector()->IndexOfView<TJsonDBViewForm>());
+    QsciScintilla *json = form->Selector()->ViewOf<TJsonDBViewForm>()->Editor();
+    json->setFocus();
+    QTest::keyClick(json, Qt::Key_Escape);
+    closedByEscape = !modal->isVisible();
+    if (!closedByEscape)
+      modal->close();
+  });
+  EXPECT_TRUE(editor.Edit());
+  EXPECT_TRUE(closedByEscape);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, FieldEditorTest, testing::Values(bPostgres, bSQLite), BackendName);
 
 } // namespace

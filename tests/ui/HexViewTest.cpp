@@ -663,6 +663,56 @@ TEST_P(HexViewEditorTest, BinaryViewSavesTheValueToAFile) {
   EXPECT_TRUE(Dialogs.Questions.isEmpty());
 }
 
+// A character value in the large-object hex view: its UTF-8 bytes, read from the
+// driver in pieces. sqliteodbc converts a whole text value to wide text for every
+// piece asked for that way (a 100 MB value took minutes); asked for bytes, each piece
+// is only copied.
+TEST(ClobHexView, ACharacterValueIsReadInPiecesOfBytesAndShowsItsUtf8) {
+  TTempHome home;
+  TScriptedDialogs dialogs;
+  QTemporaryDir dir;
+  TUniConnection conn;
+  std::unique_ptr<TDBDictionary> dict;
+  ASSERT_NO_FATAL_FAILURE(ConnectBackend(bSQLite, conn, dir, dict));
+  const QString table = UniqueName(QStringLiteral("hxc"));
+  conn.ExecSQL(QStringLiteral("create table ") + table +
+               QStringLiteral(" (id integer not null primary key, txt clob)"));
+  QString text = QStringLiteral("\uFEFF");
+  while (text.size() < 2000000)
+    text += QStringLiteral("Gr\u00fc\u00dfe \u65e5\u672c \U0001F600 %1\r\n").arg(text.size());
+  const QByteArray utf8 = text.toUtf8();
+  TUniQuery insert(&conn);
+  insert.SetSQL(QStringLiteral("insert into ") + table + QStringLiteral(" values (1, :txt)"));
+  insert.ParamByName("txt").DataType = ftMemo;
+  insert.ParamByName("txt").SetAsString(text);
+  insert.Execute();
+  TRowSet rows;
+  OpenRowSet(rows, conn, *dict, QStringLiteral("select id, txt from ") + table);
+  TBlobFieldEditor editor;
+  editor.SetDataSource(&rows);
+  editor.SetDataField(QStringLiteral("txt"));
+  QByteArray shown;
+  TUniConnection::TPieceCounts counts;
+  WhenModalShows([&](QWidget *modal) {
+    auto *form = qobject_cast<TFieldEditForm *>(modal);
+    const TUniConnection::TPieceCounts before = conn.PieceCounts();
+    form->Tabs()->setCurrentIndex(form->Selector()->IndexOfView<TAlterBlobHexDBViewForm>());
+    counts.Wide = conn.PieceCounts().Wide - before.Wide;
+    counts.Bytes = conn.PieceCounts().Bytes - before.Bytes;
+    THexViewer *viewer = FindComponentOrFail<THexViewer>(form->Selector()->CurrentView(), "HexEditor");
+    shown.resize(qsizetype(viewer->DataSize()));
+    viewer->Reader().Source()->Read(0, shown.data(), shown.size());
+    modal->close();
+  });
+  ASSERT_TRUE(editor.Edit());
+  EXPECT_TRUE(shown == utf8) << shown.size() << " bytes shown, " << utf8.size() << " stored";
+  const qint64 chunk = TUniQuery().ChunkSize;
+  EXPECT_EQ(counts.Wide, 0);
+  EXPECT_EQ(counts.Bytes, (utf8.size() + chunk - 1) / chunk);
+  rows.Close();
+  conn.ExecSQL(QStringLiteral("drop table ") + table);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, HexViewEditorTest, testing::Values(bPostgres, bSQLite), BackendName);
 
 } // namespace

@@ -432,33 +432,71 @@ TEST_P(MediaViewsTest, SizingButtonsSetThePictureSizeFromThePanel) {
   Form()->hide();
 }
 
-TEST_P(MediaViewsTest, ShownPictureIsSavedInTheFormatItsNameAsksFor) {
+TEST_P(MediaViewsTest, ExportWritesTheShownPictureInTheFormatItsNameAsksFor) {
   ASSERT_NO_FATAL_FAILURE(Open({PictureBytes(QSize(48, 32), "PNG")}));
   ShowRow(1);
   auto *image = ViewOf<TAlterImageDBViewForm>();
   ASSERT_TRUE(image->PictureLoaded());
+  auto *button = image->findChild<QToolButton *>(QStringLiteral("btnExportPicture"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isEnabled());
   const std::pair<const char *, const char *> formats[] = {
       {"jpg", "jpeg"}, {"bmp", "bmp"}, {"tiff", "tiff"}, {"webp", "webp"}, {"png", "png"}};
   for (const auto &[extension, format] : formats) {
     SCOPED_TRACE(extension);
     const QString fileName = Dir.filePath(QStringLiteral("saved.") + QString::fromLatin1(extension));
     Dialogs.FileAnswers << fileName;
-    image->SaveToFile();
+    button->click();
     ASSERT_EQ(Dialogs.Messages.last(), QStringLiteral("File ") + fileName + QStringLiteral(" saved."));
     QImageReader reader(fileName);
     reader.setDecideFormatFromContent(true);
     EXPECT_EQ(reader.format(), QByteArray(format));
     EXPECT_EQ(reader.size(), QSize(48, 32));
   }
-  // The save dialog offers the writable formats, PNG first.
+  // The export dialog offers the writable formats, PNG first.
   EXPECT_TRUE(Dialogs.FileFilters.last().startsWith(QStringLiteral("PNG")))
       << Dialogs.FileFilters.last().toStdString();
   EXPECT_TRUE(Dialogs.FileFilters.last().contains(QStringLiteral("*.jpg")));
   // A name whose extension is no picture format: an error and no file.
   const QString unknown = Dir.filePath(QStringLiteral("saved.xyz"));
   Dialogs.FileAnswers << unknown;
-  EXPECT_THROW(image->SaveToFile(), EInOutError);
+  EXPECT_THROW(image->ExportPicture(), EInOutError);
   EXPECT_FALSE(QFileInfo::exists(unknown));
+  // Without a picture there is nothing to export.
+  Form()->Selector()->CurrentView()->UnloadView();
+  EXPECT_FALSE(button->isEnabled());
+}
+
+TEST_P(MediaViewsTest, SaveWritesTheValuesOwnBytesAndOffersItsTypesExtension) {
+  const QByteArray jpeg = PictureBytes(QSize(60, 40), "JPEG");
+  const QByteArray bmp = PictureBytes(QSize(7, 5), "BMP");
+  ASSERT_NO_FATAL_FAILURE(Open({jpeg, bmp}));
+  const struct {
+    int Id;
+    QByteArray Bytes;
+    const char *Pattern;
+  } cases[] = {{1, jpeg, "*.jpg"}, {2, bmp, "*.bmp"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Pattern);
+    const QString fileName =
+        Dir.filePath(QStringLiteral("value%1.%2").arg(c.Id).arg(QString::fromLatin1(c.Pattern + 2)));
+    WhenModalShows([&](QWidget *modal) {
+      EXPECT_EQ(CurrentCaption(), "Image");
+      Dialogs.FileAnswers << fileName;
+      modal->findChild<QAction *>(QStringLiteral("actSave"))->trigger();
+      modal->close();
+    });
+    Rows.MoveTo(c.Id - 1);
+    EXPECT_TRUE(Editor->Edit());
+    EXPECT_EQ(Dialogs.Messages.last(), QStringLiteral("File ") + fileName + QStringLiteral(" saved."));
+    EXPECT_TRUE(ReadBytes(fileName) == c.Bytes)
+        << ReadBytes(fileName).size() << " bytes written, " << c.Bytes.size() << " stored";
+    EXPECT_TRUE(ReadBytes(fileName) == Stored(c.Id));
+    // The value's own type comes first in the dialog.
+    const QString first = Dialogs.FileFilters.last().section(QStringLiteral(";;"), 0, 0);
+    EXPECT_TRUE(first.contains(QString::fromLatin1(c.Pattern))) << Dialogs.FileFilters.last().toStdString();
+  }
+  EXPECT_TRUE(Dialogs.Questions.isEmpty());
 }
 
 TEST_P(MediaViewsTest, LoadedPictureIsStoredWhenTheSaveQuestionIsAnsweredYes) {
