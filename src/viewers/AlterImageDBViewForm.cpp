@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QMimeDatabase>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
@@ -97,6 +98,7 @@ void TAlterImageDBViewForm::UnloadView() {
   if (FSource && !FImage->Picture().isNull()) {
     FRecentSource = FSource;
     FRecent = FImage->Picture();
+    FRecentSize = FImage->PictureSize();
     QTimer::singleShot(0, this, &TAlterImageDBViewForm::ForgetRecent);
   }
   FSource.reset();
@@ -109,13 +111,29 @@ void TAlterImageDBViewForm::UnloadView() {
 void TAlterImageDBViewForm::ForgetRecent() {
   FRecentSource.reset();
   FRecent = QImage();
+  FRecentSize = QSize();
+}
+
+QSize TAlterImageDBViewForm::ShownBound() const {
+  const QScreen *shownOn = screen();
+  const QSize screenSize = shownOn ? shownOn->availableSize() : QSize(1920, 1080);
+  return (QSizeF(screenSize) * devicePixelRatioF()).toSize().expandedTo(QSize(1, 1));
 }
 
 void TAlterImageDBViewForm::ShowPicture() {
+  TFieldLink *link = Link();
+  // The same value told again (the window tells every view when it opens): the
+  // picture shown is that one.
+  if (link && !link->IsNull() && FSource && !FFailed && !FImage->Picture().isNull()) {
+    try {
+      if (link->ValueFile() == FSource)
+        return;
+    } catch (const std::exception &) {
+    }
+  }
   FFailed = false;
   FSource.reset();
   FNotice->HideNotice();
-  TFieldLink *link = Link();
   if (!link || link->IsNull()) {
     SetPicture(QImage());
     return;
@@ -138,21 +156,39 @@ void TAlterImageDBViewForm::ShowPicture() {
   }
   if (file && file == FRecentSource.lock() && !FRecent.isNull()) {
     FSource = file;
-    SetPicture(FRecent);
+    SetPicture(FRecent, FRecentSize);
     ForgetRecent();
     return;
   }
-  const TPictureRead read = file ? ReadPicture(file->fileName()) : TPictureRead();
+  const TPictureRead read = file ? ReadPicture(file->fileName(), ShownBound()) : TPictureRead();
   FFailed = read.Picture.isNull();
   if (FFailed && !read.Error.isEmpty())
     FNotice->ShowNotice(QStringLiteral("The picture cannot be shown: ") + read.Error);
   FSource = FFailed ? nullptr : file;
-  SetPicture(read.Picture);
+  SetPicture(read.Picture, read.FullSize);
 }
 
-void TAlterImageDBViewForm::SetPicture(const QImage &picture) {
+void TAlterImageDBViewForm::DecodeFor(const QSize &size) {
+  const QSize decoded = FImage->Picture().size();
+  const QSize whole = FImage->PictureSize();
+  if (!FSource || decoded.isEmpty() || decoded == whole ||
+      (decoded.width() >= size.width() && decoded.height() >= size.height()))
+    return;
+  const TPictureRead read = ReadPicture(FSource->fileName(), size.boundedTo(whole));
+  if (read.Picture.isNull()) {
+    // The picture decoded before stays, drawn larger.
+    FNotice->ShowNotice(QStringLiteral("The picture is shown scaled down: ") + read.Error);
+    return;
+  }
+  FNotice->HideNotice();
+  const bool autoSize = FImage->AutoSize();
+  FImage->SetPicture(read.Picture, whole);
+  FImage->SetAutoSize(autoSize);
+}
+
+void TAlterImageDBViewForm::SetPicture(const QImage &picture, const QSize &pictureSize) {
   // A new picture starts with automatic sizing and alignment again.
-  FImage->SetPicture(picture);
+  FImage->SetPicture(picture, pictureSize);
   FImage->SetAutoSize(true);
   FPanel->setWidgetResizable(true);
   const bool shown = !picture.isNull();
@@ -163,6 +199,7 @@ void TAlterImageDBViewForm::SetPicture(const QImage &picture) {
 }
 
 void TAlterImageDBViewForm::SetFixedPictureSize(const QSize &size) {
+  DecodeFor(size * devicePixelRatioF());
   FImage->SetAutoSize(false);
   FPanel->setWidgetResizable(false);
   FImage->resize(size);
@@ -184,14 +221,14 @@ QSize TAlterImageDBViewForm::FitWidthSize(const QSize &picture, int panelWidth) 
 }
 
 void TAlterImageDBViewForm::FitHeight() {
-  SetFixedPictureSize(FitHeightSize(FImage->Picture().size(), PanelSize().height()));
+  SetFixedPictureSize(FitHeightSize(FImage->PictureSize(), PanelSize().height()));
 }
 
 void TAlterImageDBViewForm::FitWidth() {
-  SetFixedPictureSize(FitWidthSize(FImage->Picture().size(), PanelSize().width()));
+  SetFixedPictureSize(FitWidthSize(FImage->PictureSize(), PanelSize().width()));
 }
 
-void TAlterImageDBViewForm::NormalSize() { SetFixedPictureSize(FImage->Picture().size()); }
+void TAlterImageDBViewForm::NormalSize() { SetFixedPictureSize(FImage->PictureSize()); }
 
 QString TAlterImageDBViewForm::ValueMimeType() const {
   if (!Link() || Link()->IsNull())
@@ -221,9 +258,16 @@ void TAlterImageDBViewForm::SaveToFile() {
 }
 
 void TAlterImageDBViewForm::ExportPicture() {
-  const QImage picture = FImage->Picture();
+  QImage picture = FImage->Picture();
   if (picture.isNull())
     return;
+  // The picture is converted at its whole size, not at the size shown.
+  if (FSource && picture.size() != FImage->PictureSize()) {
+    const TPictureRead whole = ReadPicture(FSource->fileName());
+    if (whole.Picture.isNull())
+      throw EInOutError(QStringLiteral("The picture can not be exported at its whole size: ") + whole.Error);
+    picture = whole.Picture;
+  }
   const QString fileName =
       UserDialogs().GetSaveFileName(this, QtFileFilter(SavePictureFilter()), QStringLiteral("png"));
   if (fileName.isEmpty())

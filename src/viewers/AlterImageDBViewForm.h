@@ -12,9 +12,11 @@ class QToolButton;
 class TPictureBox;
 class TViewNotice;
 
-// "Image": the value as a picture, decoded by the installed image plugins. A value
-// that is not a picture leaves the view empty and sets the failure flag (no error
-// is shown), which the view choice asks through PictureLoaded.
+// "Image": the value as a picture, decoded by the installed image plugins at the
+// size it is shown (at most the screen's; the whole picture when Normal Size or a
+// fit asks for more). A value that is not a picture leaves the view empty and sets
+// the failure flag (no error is shown), which the view choice asks through
+// PictureLoaded.
 class TAlterImageDBViewForm : public TDBViewForm {
   Q_OBJECT
 public:
@@ -55,7 +57,12 @@ public:
 
 private:
   void ShowPicture();
-  void SetPicture(const QImage &picture);
+  void SetPicture(const QImage &picture, const QSize &pictureSize = QSize());
+  // The largest size the picture is shown at with automatic sizing: the screen's.
+  QSize ShownBound() const;
+  // Decodes the picture again when it is to be shown larger than it was decoded
+  // (at most whole); a notice says why when it cannot be.
+  void DecodeFor(const QSize &size);
   void SetFixedPictureSize(const QSize &size);
   void ForgetRecent();
 
@@ -74,6 +81,7 @@ private:
   // and a big picture is then not decoded twice.
   std::weak_ptr<QFile> FRecentSource;
   QImage FRecent;
+  QSize FRecentSize;
 };
 
 // a / b rounded to the nearest integer, halves to even (a >= 0, b > 0).

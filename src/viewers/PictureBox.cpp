@@ -8,8 +8,11 @@ TPictureBox::TPictureBox(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void TPictureBox::SetPicture(const QImage &picture) {
+void TPictureBox::SetPicture(const QImage &picture) { SetPicture(picture, picture.size()); }
+
+void TPictureBox::SetPicture(const QImage &picture, const QSize &pictureSize) {
   FPicture = picture;
+  FPictureSize = pictureSize.isValid() ? pictureSize : picture.size();
   FScaled = QImage();
   updateGeometry();
   update();
@@ -20,14 +23,14 @@ void TPictureBox::SetAutoSize(bool autoSize) {
   update();
 }
 
-QSize TPictureBox::sizeHint() const { return FPicture.isNull() ? QSize(0, 0) : FPicture.size(); }
+QSize TPictureBox::sizeHint() const { return FPicture.isNull() ? QSize(0, 0) : FPictureSize; }
 
 QRect TPictureBox::PictureRect() const {
   if (FPicture.isNull())
     return QRect();
   if (!FAutoSize)
     return rect();
-  QSize size = FPicture.size();
+  QSize size = FPictureSize;
   if (size.width() > width() || size.height() > height())
     size.scale(width(), height(), Qt::KeepAspectRatio);
   QRect target(QPoint(0, 0), size);

@@ -5,6 +5,8 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -24,6 +26,31 @@ public:
 } // namespace
 
 TRichTextEdit::TRichTextEdit(QWidget *parent) : QTextEdit(parent) {}
+
+bool TRichTextEdit::HasLongRun(const QString &text) {
+  if (text.size() <= kLongRunChars)
+    return false;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  qsizetype last = 0;
+  for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+    if (at - last > kLongRunChars)
+      return true;
+    last = at;
+  }
+  return false;
+}
+
+void TRichTextEdit::WrapForNewText() { setWordWrapMode(QTextOption::WrapAnywhere); }
+
+void TRichTextEdit::FitWrapToText() {
+  bool longRun = false;
+  for (QTextBlock block = document()->begin(); block.isValid() && !longRun; block = block.next())
+    longRun = HasLongRun(block.text());
+  const QTextOption::WrapMode mode =
+      longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+  if (wordWrapMode() != mode)
+    setWordWrapMode(mode);
+}
 
 void TRichTextEdit::keyPressEvent(QKeyEvent *event) {
   if (event->matches(QKeySequence::Bold))
@@ -74,12 +101,20 @@ void TRichTextEdit::insertFromMimeData(const QMimeData *source) {
     rtf = TRtfWriter().Write(html);
   }
   if (rtf.isEmpty() || !LooksLikeRtf(rtf)) {
-    if (source->hasText())
-      textCursor().insertText(source->text());
+    if (source->hasText()) {
+      const QString text = source->text();
+      if (HasLongRun(text))
+        WrapForNewText();
+      textCursor().insertText(text);
+      FitWrapToText();
+    }
     return;
   }
   QTextDocument pasted;
   TRtfReader().Read(rtf, pasted);
+  if (HasLongRun(pasted.toPlainText()))
+    WrapForNewText();
   textCursor().insertFragment(QTextDocumentFragment(&pasted));
+  FitWrapToText();
   ensureCursorVisible();
 }

@@ -13,6 +13,18 @@ class TRichTextEdit : public QTextEdit {
 public:
   explicit TRichTextEdit(QWidget *parent = nullptr);
 
+  // Runs of characters without a place to break a line longer than this are
+  // wrapped anywhere.
+  static constexpr int kLongRunChars = 1000;
+  // Lines wrap at word boundaries, or anywhere while the text holds a longer run
+  // than kLongRunChars: for such a run Qt's layout looks for its end on every line
+  // it breaks, by the square of the run's length (a megabyte on one line took
+  // minutes). The box lays its text out as it changes, so a new text comes in
+  // between WrapForNewText and FitWrapToText.
+  void WrapForNewText();
+  void FitWrapToText();
+  static bool HasLongRun(const QString &text);
+
   void ToggleBold();
   void ToggleItalic();
   void ToggleUnderline();

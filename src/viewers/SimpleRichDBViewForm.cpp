@@ -53,6 +53,7 @@ void TSimpleRichDBViewForm::ShowValue() {
     bytes.truncate(qsizetype(kRichTextLimit));
   QStringList notKept;
   QTextDocument *document = FEditor->document();
+  FEditor->WrapForNewText();
   if (LooksLikeRtf(bytes)) {
     TRtfReader reader;
     reader.Read(bytes, *document);
@@ -60,6 +61,7 @@ void TSimpleRichDBViewForm::ShowValue() {
   } else {
     FEditor->setPlainText(DecodeText(bytes));
   }
+  FEditor->FitWrapToText();
   document->setModified(false);
   document->clearUndoRedoStacks();
   FEditor->moveCursor(QTextCursor::Start);

@@ -32,32 +32,3 @@ void TXmlAttributeOrder::SetNames(const QDomElement &element, const QStringList 
 }
 
 void TXmlAttributeOrder::Forget(const QDomElement &element) { FNames.erase(TNodeIdentity::Of(element)); }
-
-void TXmlAttributeOrder::CopyTree(const QDomNode &from, const QDomNode &to) {
-  const QList<QDomElement> source = ElementsInOrder(from);
-  const QList<QDomElement> target = ElementsInOrder(to);
-  for (qsizetype i = 0; i < source.size() && i < target.size(); ++i)
-    SetNames(target[i], Names(source[i]));
-}
-
-QList<QDomElement> ElementsInOrder(const QDomNode &node) {
-  QList<QDomElement> result;
-  if (node.isNull())
-    return result;
-  // Iterative walk: documents may nest deeper than the stack allows.
-  QDomNode current = node;
-  while (!current.isNull()) {
-    if (current.isElement())
-      result << current.toElement();
-    if (!current.firstChild().isNull()) {
-      current = current.firstChild();
-      continue;
-    }
-    while (!current.isNull() && current != node && current.nextSibling().isNull())
-      current = current.parentNode();
-    if (current.isNull() || current == node)
-      break;
-    current = current.nextSibling();
-  }
-  return result;
-}

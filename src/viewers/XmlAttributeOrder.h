@@ -16,9 +16,6 @@ public:
   void SetNames(const QDomElement &element, const QStringList &names);
   void Forget(const QDomElement &element);
   void Clear() { FNames.clear(); }
-  // Gives the elements below to (in document order) the orders kept for the
-  // elements below from, element by element, as far as both have elements.
-  void CopyTree(const QDomNode &from, const QDomNode &to);
 
 private:
   std::unordered_map<const void *, QStringList> FNames;
@@ -27,7 +24,3 @@ private:
 // The identity of a node (QDom nodes are handles sharing one private node); stable
 // while the node lives.
 const void *NodeIdentity(const QDomNode &node);
-
-// Every element of the tree below node (node included when it is an element), in
-// document order.
-QList<QDomElement> ElementsInOrder(const QDomNode &node);

@@ -22,6 +22,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 // In the attribute list: the text an in-place editor starts with (the stored name,
 // the whole value), and whether the cell may be edited at all.
@@ -360,8 +362,13 @@ bool TXmlForm::SelectNode(const QDomNode &node) {
   const QModelIndex index = FModel->Reveal(node);
   if (!index.isValid())
     return false;
+  // From the top down: each expansion then lays out one level, where expanding the
+  // top last would lay out the whole way at once, by a call per level.
+  std::vector<QModelIndex> way;
   for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
-    FTree->expand(above);
+    way.push_back(above);
+  for (auto above = way.rbegin(); above != way.rend(); ++above)
+    FTree->expand(*above);
   SelectIndex(index);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <QDomProcessingInstruction>
 
 #include <array>
+#include <vector>
 
 TXmlNodeKind XmlNodeKind(const QDomNode &node) {
   switch (node.nodeType()) {
@@ -175,6 +176,24 @@ bool HasShownChildren(const QDomNode &node, bool hideSingle) {
     if (!(hideSingle && child.isElement() && IsSingle(child)))
       return true;
   return false;
+}
+
+void ReleaseTree(const QDomNode &node) {
+  std::vector<QDomNode> pending{node};
+  while (!pending.empty()) {
+    QDomNode next = std::move(pending.back());
+    pending.pop_back();
+    // A child out of its parent finds its document at once: each removal costs the
+    // same at any depth.
+    for (QDomNode child = next.firstChild(); !child.isNull();) {
+      const QDomNode following = child.nextSibling();
+      if (child.hasChildNodes()) {
+        next.removeChild(child);
+        pending.push_back(child);
+      }
+      child = following;
+    }
+  }
 }
 
 namespace {

@@ -62,6 +62,12 @@ void SetNodeValue(QDomNode &node, const QString &value);
 QList<QDomNode> ShownChildren(const QDomNode &node, bool hideSingle);
 bool HasShownChildren(const QDomNode &node, bool hideSingle);
 
+// Takes the tree below node apart from the top down, so that each node is freed on
+// its own: QDom frees a node's children from the node's destructor, a call per
+// level, which a document nested deep enough overflows. Nodes that still have
+// other handles stay, without their children.
+void ReleaseTree(const QDomNode &node);
+
 // An XML name (for elements, attributes and instruction targets).
 bool IsValidXmlName(const QString &name);
 // Characters that XML 1.0 allows in a document.

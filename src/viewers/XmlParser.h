@@ -3,9 +3,14 @@
 #include <QDomDocument>
 #include <QString>
 
+class QXmlStreamReader;
 class TXmlAttributeOrder;
 
 // Reads XML text into a QDom document and keeps the attributes' order as read.
+// The tree is built from the stream reader's tokens the way QDomDocument::setContent
+// builds it (the same nodes, text and document type), but each element is put into
+// its parent only when it closes: QDom walks up to the document on every insertion,
+// which makes its own parser take the square of the depth.
 class TXmlParser {
 public:
   explicit TXmlParser(TXmlAttributeOrder &order) : FOrder(order) {}
@@ -24,7 +29,27 @@ public:
   const QString &Error() const { return FError; }
 
 private:
-  template <class Source> bool ParseSource(const Source &source, QDomDocument &document, int columnShift);
+  struct TPrologNode {
+    bool Comment = false;
+    QString Target; // an instruction's
+    QString Data;
+  };
+  struct TDocType {
+    bool Found = false;
+    QString Text; // the whole declaration as written
+    QString Name, PublicId, SystemId;
+  };
+
+  bool ReadDocument(QXmlStreamReader &reader, QDomDocument &document);
+  // The document's nodes before the root element; stops at the first other token.
+  bool ReadProlog(QXmlStreamReader &reader, QList<TPrologNode> &prolog, TDocType &type);
+  // From the current token to the end: the top-level nodes (the root element and
+  // what follows it) are made nodes of owner and listed, not inserted.
+  bool ReadBody(QXmlStreamReader &reader, QDomDocument &owner, QList<QDomNode> &topLevel);
+  QDomNode PrologNode(QDomDocument &owner, const TPrologNode &node) const;
+  bool Fail(const QXmlStreamReader &reader, const QString &message);
+
   QString FError;
+  int FColumnShift = 0;
   TXmlAttributeOrder &FOrder;
 };

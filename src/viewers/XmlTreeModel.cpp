@@ -52,19 +52,22 @@ TXmlTreeModel::TXmlTreeModel(QObject *parent) : QAbstractItemModel(parent) {
 }
 
 // Node handles go before their document: QDom frees a document's nodes with it.
-TXmlTreeModel::~TXmlTreeModel() {
+TXmlTreeModel::~TXmlTreeModel() { DropDocument(); }
+
+void TXmlTreeModel::DropDocument() {
   FEntries.clear();
   FRoot.Children.clear();
+  FRoot.Node = QDomNode();
+  ReleaseTree(FDocument);
+  FDocument = QDomDocument();
+  FOrder.Clear();
 }
 
 // ---------------------------------------------------------------- document
 
 template <class TSource> bool TXmlTreeModel::LoadSource(const TSource &source) {
   beginResetModel();
-  FEntries.clear();
-  FRoot.Children.clear();
-  FDocument = QDomDocument();
-  FOrder.Clear();
+  DropDocument();
   TXmlParser parser(FOrder);
   QDomDocument parsed;
   const bool ok = parser.Parse(source, parsed);
@@ -81,10 +84,7 @@ bool TXmlTreeModel::Load(const QString &text) { return LoadSource(text); }
 
 void TXmlTreeModel::Clear() {
   beginResetModel();
-  FEntries.clear();
-  FRoot.Children.clear();
-  FDocument = QDomDocument();
-  FOrder.Clear();
+  DropDocument();
   FError.clear();
   endResetModel();
   Rebuild();
@@ -168,11 +168,29 @@ std::unique_ptr<TXmlTreeModel::TEntry> TXmlTreeModel::MakeEntry(const QDomNode &
 }
 
 void TXmlTreeModel::Forget(TEntry *entry) {
-  for (const auto &child : entry->Children)
-    Forget(child.get());
-  const auto found = FEntries.find(NodeIdentity(entry->Node));
-  if (found != FEntries.end() && found->second == entry)
-    FEntries.erase(found);
+  std::vector<TEntry *> pending{entry};
+  while (!pending.empty()) {
+    TEntry *next = pending.back();
+    pending.pop_back();
+    for (const auto &child : next->Children)
+      pending.push_back(child.get());
+    const auto found = FEntries.find(NodeIdentity(next->Node));
+    if (found != FEntries.end() && found->second == next)
+      FEntries.erase(found);
+  }
+}
+
+// The rows below go one by one: a chain of rows as deep as the document would
+// otherwise be freed by a call per level.
+TXmlTreeModel::TEntry::~TEntry() {
+  std::vector<std::unique_ptr<TEntry>> pending = std::move(Children);
+  while (!pending.empty()) {
+    std::unique_ptr<TEntry> entry = std::move(pending.back());
+    pending.pop_back();
+    for (auto &child : entry->Children)
+      pending.push_back(std::move(child));
+    entry->Children.clear();
+  }
 }
 
 QList<QDomNode> TXmlTreeModel::ShownRows(const TEntry *entry) const {
@@ -306,11 +324,19 @@ QModelIndex TXmlTreeModel::Reveal(const QDomNode &node) {
     return QModelIndex();
   if (TEntry *entry = EntryOfNode(node))
     return IndexOfEntry(entry);
-  QList<QDomNode> path;
-  for (QDomNode step = node.parentNode(); !step.isNull() && !step.isDocument(); step = step.parentNode())
-    path.prepend(step);
-  for (const QDomNode &step : std::as_const(path)) {
-    TEntry *entry = EntryOfNode(step);
+  // Up to the nearest row that was made, then its rows are made on the way down.
+  std::vector<QDomNode> path;
+  TEntry *made = nullptr;
+  for (QDomNode step = node.parentNode(); !step.isNull() && !made; step = step.parentNode()) {
+    made = EntryOfNode(step);
+    if (!made)
+      path.push_back(step);
+  }
+  if (!made)
+    return QModelIndex();
+  Fill(made);
+  for (auto step = path.rbegin(); step != path.rend(); ++step) {
+    TEntry *entry = EntryOfNode(*step);
     if (!entry)
       return QModelIndex();
     Fill(entry);
@@ -423,6 +449,7 @@ bool TXmlTreeModel::DeleteNode(const QDomNode &node) {
   parent.removeChild(node);
   if (TEntry *entry = EntryOfNode(parent))
     Sync(entry);
+  ReleaseTree(node);
   NotifyChange();
   return true;
 }
@@ -559,6 +586,7 @@ QDomNode TXmlTreeModel::ReplaceNode(const QDomNode &old, const QString &text, QS
     if (entry->Parent != &FRoot)
       RowChanged(entry->Parent);
   }
+  ReleaseTree(old);
   NotifyChange();
   return node;
 }

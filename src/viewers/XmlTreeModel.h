@@ -118,6 +118,7 @@ Q_SIGNALS:
 
 private:
   struct TEntry {
+    ~TEntry();
     QDomNode Node;
     TEntry *Parent = nullptr;
     std::vector<std::unique_ptr<TEntry>> Children;
@@ -126,6 +127,8 @@ private:
   };
 
   template <class TSource> bool LoadSource(const TSource &source);
+  // The rows, the document (taken apart) and the attribute orders go.
+  void DropDocument();
   void Rebuild();
   TEntry *EntryOf(const QModelIndex &index) const;
   TEntry *EntryOfNode(const QDomNode &node) const;

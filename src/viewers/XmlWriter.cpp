@@ -4,8 +4,11 @@
 
 #include <QDomDocumentType>
 
+#include <vector>
+
 namespace {
 const QLatin1String kLineEnd("\r\n");
+constexpr int kMaxIndentLevels = 100;
 
 // Element-only content: children may go on lines of their own without changing text.
 bool HasOnlyMarkup(const QDomNode &element) {
@@ -64,7 +67,9 @@ QString TXmlWriter::Node(const QDomNode &node) {
 
 void TXmlWriter::NewLine(int depth) {
   FOut += kLineEnd;
-  FOut += QString(depth * 2, QLatin1Char(' '));
+  // Deeper levels keep the deepest indentation: otherwise a document nested a
+  // hundred thousand deep would need blanks by the square of its depth.
+  FOut += QString(qMin(depth, kMaxIndentLevels) * 2, QLatin1Char(' '));
 }
 
 void TXmlWriter::Escaped(const QString &text, bool inAttribute) {
@@ -110,34 +115,8 @@ void TXmlWriter::WriteDocType(const QDomDocumentType &type) {
   FOut += QLatin1Char('>');
 }
 
-void TXmlWriter::Write(const QDomNode &node, int depth, bool indent) {
-  if (FLimit >= 0 && FOut.size() > FLimit)
-    return;
+void TXmlWriter::WriteLeaf(const QDomNode &node) {
   switch (node.nodeType()) {
-  case QDomNode::ElementNode: {
-    const QDomElement element = node.toElement();
-    FOut += QLatin1Char('<') + element.tagName();
-    for (const QString &name : FOrder.Names(element)) {
-      FOut += QLatin1Char(' ') + name + QLatin1String("=\"");
-      Escaped(element.attribute(name), true);
-      FOut += QLatin1Char('"');
-    }
-    if (!element.hasChildNodes()) {
-      FOut += QLatin1String("/>");
-      break;
-    }
-    FOut += QLatin1Char('>');
-    const bool layout = FReadable && indent && HasOnlyMarkup(element);
-    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-      if (layout)
-        NewLine(depth + 1);
-      Write(child, depth + 1, layout);
-    }
-    if (layout)
-      NewLine(depth);
-    FOut += QLatin1String("</") + element.tagName() + QLatin1Char('>');
-    break;
-  }
   case QDomNode::TextNode:
     Escaped(node.nodeValue(), false);
     break;
@@ -166,5 +145,60 @@ void TXmlWriter::Write(const QDomNode &node, int depth, bool indent) {
     break;
   default:
     break;
+  }
+}
+
+// A walk with a list of the open elements, not a call per level: documents may
+// nest deeper than the stack allows.
+void TXmlWriter::Write(const QDomNode &top, int depth, bool indent) {
+  struct TOpen {
+    QDomElement Element;
+    QDomNode Next; // the child to write next
+    int Depth;
+    bool Layout;
+  };
+  std::vector<TOpen> open;
+  QDomNode node = top;
+  int nodeDepth = depth;
+  bool nodeIndent = indent;
+  for (;;) {
+    // Past the limit no node is begun; the open elements are still closed.
+    if (!node.isNull() && !(FLimit >= 0 && FOut.size() > FLimit)) {
+      if (!node.isElement()) {
+        WriteLeaf(node);
+      } else {
+        const QDomElement element = node.toElement();
+        FOut += QLatin1Char('<') + element.tagName();
+        for (const QString &name : FOrder.Names(element)) {
+          FOut += QLatin1Char(' ') + name + QLatin1String("=\"");
+          Escaped(element.attribute(name), true);
+          FOut += QLatin1Char('"');
+        }
+        if (!element.hasChildNodes()) {
+          FOut += QLatin1String("/>");
+        } else {
+          FOut += QLatin1Char('>');
+          const bool layout = FReadable && nodeIndent && HasOnlyMarkup(element);
+          open.push_back(TOpen{element, element.firstChild(), nodeDepth, layout});
+        }
+      }
+    }
+    if (open.empty())
+      return;
+    TOpen &parent = open.back();
+    if (!parent.Next.isNull()) {
+      if (parent.Layout)
+        NewLine(parent.Depth + 1);
+      node = parent.Next;
+      nodeDepth = parent.Depth + 1;
+      nodeIndent = parent.Layout;
+      parent.Next = parent.Next.nextSibling();
+      continue;
+    }
+    if (parent.Layout)
+      NewLine(parent.Depth);
+    FOut += QLatin1String("</") + parent.Element.tagName() + QLatin1Char('>');
+    open.pop_back();
+    node = QDomNode();
   }
 }

@@ -19,7 +19,8 @@ public:
   void SetLimit(qsizetype limit) { FLimit = limit; }
 
 private:
-  void Write(const QDomNode &node, int depth, bool indent);
+  void Write(const QDomNode &top, int depth, bool indent);
+  void WriteLeaf(const QDomNode &node);
   void WriteDocType(const QDomDocumentType &type);
   void NewLine(int depth);
   void Escaped(const QString &text, bool inAttribute);

@@ -22,6 +22,8 @@
 #include "viewers/PathBox.h"
 #include "viewers/PdfDBViewForm.h"
 #include "viewers/PictureBox.h"
+#include "viewers/PictureFiles.h"
+#include "viewers/ViewNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,86 @@ QByteArray EncryptedPdfBytes(const QByteArray &userPassword) {
          " /Root 1 0 R /Encrypt 5 0 R /ID [<" + id.toHex() + "> <" + id.toHex() + ">] >>\nstartxref\n" +
          QByteArray::number(xref) + "\n%%EOF\n";
   return pdf;
+}
+
+// ------------------------------------------------------------ pictures made by hand
+
+quint32 Crc32(const QByteArray &data) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char byte : data) {
+    crc ^= uchar(byte);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void AppendBigEndian(QByteArray &out, quint32 value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i)
+    out += char((value >> (8 * i)) & 0xFF);
+}
+
+void AppendLittleEndian(QByteArray &out, quint32 value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out += char((value >> (8 * i)) & 0xFF);
+}
+
+QByteArray PngChunk(const char *type, const QByteArray &data) {
+  QByteArray chunk;
+  AppendBigEndian(chunk, quint32(data.size()), 4);
+  const QByteArray body = QByteArray(type) + data;
+  chunk += body;
+  AppendBigEndian(chunk, Crc32(body), 4);
+  return chunk;
+}
+
+// A grey PNG of that size, small as a file however many pixels it has.
+QByteArray LargeGreyPng(int width, int height) {
+  QByteArray header;
+  AppendBigEndian(header, quint32(width), 4);
+  AppendBigEndian(header, quint32(height), 4);
+  header += QByteArray("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+  QByteArray rows;
+  rows.reserve(qsizetype(width + 1) * height);
+  QByteArray row(width + 1, char(0x80));
+  row[0] = 0; // no filter
+  for (int y = 0; y < height; ++y)
+    rows += row;
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+         PngChunk("IDAT", qCompress(rows).mid(4)) + PngChunk("IEND", QByteArray());
+}
+
+// An APP1 segment of a JPEG holding the body.
+QByteArray App1(const QByteArray &body) {
+  QByteArray segment("\xFF\xE1", 2);
+  AppendBigEndian(segment, quint32(body.size() + 2), 2);
+  return segment + body;
+}
+
+// An EXIF body whose first directory states the orientation, in either byte order.
+QByteArray ExifOrientationBody(int orientation, bool bigEndian) {
+  QByteArray tiff = bigEndian ? "MM" : "II";
+  const auto number = [&](quint32 value, int bytes) {
+    bigEndian ? AppendBigEndian(tiff, value, bytes) : AppendLittleEndian(tiff, value, bytes);
+  };
+  number(42, 2);
+  number(8, 4); // the first directory
+  number(1, 2); // one entry
+  number(0x0112, 2);
+  number(3, 2); // SHORT
+  number(1, 4);
+  number(quint32(orientation), 2);
+  number(0, 2);
+  number(0, 4); // no next directory
+  return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+// A camera's JPEG: an XMP segment, then the EXIF one with the orientation.
+QByteArray JpegWithOrientation(const QSize &stored, int orientation) {
+  const QByteArray plain = PictureBytes(stored, "JPEG");
+  const QByteArray xmp =
+      App1(QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"));
+  return plain.left(2) + xmp + App1(ExifOrientationBody(orientation, false)) + plain.mid(2);
 }
 
 mode_t FileMode(const QString &path) {
@@ -429,6 +511,86 @@ TEST_P(MediaViewsTest, SizingButtonsSetThePictureSizeFromThePanel) {
   EXPECT_TRUE(box->AutoSize());
   image->FitWidth();
   EXPECT_EQ(box->size(), QSize(100, 50));
+  Form()->hide();
+}
+
+TEST(PictureFiles, ExifOrientationIsReadFromEitherByteOrderBehindOtherSegments) {
+  const QByteArray plain = PictureBytes(QSize(8, 8), "JPEG");
+  const QByteArray xmp = App1(QByteArray("http://ns.adobe.com/xap/1.0/\0<x/>"));
+  for (const bool bigEndian : {false, true})
+    for (int orientation = 1; orientation <= 8; ++orientation)
+      EXPECT_EQ(JpegExifOrientation(plain.left(2) + xmp + App1(ExifOrientationBody(orientation, bigEndian)) +
+                                    plain.mid(2)),
+                orientation)
+          << bigEndian;
+  EXPECT_EQ(JpegExifOrientation(plain), 0);
+  EXPECT_EQ(JpegExifOrientation(plain.left(2) + App1(ExifOrientationBody(9, false)) + plain.mid(2)), 0);
+  // Cut off inside the segment, or no JPEG at all.
+  const QByteArray exif = plain.left(2) + App1(ExifOrientationBody(6, false));
+  EXPECT_EQ(JpegExifOrientation(exif.left(exif.size() - 8)), 0);
+  EXPECT_EQ(JpegExifOrientation(PictureBytes(QSize(8, 8), "PNG")), 0);
+}
+
+TEST_P(MediaViewsTest, CameraPictureIsShownUprightAsItsExifOrientationSays) {
+  // Orientation 6: stored on its side, shown turned a quarter clockwise.
+  ASSERT_NO_FATAL_FAILURE(Open({JpegWithOrientation(QSize(40, 20), 6)}));
+  ShowRow(1);
+  ASSERT_EQ(CurrentCaption(), "Image");
+  TPictureBox *box = ViewOf<TAlterImageDBViewForm>()->PictureBox();
+  EXPECT_EQ(box->Picture().size(), QSize(20, 40));
+  EXPECT_EQ(box->PictureSize(), QSize(20, 40));
+}
+
+TEST_P(MediaViewsTest, PictureIsDecodedOnceWhenTheEditorOpens) {
+  ASSERT_NO_FATAL_FAILURE(Open({PictureBytes(QSize(300, 200), "PNG")}));
+  const qint64 before = PictureDecodeCount();
+  QString caption;
+  QSize shown;
+  WhenModalShows([&](QWidget *modal) {
+    caption = CurrentCaption();
+    shown = ViewOf<TAlterImageDBViewForm>()->PictureBox()->Picture().size();
+    modal->close();
+  });
+  ASSERT_TRUE(Editor->Edit());
+  EXPECT_EQ(caption, "Image");
+  EXPECT_EQ(shown, QSize(300, 200));
+  EXPECT_EQ(PictureDecodeCount() - before, 1);
+}
+
+TEST_P(MediaViewsTest, LargePictureIsDecodedAtTheShownSizeAndWholeOnlyWhenAsked) {
+  // 6 and 144 megapixels in files of a few hundred KiB.
+  ASSERT_NO_FATAL_FAILURE(Open({LargeGreyPng(3000, 2000), LargeGreyPng(12000, 12000)}));
+  Form()->resize(700, 500);
+  Form()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form()));
+  ShowRow(1);
+  ASSERT_EQ(CurrentCaption(), "Image");
+  auto *image = ViewOf<TAlterImageDBViewForm>();
+  TPictureBox *box = image->PictureBox();
+  auto *notice = image->findChild<TViewNotice *>();
+  const QSize screen = image->screen()->availableSize();
+  ASSERT_LT(screen.width(), 3000);
+  EXPECT_EQ(box->PictureSize(), QSize(3000, 2000));
+  EXPECT_LE(box->Picture().width(), screen.width());
+  EXPECT_LE(box->Picture().height(), screen.height());
+  EXPECT_GT(box->Picture().width(), 0);
+  // Shown within the panel, proportions kept.
+  const QRect shown = box->PictureRect();
+  EXPECT_NEAR(shown.width() * 2, shown.height() * 3, 3);
+  EXPECT_EQ(box->grab().toImage().pixelColor(shown.center()), QColor(128, 128, 128));
+  // Normal Size decodes the whole picture.
+  const qint64 before = PictureDecodeCount();
+  image->NormalSize();
+  EXPECT_EQ(PictureDecodeCount() - before, 1);
+  EXPECT_EQ(box->Picture().size(), QSize(3000, 2000));
+  EXPECT_EQ(box->size(), QSize(3000, 2000));
+
+  // Beyond what is decoded: the view says why.
+  ShowRow(2);
+  TDBViewFormSelector *selector = Editor->Selector();
+  selector->Tabs()->setCurrentIndex(selector->IndexOfView<TAlterImageDBViewForm>());
+  EXPECT_TRUE(box->Picture().isNull());
+  EXPECT_TRUE(notice->text().contains("larger than 128 megapixels")) << notice->text().toStdString();
   Form()->hide();
 }
 

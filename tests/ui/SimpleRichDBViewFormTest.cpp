@@ -21,12 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <iostream>
 
@@ -284,6 +287,55 @@ TEST_P(SimpleRichDBViewFormTest, BigValueShowsItsBeginningReadOnly) {
   EXPECT_TRUE(
       rich->Editor()->toPlainText().startsWith("Paragraph 0 with bold, italic and red words, and Grüße."));
   rich->UnloadView();
+}
+
+TEST_P(SimpleRichDBViewFormTest, OneLongLineIsLaidOutInTimeByItsLength) {
+  // Characters without a place to break a line (encoded data, say): Qt's layout,
+  // looking for the run's end on every line, took the square of its length. A
+  // shorter line first, so that a slow layout fails before the long one.
+  const QByteArray run = "QWxhZGRpbjpvcGVuc2VzYW1lMDEyMzQ1Njc4OQ";
+  const struct {
+    qsizetype Size;
+    qint64 LimitMs;
+  } cases[] = {{256 * 1024, 5000}, {3 * 512 * 1024, 20000}};
+  for (int i = 0; i < 2; ++i) {
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs20 Data: ";
+    while (rtf.size() < cases[i].Size)
+      rtf += run;
+    rtf += " end.}";
+    Insert(i + 1, &rtf);
+  }
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Editor->SetDataField(QStringLiteral("data"));
+  TFieldEditForm *window = Editor->EditForm();
+  window->resize(700, 500);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  TSimpleRichDBViewForm *rich = RichView();
+  for (int i = 0; i < 2; ++i) {
+    const auto &c = cases[i];
+    SCOPED_TRACE(c.Size);
+    QElapsedTimer timer;
+    timer.start();
+    Rows->MoveTo(i);
+    Editor->Link()->DataChange();
+    window->ShowRow();
+    ASSERT_EQ(Editor->Selector()->CurrentView(), rich);
+    // The whole line laid out in the box as it is shown.
+    QTextDocument *document = rich->Editor()->document();
+    const QRectF line = document->documentLayout()->blockBoundingRect(document->firstBlock());
+    QApplication::processEvents();
+    const qint64 elapsed = timer.elapsed();
+    std::cout << "rich view: " << c.Size / 1024 << " KiB on one line laid out in " << elapsed << " ms\n";
+    ASSERT_LT(elapsed, c.LimitMs);
+    EXPECT_FALSE(rich->Partial());
+    EXPECT_EQ(document->blockCount(), 1);
+    // Wrapped into the box's width, on many lines.
+    EXPECT_LE(line.width(), rich->Editor()->viewport()->width() + 1);
+    EXPECT_GT(document->firstBlock().layout()->lineCount(), 100);
+    EXPECT_TRUE(rich->Editor()->toPlainText().endsWith(" end."));
+  }
+  window->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SimpleRichDBViewFormTest, testing::Values(bPostgres, bSQLite),

@@ -294,3 +294,82 @@ TEST_F(XmlTreeModelTest, DocumentCommandsAndReplacedNodes) {
   EXPECT_TRUE(Model.LastError().contains("line 1, column"));
   EXPECT_EQ(Model.rowCount(), 0);
 }
+
+namespace {
+// What QDom itself makes of a text: its own writing of the tree, the document
+// type's parts, or its error.
+QString QDomReading(const QByteArray &xml) {
+  QDomDocument document;
+  QString message;
+  int line = 0;
+  int column = 0;
+  // The model counts the first line's columns from 1.
+  if (!document.setContent(xml, false, &message, &line, &column))
+    return QStringLiteral("%1 (line %2, column %3)")
+        .arg(message)
+        .arg(line)
+        .arg(line == 1 ? qMax(1, column) : column);
+  const QDomDocumentType type = document.doctype();
+  return document.toString(-1) + "|" + type.name() + "|" + type.publicId() + "|" + type.systemId() + "|" +
+         type.internalSubset() + "|" + QString::number(type.entities().count()) + "|" +
+         QString::number(type.notations().count());
+}
+} // namespace
+
+TEST_F(XmlTreeModelTest, DocumentsAreReadAsQDomReadsThem) {
+  const char *const cases[] = {
+      R"(<?xml version="1.0" encoding="UTF-8"?>
+<?xml-stylesheet type="text/xsl" href="c.xsl"?>
+<!-- top -->
+<catalog xmlns:dc="http://purl.org/dc/elements/1.1/" updated="2024">
+  <book id="1"><dc:creator>Grüße</dc:creator><title>A &amp; B</title>
+    <description><![CDATA[<b>tags</b> & more]]></description></book>
+</catalog>
+<!-- after --><?after data?>)",
+      R"(<?xml version="1.0" standalone="yes"?>
+<!-- before the type -->
+<!DOCTYPE r PUBLIC "-//X//Y" "r.dtd" [
+  <!ENTITY e "entity text">
+  <!ENTITY m "<b>marked</b>">
+  <!ENTITY x SYSTEM "x.xml">
+  <!NOTATION n SYSTEM "viewer">
+]>
+<?pi data?>
+<r>&e; and &m; <![CDATA[  ]]>   )"
+      "\xC2\xA0"
+      R"( <s>  </s>mixed<t>text</t> tail</r>)",
+      "<!DOCTYPE r SYSTEM \"r.dtd\"><r a=\"1\">&undeclared;</r>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xe9</r>",
+      "<r><![CDATA[]]><a/>\n\t<!--c--><?p?></r>",
+      // Not well-formed: the same message at the same place.
+      "<a><b></a>",
+      "<a>",
+      "",
+      "<?xml version=\"1.0\"?>",
+      "text",
+      "<a/><b/>",
+      "<!DOCTYPE a><!DOCTYPE b><a/>",
+  };
+  for (const char *xml : cases) {
+    SCOPED_TRACE(xml);
+    const bool parsed = Model.Load(QByteArray(xml));
+    const QDomDocumentType type = Model.Document().doctype();
+    const QString ours = parsed ? Model.Document().toString(-1) + "|" + type.name() + "|" + type.publicId() +
+                                      "|" + type.systemId() + "|" + type.internalSubset() + "|" +
+                                      QString::number(type.entities().count()) + "|" +
+                                      QString::number(type.notations().count())
+                                : Model.LastError();
+    EXPECT_EQ(ours, QDomReading(QByteArray(xml)));
+  }
+}
+
+TEST_F(XmlTreeModelTest, AttributesKeepTheirOrderAndTypedNodesBelongToTheDocument) {
+  Load(R"(<r z="1" a="2" m="3"><e b="1" a="2"/></r>)");
+  EXPECT_EQ(Model.AttributeOrder().Names(Root()), QStringList({"z", "a", "m"}));
+  QString problem;
+  const QDomNode typed =
+      Model.ReplaceNode(Child(Root(), "e"), R"(<e y="1" x="2"><f q="1" p="2"/></e>)", problem);
+  ASSERT_FALSE(typed.isNull()) << problem.toStdString();
+  EXPECT_EQ(typed.ownerDocument(), Model.Document());
+  EXPECT_EQ(Model.DocumentText(), R"(<r z="1" a="2" m="3"><e y="1" x="2"><f q="1" p="2"/></e></r>)");
+}

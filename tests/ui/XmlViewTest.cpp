@@ -838,4 +838,67 @@ TEST_P(XmlViewDbTest, ValueAboveTheTreeLimitShowsANoticeQuickly) {
   EXPECT_TRUE(FDialogs.Questions.isEmpty());
 }
 
+TEST_P(XmlViewDbTest, DocumentNestedAHundredThousandDeepLoadsEditsAndSaves) {
+  // Nothing may take a call per level or work by the square of the depth: the
+  // stack would overflow, and loading would take minutes.
+  constexpr int depth = 100000;
+  QByteArray deep = "<?xml version=\"1.0\"?>";
+  for (int i = 0; i < depth; ++i)
+    deep += "<d>";
+  deep += "<leaf/>";
+  for (int i = 0; i < depth; ++i)
+    deep += "</d>";
+  Insert(5, deep, false);
+  Open(QStringLiteral("data"), 5);
+  const auto levelsBelow = [](QDomNode node) {
+    int levels = 0;
+    for (; !node.firstChild().isNull(); node = node.firstChild())
+      ++levels;
+    return levels;
+  };
+  FDialogs.AskAnswers << true;
+  Edit([&](TXmlForm *form) {
+    QElapsedTimer clock;
+    clock.start();
+    XmlView()->Editor()->ReadValue();
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_TRUE(XmlView()->Editor()->Loaded());
+    const QDomElement root = form->Document().documentElement();
+    EXPECT_EQ(levelsBelow(root), depth);
+    // The root and the deepest element each get an attribute; every change writes
+    // the whole document into the field. (The tree view itself unfolds a level in
+    // time by the depth above it: the deepest element gets its row, not unfolded.)
+    clock.restart();
+    ASSERT_TRUE(form->SelectNode(root));
+    form->AddAttribute();
+    EXPECT_EQ(form->AttributeRowCount(), 1);
+    QDomNode leaf = root;
+    while (!leaf.firstChild().isNull())
+      leaf = leaf.firstChild();
+    const QModelIndex leafRow = form->Model()->Reveal(leaf);
+    ASSERT_TRUE(leafRow.isValid());
+    EXPECT_EQ(leafRow.data().toString(), "Leaf");
+    EXPECT_EQ(form->IndexOf(leaf), leafRow);
+    EXPECT_EQ(form->Model()->AddAttribute(leaf), 0);
+    EXPECT_LT(clock.elapsed(), 20000);
+  });
+  EXPECT_EQ(FDialogs.Questions.takeLast(), "Save Changes?");
+  const QByteArray stored = Stored("data", 5);
+  EXPECT_TRUE(stored.startsWith("<?xml version='1.0'?><d attribute=\"\"><d><d>"));
+  EXPECT_TRUE(stored.contains("<d><leaf attribute=\"\"/></d></d>"));
+  EXPECT_EQ(stored.count("<d"), depth);
+
+  // Deleting the way down frees it all.
+  FDialogs.AskAnswers << true;
+  Edit([&](TXmlForm *form) {
+    ASSERT_TRUE(XmlView()->Editor()->Loaded());
+    const QDomElement root = form->Document().documentElement();
+    EXPECT_EQ(levelsBelow(root), depth);
+    ASSERT_TRUE(form->SelectNode(root.firstChild()));
+    form->DeleteElement();
+    EXPECT_EQ(levelsBelow(root), 0);
+  });
+  EXPECT_EQ(Stored("data", 5), "<?xml version='1.0'?><d attribute=\"\"/>");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, XmlViewDbTest, testing::Values(bPostgres, bSQLite), BackendName);
