@@ -9,6 +9,7 @@
 //  - one 256 MiB value opened from such a result: the bytes the row set reads.
 // Ends with one line per figure and backend:
 //   grid <backend> first page: <ms> ms, bare fetch: <ms> ms
+//   grid <backend> first page with LOB labels: <ms> ms (1 KiB BLOB per row)
 //   grid <backend> scroll 10000 x 1 MiB: +<MiB> MiB over the bare loop
 //
 // Usage: grid_bench [pg|sqlite|all]   (PostgreSQL: source scripts/start-services.sh)
@@ -74,6 +75,13 @@ QString Series(const QString &backend, int rows, const QString &select) {
       .arg(rows);
 }
 
+// A kilobyte that is different in every row.
+QString Kilobyte(const QString &backend) {
+  if (backend == QLatin1String("pg"))
+    return QStringLiteral("decode(repeat(lpad(to_hex(x % 256), 2, '0'), 1024), 'hex')");
+  return QStringLiteral("randomblob(1024)");
+}
+
 QString Bytes(const QString &backend, int mib) {
   if (backend == QLatin1String("pg"))
     return QStringLiteral("decode(repeat(lpad(to_hex(x % 256), 2, '0'), %1), 'hex')").arg(qint64(mib) << 20);
@@ -81,7 +89,7 @@ QString Bytes(const QString &backend, int mib) {
 }
 
 void MakeTables(TUniConnection &conn, const QString &backend, int rows, int lobRows, int lobMib, int bigMib) {
-  for (const char *table : {"grid_bench_rows", "grid_bench_lobs", "grid_bench_big"}) {
+  for (const char *table : {"grid_bench_rows", "grid_bench_lobs", "grid_bench_big", "grid_bench_labelled"}) {
     try {
       conn.ExecSQL(QStringLiteral("drop table ") + QLatin1String(table));
     } catch (const EDatabaseError &) {
@@ -92,6 +100,10 @@ void MakeTables(TUniConnection &conn, const QString &backend, int rows, int lobR
                      "amount integer, note varchar(40))"));
   conn.ExecSQL(QStringLiteral("insert into grid_bench_rows ") +
                Series(backend, rows, QStringLiteral("x, 'name ' || x, x * 7, 'note'")));
+  conn.ExecSQL(QStringLiteral(
+      "create table grid_bench_labelled (id integer not null primary key, name varchar(40), data blob)"));
+  conn.ExecSQL(QStringLiteral("insert into grid_bench_labelled ") +
+               Series(backend, rows, QStringLiteral("x, 'name ' || x, ") + Kilobyte(backend)));
   conn.ExecSQL(QStringLiteral(
       "create table grid_bench_lobs (id integer not null primary key, name varchar(40), data blob)"));
   conn.ExecSQL(QStringLiteral("insert into grid_bench_lobs ") +
@@ -110,13 +122,14 @@ TRowSetTable KeyedTable(const QString &table, const QStringList &columns) {
   return t;
 }
 
-// The program's way: the row set opens, the model shows the first page.
-double OursFirstPage(TUniConnection &conn, const QString &sql) {
+// The program's way: the row set opens, the model shows the first page (LOB cells
+// with their labels, read with the page).
+double OursFirstPage(TUniConnection &conn, const QString &sql, const TRowSetTable &table) {
   QElapsedTimer clock;
   clock.start();
   TRowSet rows(&conn);
   rows.SetSQL(sql);
-  rows.SetUpdateTable(KeyedTable(QStringLiteral("grid_bench_rows"), {"id", "name", "amount", "note"}));
+  rows.SetUpdateTable(table);
   rows.Open();
   TRowSetModel model(rows);
   qint64 sum = 0;
@@ -236,8 +249,17 @@ void Bench(const QString &backend) {
   double ours = 1e18, bare = 1e18;
   for (int run = 0; run < 5; ++run) {
     bare = std::min(bare, BareFirstPage(conn, sql, 4));
-    ours = std::min(ours, OursFirstPage(conn, sql));
+    ours = std::min(
+        ours, OursFirstPage(conn, sql,
+                            KeyedTable(QStringLiteral("grid_bench_rows"), {"id", "name", "amount", "note"})));
   }
+  double labelled = 1e18;
+  for (int run = 0; run < 5; ++run)
+    labelled = std::min(
+        labelled, OursFirstPage(conn,
+                                QStringLiteral("select id, name, data from grid_bench_labelled "
+                                               "order by id"),
+                                KeyedTable(QStringLiteral("grid_bench_labelled"), {"id", "name", "data"})));
 
   const TScrollResult bareScroll = RunScroll(QStringLiteral("bare"), backend, sqliteFile);
   const TScrollResult ourScroll = RunScroll(QStringLiteral("ours"), backend, sqliteFile);
@@ -257,6 +279,7 @@ void Bench(const QString &backend) {
   conn.ExecSQL(QStringLiteral("drop table grid_bench_rows"));
   conn.ExecSQL(QStringLiteral("drop table grid_bench_lobs"));
   conn.ExecSQL(QStringLiteral("drop table grid_bench_big"));
+  conn.ExecSQL(QStringLiteral("drop table grid_bench_labelled"));
 
   std::printf("grid %s scroll detail: ours %d rows %.1f s peak %.1f MiB, bare %d rows %.1f s peak %.1f MiB\n",
               qPrintable(backend), ourScroll.Rows, ourScroll.Seconds, double(ourScroll.Peak) / 1048576.0,
@@ -265,6 +288,8 @@ void Bench(const QString &backend) {
               qPrintable(backend), bigMib, openSeconds, double(read) / 1048576.0,
               double(big.HeldBytes()) / 1024.0);
   std::printf("grid %s first page: %.1f ms, bare fetch: %.1f ms\n", qPrintable(backend), ours, bare);
+  std::printf("grid %s first page with LOB labels: %.1f ms (1 KiB BLOB per row)\n", qPrintable(backend),
+              labelled);
   std::printf("grid %s scroll %d x %d MiB: %+.1f MiB over the bare loop\n", qPrintable(backend), lobRows,
               lobMib, double(ourScroll.Peak - bareScroll.Peak) / 1048576.0);
   std::fflush(stdout);

@@ -8,6 +8,7 @@ struct TToken {
   bool Quoted = false;
   bool Word = false;
   QChar Symbol;
+  qsizetype At = 0; // where the token starts in the text
 };
 
 QList<TToken> Tokenize(const QString &sql) {
@@ -43,6 +44,7 @@ QList<TToken> Tokenize(const QString &sql) {
       token.Quoted = c == QLatin1Char('"');
       token.Word = token.Quoted;
       token.Symbol = token.Quoted ? QChar() : QLatin1Char('\'');
+      token.At = i;
       tokens << token;
       i = j + 1;
     } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
@@ -54,11 +56,13 @@ QList<TToken> Tokenize(const QString &sql) {
       TToken token;
       token.Text = sql.mid(i, j - i);
       token.Word = true;
+      token.At = i;
       tokens << token;
       i = j;
     } else {
       TToken token;
       token.Symbol = c;
+      token.At = i;
       tokens << token;
       ++i;
     }
@@ -170,6 +174,47 @@ bool ParseSelectSource(const QString &sql, TSelectSource &source) {
     }
   }
   return true;
+}
+
+QString WithOrderBy(const QString &sql, const QString &order) {
+  TSelectSource source;
+  if (!ParseSelectSource(sql, source))
+    return QString();
+  const QList<TToken> tokens = Tokenize(sql);
+  // The clause that orders the rows, and the first clause after it; a row limit
+  // would make another order show other rows.
+  qsizetype from = -1, to = sql.size();
+  int depth = 0;
+  for (qsizetype i = 0; i < tokens.size(); ++i) {
+    const TToken &token = tokens[i];
+    if (IsSymbol(token, '('))
+      ++depth;
+    else if (IsSymbol(token, ')'))
+      --depth;
+    if (depth != 0)
+      continue;
+    if (IsKeyword(token, "fetch") || IsKeyword(token, "limit") || IsKeyword(token, "offset"))
+      return QString();
+    if (IsKeyword(token, "order") && from < 0)
+      from = token.At;
+    else if ((IsKeyword(token, "for") || IsKeyword(token, "with") || IsKeyword(token, "optimize") ||
+              IsSymbol(token, ';')) &&
+             to == sql.size() && (from >= 0 || i > 0)) {
+      to = token.At;
+      break;
+    }
+  }
+  QString head = sql.left(from >= 0 ? from : to);
+  while (head.endsWith(QLatin1Char(' ')) || head.endsWith(QLatin1Char('\n')) ||
+         head.endsWith(QLatin1Char('\t')) || head.endsWith(QLatin1Char('\r')))
+    head.chop(1);
+  const QString tail = sql.mid(to).trimmed();
+  QString result = head;
+  if (!order.isEmpty())
+    result += QStringLiteral(" order by ") + order;
+  if (!tail.isEmpty() && tail != QLatin1String(";"))
+    result += QLatin1Char(' ') + tail;
+  return result;
 }
 
 TRowSetTable ResolveRowSetTable(TDBDictionary &dictionary, const QString &sql,

@@ -24,6 +24,11 @@ struct TSelectSource {
 // expression or second table), and which.
 [[nodiscard]] bool ParseSelectSource(const QString &sql, TSelectSource &source);
 
+// sql (a select of one table, as ParseSelectSource takes it) ordered by order
+// instead of its own order ("" for none); empty when it cannot be reordered (not one
+// table, or a row limit that another order would change).
+[[nodiscard]] QString WithOrderBy(const QString &sql, const QString &order);
+
 // Where the rows of sql's result can be written, from the catalog: the table, the
 // table column behind each result column and the key (the primary key, else a
 // unique index). An empty answer (no table) leaves the result read-only.

@@ -7,6 +7,7 @@
 #include "app/Gravelin.h"
 #include "dataaccess/Script.h"
 #include "db/DBDictionary.h"
+#include "db/DBHelper.h"
 #include "db/DBObjectFactory.h"
 #include "db/RowSetSource.h"
 #include "transfer/LobObjectFactory.h"
@@ -204,6 +205,8 @@ void TSqlForm::BuildLayout() {
   for (const char *name : {"actCopyCells", "actCopyValue", "actSetNull"})
     FGrid->addAction(FindComponentOrFail<QAction>(this, QString::fromLatin1(name)));
   FGrid->installEventFilter(this);
+  FGrid->horizontalHeader()->setSectionsClickable(true);
+  GuardedConnect(FGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TSqlForm::SortByColumn);
   connect(FModel, &QAbstractItemModel::rowsInserted, this, &TSqlForm::UpdateRowCount);
   connect(FModel, &QAbstractItemModel::rowsRemoved, this, &TSqlForm::UpdateRowCount);
   connect(FModel, &QAbstractItemModel::modelReset, this, &TSqlForm::UpdateRowCount);
@@ -318,6 +321,10 @@ void TSqlForm::RunSql() {
     return;
   const double start = GetTickCountMs();
   ClearInfo();
+  FSortBase.clear();
+  FSortColumn = -1;
+  if (FGrid)
+    FGrid->horizontalHeader()->setSortIndicatorShown(false);
   const QString text = StatementText().trimmed();
   const QStringList statements = TUniScript::SplitStatements(text);
   if (statements.isEmpty()) {
@@ -385,7 +392,7 @@ void TSqlForm::OpenResult(const QString &statement, std::unique_ptr<TUniQuery> r
   OpenRows(statement, std::move(result));
 }
 
-void TSqlForm::OpenRows(const QString &text, std::unique_ptr<TUniQuery> result) {
+void TSqlForm::OpenRows(const QString &text, std::unique_ptr<TUniQuery> result, const QString &source) {
   FRows.Close();
   FRows.SetSQL(QString());
   {
@@ -395,8 +402,9 @@ void TSqlForm::OpenRows(const QString &text, std::unique_ptr<TUniQuery> result) 
       FRows.SetSQL(text);
       FRows.SetUpdateTable(TRowSetTable());
       TDBDictionary *dictionary = Dictionary();
-      FRows.UpdateTableResolver = [dictionary, text](const QStringList &names) {
-        return dictionary ? ResolveRowSetTable(*dictionary, text, names) : TRowSetTable();
+      const QString written = source.isEmpty() ? text : source;
+      FRows.UpdateTableResolver = [dictionary, written](const QStringList &names) {
+        return dictionary ? ResolveRowSetTable(*dictionary, written, names) : TRowSetTable();
       };
       FTotalRows = -1;
       ++FOpenCount;
@@ -584,6 +592,53 @@ void TSqlForm::CellTyped(const QModelIndex &index) {
       FRows.MoveTo(index.row());
     FRows.Edit();
   });
+}
+
+void TSqlForm::SortByColumn(int column) {
+  if (!FRows.Active() || column < 0 || column >= FRows.FieldCount())
+    return;
+  const QString base = FSortBase.isEmpty() ? FRows.SQL() : FSortBase;
+  // Only a statement that can run again is sorted, by the server: the whole result
+  // is never loaded to be sorted here.
+  const QString probe = FRows.CanRefresh() ? WithOrderBy(base, QString()) : QString();
+  if (probe.isEmpty() || FRows.Field(column).IsLob()) {
+    FInfoPanel->show();
+    AddInfo(
+        FRows.Field(column).IsLob()
+            ? QStringLiteral("A LOB column can not be sorted by.")
+            : QStringLiteral("Only the rows of one table can be sorted by a click: add an ORDER BY to the "
+                             "statement instead."),
+        false);
+    return;
+  }
+  if (!SettlePendingEdit())
+    return;
+  if (column != FSortColumn) {
+    FSortColumn = column;
+    FSortOrder = Qt::AscendingOrder;
+  } else if (FSortOrder == Qt::AscendingOrder) {
+    FSortOrder = Qt::DescendingOrder;
+  } else {
+    FSortColumn = -1;
+  }
+  const QString order = FSortColumn < 0
+                            ? QString()
+                            : TDBHelper::QuoteIdentifier(FRows.Field(FSortColumn).Name) +
+                                  (FSortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
+  // Unsorted again: the statement as it was run, its own order included.
+  const QString sorted = FSortColumn < 0 ? base : WithOrderBy(base, order);
+  const int currentColumn = std::max(0, FGrid->currentIndex().column());
+  FSortBase = base;
+  OpenRows(sorted, nullptr, base);
+  if (FSortColumn < 0) {
+    FSortBase.clear();
+    FGrid->horizontalHeader()->setSortIndicatorShown(false);
+  } else {
+    FGrid->horizontalHeader()->setSortIndicatorShown(true);
+    FGrid->horizontalHeader()->setSortIndicator(FSortColumn, FSortOrder);
+  }
+  if (FRows.Active() && !FRows.IsEmpty())
+    FGrid->setCurrentIndex(FModel->index(0, currentColumn));
 }
 
 void TSqlForm::CountRows() {

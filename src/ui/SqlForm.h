@@ -99,7 +99,12 @@ private:
   // Answers the open result of the last statement that returned rows (null when
   // none did) and that statement's text.
   std::unique_ptr<TUniQuery> RunScript(const QString &text, QString &resultStatement);
-  void OpenRows(const QString &text, std::unique_ptr<TUniQuery> result);
+  // source: the statement the rows are written through when text is that statement
+  // reordered (empty: text itself).
+  void OpenRows(const QString &text, std::unique_ptr<TUniQuery> result, const QString &source = QString());
+  // A click on a column's header: ascending, descending, then the statement's own
+  // order again, run on the server.
+  void SortByColumn(int column);
   void ShowGrid();
   void ShowInfo();
   void AddInfo(const QString &line, bool error);
@@ -135,6 +140,11 @@ private:
   qint64 FTotalRows = -1;
   // Results opened so far: a count asked for an older one is not shown.
   int FOpenCount = 0;
+  // The statement as run before the grid sorted it, the column sorted by (-1:
+  // none) and its direction.
+  QString FSortBase;
+  int FSortColumn = -1;
+  Qt::SortOrder FSortOrder = Qt::AscendingOrder;
   void UpdateRowCount();
   bool FSyncing = false;
   QList<QAction *> FNavActions;

@@ -590,6 +590,30 @@ TEST_P(RowSetTest, SetNullWritesNullIntoTextAndLobColumns) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, RowSetTest, testing::Values(bPostgres, bSQLite), BackendName);
 
+TEST(SelectSource, ReorderedOnlyWhereAnotherOrderShowsTheSameRows) {
+  struct Case {
+    const char *Sql;
+    const char *Order;
+    const char *Result;
+  };
+  const Case cases[] = {
+      {"select * from t", "\"A\"", "select * from t order by \"A\""},
+      {"select * from t where x = 'order by' order by b;", "\"A\" desc",
+       "select * from t where x = 'order by' order by \"A\" desc"},
+      {"select * from t order by b\n", "", "select * from t"},
+      {"select * from t where a in (select a from u order by a) order by b for update", "\"c\"",
+       "select * from t where a in (select a from u order by a) order by \"c\" for update"},
+      {"select * from t order by a with ur", "b", "select * from t order by b with ur"},
+      {"select * from t order by a fetch first 5 rows only", "b", ""},
+      {"select * from t limit 5", "b", ""},
+      {"select * from t join u on t.a = u.a", "b", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Sql);
+    EXPECT_EQ(WithOrderBy(QString::fromUtf8(c.Sql), QString::fromUtf8(c.Order)), QString::fromUtf8(c.Result));
+  }
+}
+
 TEST(SelectSource, OneTableOrNot) {
   struct Case {
     const char *Sql;

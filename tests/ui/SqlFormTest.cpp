@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QLocale>
@@ -460,6 +461,46 @@ TEST_P(SqlFormTest, CopyGivesTabSeparatedCellsAndLobLabelsNotBytes) {
   Grid()->setCurrentIndex(Model()->index(3, 3));
   Action("actCopyValue")->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "text 4");
+}
+
+TEST_P(SqlFormTest, HeaderClickSortsOnTheServerAndTheRowsStayEditable) {
+  Run(Select());
+  QHeaderView *header = Grid()->horizontalHeader();
+  const auto first = [this] { return Model()->index(0, 1).data().toString(); };
+  // Clicks apart in time, as a person's are: two quick ones are a double click.
+  const auto click = [header](int column) {
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+  };
+  click(1);
+  EXPECT_EQ(first(), "row 1");
+  EXPECT_EQ(Model()->index(1, 1).data().toString(), "row 10");
+  EXPECT_TRUE(Form->Rows().SQL().contains("order by \"")) << Form->Rows().SQL().toStdString();
+  EXPECT_LE(Model()->rowCount(), 30); // never the whole result to sort
+  click(1);
+  EXPECT_EQ(first(), "row 9");
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  // Sorted rows are written as before; the statement typed is left as it is.
+  ASSERT_TRUE(Form->Rows().CanModify());
+  ASSERT_TRUE(Model()->setData(Model()->index(0, 1), "row 9 sorted"));
+  Action("actPost")->trigger();
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + Table + QStringLiteral(" where id = 9")),
+            "row 9 sorted");
+  EXPECT_EQ(Form->SqlText(), Select());
+  // The third click goes back to the statement's own order.
+  click(1);
+  EXPECT_EQ(first(), "row 1");
+  EXPECT_EQ(Form->Rows().SQL(), Select());
+  // A join is not sorted by a click: the window says so.
+  Run(QStringLiteral("select a.id, b.name from ") + Table + QStringLiteral(" a join ") + Table +
+      QStringLiteral(" b on a.id = b.id order by a.id"));
+  const QString joined = Form->Rows().SQL();
+  click(1);
+  EXPECT_EQ(Form->Rows().SQL(), joined);
+  EXPECT_TRUE(InfoPanel()->isVisible());
+  EXPECT_TRUE(Form->InfoText().contains("ORDER BY")) << Form->InfoText().toStdString();
 }
 
 TEST_P(SqlFormTest, LobAndButtonCellsOpenTheirEditorsReadOnlyForJoins) {
