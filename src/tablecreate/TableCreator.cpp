@@ -225,8 +225,7 @@ void TTableCreator::BuildCreateSql() {
 }
 
 QString TTableCreator::BareTableName() const {
-  const QString table = TrimControl(FTableInfo->TableName);
-  return TDBHelper::IsOneQuotedIdentifier(table) ? TDBHelper::UnquoteIdentifier(table) : table;
+  return TDBHelper::UnquoteIdentifier(TrimControl(FTableInfo->TableName));
 }
 
 QString TTableCreator::IndexName(const QString &indexName) const {

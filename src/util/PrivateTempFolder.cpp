@@ -106,7 +106,8 @@ struct TSpoolState {
   QMutex Lock;
   pid_t Pid = 0;
   QString Folder;
-  int OwnerFd = -1;
+  QList<int> OwnerFds; // the locks of the folders made by the process LocksPid
+  pid_t LocksPid = 0;
 };
 
 TSpoolState &SpoolState() {
@@ -134,20 +135,27 @@ QString PrivateTempFolder() {
 }
 
 QString ProcessSpoolFolder() {
+  // The private folder is looked at on every use, as it may have been replaced, or
+  // the cache folder moved, since the last.
+  const QString root = PrivateTempFolder();
   TSpoolState &state = SpoolState();
   QMutexLocker locker(&state.Lock);
   const pid_t pid = ::getpid();
   struct stat info {};
-  if (state.Pid == pid && ::lstat(QFile::encodeName(state.Folder).constData(), &info) == 0 &&
-      S_ISDIR(info.st_mode))
+  if (state.Pid == pid && QFileInfo(state.Folder).path() == root &&
+      ::lstat(QFile::encodeName(state.Folder).constData(), &info) == 0 && S_ISDIR(info.st_mode))
     return state.Folder;
-  // A forked child shares its parent's lock; it lets go of it and makes its own.
-  if (state.OwnerFd >= 0)
-    ::close(state.OwnerFd);
+  // A forked child shares its parent's locks; it lets go of them and makes its own.
+  // A process whose folder moved keeps the lock of the former one, whose files its
+  // views may still use.
+  if (state.LocksPid != pid) {
+    for (const int fd : std::as_const(state.OwnerFds))
+      ::close(fd);
+    state.OwnerFds.clear();
+    state.LocksPid = pid;
+  }
   state.Pid = 0;
   state.Folder.clear();
-  state.OwnerFd = -1;
-  const QString root = PrivateTempFolder();
   TUniqueFd rootFd(
       ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!rootFd.valid())
@@ -166,7 +174,7 @@ QString ProcessSpoolFolder() {
   }
   state.Pid = pid;
   state.Folder = QFile::decodeName(folder);
-  state.OwnerFd = ownerFd.release();
+  state.OwnerFds << ownerFd.release();
   return state.Folder;
 }
 

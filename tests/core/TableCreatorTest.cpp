@@ -104,6 +104,15 @@ TEST(DB2TableCreator, KeyNameDropsBlanksAndDashesAndTakesEveryKeyColumn) {
   EXPECT_EQ(Lines(creator.SqlText()).at(1), "\"A\" integer not null ,");
 }
 
+// Only a column's type can make it the key by itself; its name cannot.
+TEST(DB2TableCreator, AColumnNamedPrimaryKeyStillGetsTheKeyConstraint) {
+  TDB2TableCreator creator;
+  TTableInfo info;
+  Describe(info, "S", "T", {{"primary key", "integer", false, true}, {"B", "clob"}});
+  creator.GenerateSql(&info);
+  EXPECT_EQ(Lines(creator.SqlText()).at(3), "CONSTRAINT \"PK_T\" PRIMARY KEY(\"primary key\")");
+}
+
 TEST(DB2TableCreator, DefaultClauses) {
   TDB2TableCreator creator;
   struct Case {
