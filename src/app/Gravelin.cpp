@@ -7,11 +7,13 @@
 #include "db/DBLogonOption.h"
 #include "db/DBObjectFactory.h"
 #include "log/ErrorPresenter.h"
+#include "log/Logger.h"
 #include "tasks/LogonBatchFileCreator.h"
 #include "tasks/SessionManager.h"
 #include "tasks/SessionObjectFactory.h"
 #include "transfer/LobObjectFactory.h"
 #include "util/Exception.h"
+#include "util/PrivateTempFolder.h"
 #include "util/TextCodec.h"
 
 namespace {
@@ -91,6 +93,15 @@ bool TGravelin::RunCmdLine() {
 void TGravelin::RunGUI() {
   if (!GuiRunner())
     throw EGravelin(QStringLiteral("This build has no window mode."));
+  // Values spooled by windows of earlier runs that were killed are removed; a
+  // failure here is no reason not to start.
+  try {
+    const int removed = RemoveAbandonedSpoolFolders();
+    if (removed > 0)
+      TLog::Global()->Debug(QStringLiteral("Removed %1 abandoned spool folders").arg(removed));
+  } catch (const std::exception &e) {
+    TLog::Global()->Error(ExceptionMessage(e));
+  }
   GuiRunner()(*this);
 }
 

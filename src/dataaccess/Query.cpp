@@ -852,7 +852,7 @@ qint64 TUniQuery::SaveToDevice(int index, QIODevice &device) {
   qint64 written = 0;
   const auto write = [&device, &written](const char *data, qint64 n) {
     if (device.write(data, n) != n)
-      throw EInOutError(QStringLiteral("Cannot write: ") + device.errorString());
+      throw WriteError(device);
     written += n;
   };
   if (ReadsBytes(index)) {

@@ -54,11 +54,11 @@ void CopyDevice(QIODevice &from, QIODevice &to, qint64 length = -1) {
       break;
     const qint64 n = from.read(buffer.data(), want);
     if (n < 0)
-      throw EInOutError(QStringLiteral("Cannot read: ") + from.errorString());
+      throw ReadError(from);
     if (n == 0)
       break;
     if (to.write(buffer.constData(), n) != n)
-      throw EInOutError(QStringLiteral("Cannot write: ") + to.errorString());
+      throw WriteError(to);
     if (left > 0)
       left -= n;
   }
@@ -616,7 +616,7 @@ qint64 TRowSet::SaveToDevice(int field, QIODevice &device) {
     return StreamLob(field, device);
   const QByteArray data = CellOf(FCurrent, field).Data;
   if (device.write(data) != data.size())
-    throw EInOutError(QStringLiteral("Cannot write: ") + device.errorString());
+    throw WriteError(device);
   return data.size();
 }
 
@@ -654,7 +654,7 @@ qint64 TRowSet::StreamLob(int field, QIODevice &device, qint64 limit) {
     const TPending &pending = FPending[size_t(field)];
     if (pending.Kind == pkValue) {
       if (device.write(cell.Data) != cell.Data.size())
-        throw EInOutError(QStringLiteral("Cannot write: ") + device.errorString());
+        throw WriteError(device);
       return cell.Data.size();
     }
     QFile file(pending.Copy ? pending.Copy->fileName() : pending.FileName);

@@ -4,10 +4,7 @@
 #include "util/Exception.h"
 #include "util/StrUtils.h"
 
-namespace {
-// True when name is exactly one quoted identifier: it starts and ends with a double
-// quotation mark and every one inside comes doubled.
-bool IsOneQuotedIdentifier(const QString &name) {
+bool TDBHelper::IsOneQuotedIdentifier(const QString &name) {
   if (name.size() < 3 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
     return false;
   for (qsizetype i = 1; i < name.size() - 1; ++i) {
@@ -20,11 +17,18 @@ bool IsOneQuotedIdentifier(const QString &name) {
   return true;
 }
 
+QString TDBHelper::UnquoteIdentifier(const QString &name) {
+  if (!IsOneQuotedIdentifier(name))
+    return name;
+  return name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+}
+
+namespace {
 QString QuoteUnlessQuoted(const QString &name) {
   // A name the user quoted already (to keep its letter case) stays as written;
   // anything else is one identifier whatever it holds, so no name can end the
   // identifier and carry SQL of its own.
-  if (IsOneQuotedIdentifier(name))
+  if (TDBHelper::IsOneQuotedIdentifier(name))
     return name;
   QString inner = name;
   inner.replace(QLatin1Char('"'), QLatin1String("\"\""));

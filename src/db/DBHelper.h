@@ -35,6 +35,12 @@ public:
   // A catalog name as a delimited identifier, whatever it holds: in quotes, each
   // quotation mark inside doubled.
   static QString QuoteIdentifier(const QString &name);
+  // Whether name is exactly one quoted identifier: it starts and ends with a double
+  // quotation mark and every one inside comes doubled.
+  static bool IsOneQuotedIdentifier(const QString &name);
+  // The identifier inside such a name, its doubled quotation marks single; any
+  // other name as it is.
+  static QString UnquoteIdentifier(const QString &name);
   // schema.table of catalog names, both delimited; an empty schema is left out.
   static QString GetExactQualifiedName(const QString &schema, const QString &table);
 };

@@ -174,33 +174,48 @@ void TTableCreator::LoadField(const QString &sourceName, const QString &uniqueNa
   FField->DefaultValue = info.ColumnValue(info.DefaultValues, sourceName).trimmed();
 }
 
+QString TTableCreator::QuoteGeneratedName(const QString &name) const {
+  return FDBHelper->QuoteName(NormalizeNameCase(name));
+}
+
 void TTableCreator::BuildCreateSql() {
   BuildUniqueFieldNames();
   const QStringList sourceNames = FTableInfo->FieldNames;
   QString sql = QStringLiteral("create table ") + GetTableFullName() + QStringLiteral(" (") + CRLF;
   QString keys;
+  // Whether a column's type or identity clause makes it the key itself; the names
+  // do not count, a column may well be called "primary key".
+  bool keyInline = false;
+  const auto makesKey = [](const QString &clause) {
+    return clause.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive);
+  };
   for (qsizetype i = 0; i < sourceNames.size(); ++i) {
     LoadField(sourceNames[i], FUniqueFieldNames[i]);
     const QString quoted = FDBHelper->QuoteName(FField->Name);
-    sql += quoted + QLatin1Char(' ') + GetFieldTypeSql(FField->FieldType);
+    const QString type = GetFieldTypeSql(FField->FieldType);
+    keyInline = keyInline || makesKey(type);
+    sql += quoted + QLatin1Char(' ') + type;
     if (!FField->DefaultValue.isEmpty())
       sql += GetDefaultValueSql(FField->FieldType, FField->DefaultValue);
     if (FField->NotNull)
       sql += QStringLiteral(" not null ");
-    if (FField->AutoIncrement)
-      sql += GetIdentitySql();
+    if (FField->AutoIncrement) {
+      const QString identity = GetIdentitySql();
+      keyInline = keyInline || makesKey(identity);
+      sql += identity;
+    }
     sql += QLatin1Char(',') + CRLF;
     if (FField->PrimaryKey)
       keys += quoted + QLatin1Char(',');
   }
-  if (!keys.isEmpty() && !sql.toUpper().contains(QLatin1String("PRIMARY KEY"))) {
+  if (!keys.isEmpty() && !keyInline) {
     keys.chop(1);
-    QString keyName = QStringLiteral("pk_") + FTableInfo->TableName;
+    QString keyName = QStringLiteral("pk_") + BareTableName();
     keyName.remove(QLatin1Char(' '));
     keyName.replace(QLatin1Char('-'), QLatin1Char('_'));
     keyName.truncate(GetMaxFieldNameLength());
-    sql +=
-        QStringLiteral("CONSTRAINT ") + keyName + QStringLiteral(" PRIMARY KEY(") + keys + QLatin1Char(')');
+    sql += QStringLiteral("CONSTRAINT ") + QuoteGeneratedName(keyName) + QStringLiteral(" PRIMARY KEY(") +
+           keys + QLatin1Char(')');
   } else {
     sql = sql.trimmed();
     if (sql.endsWith(QLatin1Char(',')))
@@ -209,9 +224,13 @@ void TTableCreator::BuildCreateSql() {
   FSql = sql + CRLF + QLatin1Char(')') + GetTableOptionsSql();
 }
 
+QString TTableCreator::BareTableName() const {
+  return TDBHelper::UnquoteIdentifier(TrimControl(FTableInfo->TableName));
+}
+
 QString TTableCreator::IndexName(const QString &indexName) const {
   QString name = indexName;
-  const QString &table = FTableInfo->TableName;
+  const QString table = BareTableName();
   if (!IndexNameIsTableScoped() && !name.endsWith(table, Qt::CaseInsensitive))
     name += QLatin1Char('_') + table;
   name.remove(QLatin1Char(' '));
@@ -254,12 +273,17 @@ void TTableCreator::BuildIndexSqls() {
       continue;
     const QString name = NewIndexName(IndexName(index), used);
     used << name;
+    // A column is named as the create statement wrote it: an index column typed in
+    // another letter case, or one renamed to stay unique, is still that column.
     QStringList quoted;
-    for (const QString &column : columns)
-      quoted << FDBHelper->QuoteName(column);
+    for (const QString &column : columns) {
+      const qsizetype at = FTableInfo->FieldNames.indexOf(FTableInfo->ResolveColumn(column));
+      quoted << FDBHelper->QuoteName(at >= 0 ? FUniqueFieldNames.value(at, column) : column);
+    }
     const bool unique = FTableInfo->IndexKinds.Value(index) == QLatin1String("UNIQUE");
     FIndexSqls << QStringLiteral("create ") + (unique ? QStringLiteral("unique ") : QString()) +
-                      QStringLiteral("index ") + name + QStringLiteral(" on ") + GetTableFullName() +
-                      QStringLiteral(" (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+                      QStringLiteral("index ") + QuoteGeneratedName(name) + QStringLiteral(" on ") +
+                      GetTableFullName() + QStringLiteral(" (") + quoted.join(QLatin1Char(',')) +
+                      QLatin1Char(')');
   }
 }

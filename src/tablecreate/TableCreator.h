@@ -97,6 +97,11 @@ private:
   void BuildUniqueFieldNames();
   void LoadField(const QString &sourceName, const QString &uniqueName);
   QString IndexName(const QString &indexName) const;
+  // The table's name without the quotes a user may have put around it.
+  QString BareTableName() const;
+  // A name the creator makes (key constraint, index) in the kind's letter case and
+  // quoted as table and column names are, whatever characters it holds.
+  QString QuoteGeneratedName(const QString &name) const;
   QString NewIndexName(const QString &name, const QStringList &used);
 
   QString FSql;

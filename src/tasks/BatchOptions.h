@@ -9,10 +9,16 @@ class TBatchOptions {
 public:
   virtual ~TBatchOptions() = default;
 
-  // First failure sets ErrorMessage and answers false.
+  // First failure sets ErrorMessage and answers false. A path with a line break or
+  // another control character is refused: cron would cut the scheduled line there.
   virtual bool Validate();
-  // Writes the script (replacing it), mode 0755. Raises EInOutError on failure.
+  // Writes the script (replacing it), mode 0755. Raises EInOutError on failure,
+  // EGravelin when a path holds a control character.
   virtual void WriteBatch();
+  // The message for the first path holding a control character; empty when none.
+  QString ControlCharacterProblem() const;
+  // Why path (the "batch file", "log file" ... named what) cannot be used.
+  static QString ControlCharacterMessage(const QString &what, const QString &path);
 
   // The script's text for the current options.
   QString BatchText() const;

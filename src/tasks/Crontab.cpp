@@ -1,6 +1,8 @@
 #include "tasks/Crontab.h"
 
+#include "tasks/BatchOptions.h"
 #include "util/Exception.h"
+#include "util/StrUtils.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -208,6 +210,10 @@ void TCrontab::Write(const QString &text) const {
 }
 
 QString TCrontab::EntryLine(const TCronSchedule &schedule, const QString &script) {
+  // cron ends a job's line at a line break: the rest of such a path would be a line
+  // of its own, a job with a schedule and command of the path's choosing.
+  if (HasControlCharacter(script))
+    throw EGravelin(TBatchOptions::ControlCharacterMessage(QStringLiteral("batch file"), script));
   QString quoted = script;
   quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
   // cron turns an unescaped "%" into a line break.
@@ -244,11 +250,16 @@ QList<TCronEntry> TCrontab::ParseEntries(const QString &crontab) {
 
 QList<TCronEntry> TCrontab::Entries() const { return ParseEntries(Read()); }
 
-void TCrontab::AddEntry(const TCronSchedule &schedule, const QString &script) const {
+bool TCrontab::AddEntry(const TCronSchedule &schedule, const QString &script) const {
+  const QString line = EntryLine(schedule, script);
   QString text = Read();
+  for (const TCronEntry &entry : ParseEntries(text))
+    if (entry.Script == script && entry.Schedule == schedule.Text())
+      return false;
   if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
     text += QLatin1Char('\n');
-  Write(text + EntryLine(schedule, script) + QLatin1Char('\n'));
+  Write(text + line + QLatin1Char('\n'));
+  return true;
 }
 
 bool TCrontab::RemoveEntry(const QString &line) const {

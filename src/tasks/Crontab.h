@@ -59,11 +59,14 @@ public:
 
   QList<TCronEntry> Entries() const;
   // Adds a line running script at schedule; the other lines stay byte for byte.
-  void AddEntry(const TCronSchedule &schedule, const QString &script) const;
+  // False, with nothing written, when the program's lines run script at that
+  // schedule already. Raises EGravelin for a script path with a control character.
+  bool AddEntry(const TCronSchedule &schedule, const QString &script) const;
   // Removes the program's line equal to line; false when it is not there.
   bool RemoveEntry(const QString &line) const;
 
   // The line for script at schedule, the script quoted for the shell cron runs.
+  // Raises EGravelin when script holds a line break or another control character.
   static QString EntryLine(const TCronSchedule &schedule, const QString &script);
   static QList<TCronEntry> ParseEntries(const QString &crontab);
 };

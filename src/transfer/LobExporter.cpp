@@ -218,7 +218,7 @@ void TLobExporter::WriteInPlace(const QString &path) {
       MakeSubFolder(ExportSession->UnloadFolder, folder);
     }
     TReplacingFile file(folder);
-    file.Open();
+    file.Open(path);
     DbQuery->SaveToDevice(LobColumn, file.Device());
     file.Commit(path);
   } catch (const std::exception &e) {

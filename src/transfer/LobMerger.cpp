@@ -78,7 +78,7 @@ void TLobMerger::AppendCurrent() {
   DbQuery->SaveToDevice(0, *OutputStream);
   // The separator is data: CR LF on every platform.
   if (OutputStream->write("\r\n", 2) != 2)
-    throw EInOutError(QStringLiteral("Cannot write: ") + OutputStream->errorString());
+    throw WriteError(*OutputStream);
 }
 
 void TLobMerger::EndConvert() {

@@ -1,8 +1,10 @@
 #include "ui/ScheduleTaskDlg.h"
 
+#include "tasks/BatchOptions.h"
 #include "ui/RadioGroup.h"
 #include "uikit/UIUtil.h"
 #include "uikit/UserDialogs.h"
+#include "util/StrUtils.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -111,10 +113,19 @@ bool TScheduleEntryDlg::BuildSchedule(TCronSchedule &schedule) {
 }
 
 void TScheduleEntryDlg::btnOKClick() {
+  if (HasControlCharacter(FScript)) {
+    UserDialogs().ShowMessage(this,
+                              TBatchOptions::ControlCharacterMessage(QStringLiteral("batch file"), FScript));
+    return;
+  }
   TCronSchedule schedule;
   if (!BuildSchedule(schedule))
     return;
-  Crontab.AddEntry(schedule, FScript);
+  if (!Crontab.AddEntry(schedule, FScript))
+    UserDialogs().ShowMessage(this,
+                              QStringLiteral("The task is scheduled at \"%1\" already; the crontab stays "
+                                             "as it was.")
+                                  .arg(schedule.Text()));
   accept();
 }
 

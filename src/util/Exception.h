@@ -35,6 +35,15 @@ public:
 // The error of a file that cannot be created, with the system's reason.
 EInOutError CannotCreateFileError(const QString &fileName, const QString &reason);
 
+class QIODevice;
+// How a message names what device reads or writes: a file device's name in quotes,
+// or the description a TFdDevice was given; empty for a device without a file.
+QString DeviceFileName(const QIODevice &device);
+// "Cannot write <file>: <reason>" (and "Cannot read ..."), the file as
+// DeviceFileName names it and the device's own reason.
+EInOutError WriteError(const QIODevice &device);
+EInOutError ReadError(const QIODevice &device);
+
 // The message of any exception: ours, the standard library's or unknown.
 QString ExceptionMessage(const std::exception &e);
 // The messages of the errors e wraps (raised with std::throw_with_nested), the

@@ -21,6 +21,10 @@ public:
   bool CloseDescriptor();
   // The descriptor while open, -1 otherwise.
   int Descriptor() const { return FFd; }
+  // How messages name the file: its name in quotes, or words such as
+  // 'a new file in "/folder"'. Empty unless set.
+  const QString &Description() const { return FDescription; }
+  void SetDescription(const QString &text) { FDescription = text; }
   void close() override;
   bool isSequential() const override { return true; }
 
@@ -30,4 +34,5 @@ protected:
 
 private:
   int FFd = -1;
+  QString FDescription;
 };

@@ -33,12 +33,29 @@ void ForceFolders(const QString &path) {
 }
 
 QString CheckFileCreatable(const QString &fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return f.errorString();
-  if (f.write(sLineBreak) < 0)
-    return f.errorString();
-  f.close();
+  const QByteArray path = QFile::encodeName(fileName);
+  // A file that exists is only opened for writing, never changed.
+  int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return QString();
+  }
+  if (errno != ENOENT)
+    return qt_error_string(errno);
+  // A new one is made (never through a link), written to and removed again, so
+  // the name stays free and a first save finds no file to keep a backup of.
+  fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return qt_error_string(errno);
+  const bool written = ::write(fd, sLineBreak, qstrlen(sLineBreak)) == qint64(qstrlen(sLineBreak));
+  const int writeError = errno;
+  const bool closed = ::close(fd) == 0;
+  const int closeError = errno;
+  ::unlink(path.constData());
+  if (!written)
+    return qt_error_string(writeError);
+  if (!closed)
+    return qt_error_string(closeError);
   return QString();
 }
 

@@ -9,8 +9,9 @@ void ForceFolders(const QString &path);
 // taken from baseFile's folder, not from the current directory; an empty or
 // absolute one stays as it is.
 QString ResolveAgainstFile(const QString &path, const QString &baseFile);
-// Writes an empty line to the file, creating or emptying it; the empty text on
-// success, the failure's message otherwise.
+// Whether the file can be written: an existing one is opened for writing and left
+// as it is; a missing one is created, written to and removed again, so nothing is
+// left behind. The empty text on success, the failure's message otherwise.
 QString CheckFileCreatable(const QString &fileName);
 // Creates or empties the file and writes text and a line break (UTF-8). An empty
 // file name does nothing; failures raise EInOutError.

@@ -72,7 +72,7 @@ int LinkDescriptor(int fd, const QByteArray &name) {
 }
 } // namespace
 
-void TReplacingFile::Open() {
+void TReplacingFile::Open(const QString &fileName) {
   Discard();
   // The mode passes through the umask like that of any file the program creates,
   // with no further call.
@@ -94,6 +94,8 @@ void TReplacingFile::Open() {
       throw EInOutError(QStringLiteral("Cannot create a file in \"") + FFolder + QStringLiteral("\". ") +
                         qt_error_string(error));
   }
+  FFile.SetDescription(fileName.isEmpty() ? QStringLiteral("a new file in \"") + FFolder + QLatin1Char('"')
+                                          : QLatin1Char('"') + fileName + QLatin1Char('"'));
   if (!FFile.OpenDescriptor(fd, QIODevice::WriteOnly)) {
     Discard();
     throw EInOutError(QStringLiteral("Cannot open a file in \"") + FFolder + QStringLiteral("\"."));

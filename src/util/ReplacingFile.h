@@ -19,9 +19,10 @@ public:
   TReplacingFile(const TReplacingFile &) = delete;
   TReplacingFile &operator=(const TReplacingFile &) = delete;
 
-  // Creates the new file, readable and writable as the umask allows. Raises
-  // EInOutError with the system's reason.
-  void Open();
+  // Creates the new file, readable and writable as the umask allows. fileName, when
+  // known, is the name it will get: errors while writing name it (or else the
+  // folder). Raises EInOutError with the system's reason.
+  void Open(const QString &fileName = QString());
   QIODevice &Device() { return FFile; }
   // Closes the file and renames it to fileName, which may lie in another folder of
   // the same file system. Raises EInOutError (and removes the new file) on failure.

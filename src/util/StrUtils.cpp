@@ -105,3 +105,13 @@ QString TrimControl(const QString &text) {
     --e;
   return text.mid(b, e - b);
 }
+
+bool HasControlCharacter(const QString &text) {
+  for (const QChar c : text) {
+    const QChar::Category category = c.category();
+    if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+        category == QChar::Separator_Paragraph)
+      return true;
+  }
+  return false;
+}

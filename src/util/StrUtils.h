@@ -29,3 +29,7 @@ bool TryStrToInt(const QString &text, int &value);
 
 // Trims blanks and control characters at both ends (characters up to U+0020).
 QString TrimControl(const QString &text);
+
+// Whether text holds a control character (C0, DEL, C1) or a line or paragraph
+// separator: anything that can end a line for a program reading it.
+bool HasControlCharacter(const QString &text);

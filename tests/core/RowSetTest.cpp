@@ -4,12 +4,15 @@
 #include "support/DatabaseSupport.h"
 #include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
+#include "util/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -137,6 +140,52 @@ TEST_P(RowSetTest, LobValuesAreKnownNullOrEmptyWithoutBeingHeldAndReadByKey) {
   EXPECT_EQ(device.data(), Payload(5));
   rows.MoveTo(0);
   EXPECT_EQ(rows.AsBytes(data), QByteArray());
+}
+
+// A device that cannot take the bytes (here a full disk) fails with the name of
+// its file, whichever way the value reaches it: stored, edited, loaded from a file,
+// or straight from the query.
+TEST_P(RowSetTest, WriteFailuresNameTheFile) {
+  const QString table = MakeLobTable(6);
+  const QString loaded = WriteBytes(Dir.filePath(QStringLiteral("loaded.bin")), Payload(9));
+  TRowSet rows;
+  OpenOn(rows, QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
+  rows.MoveTo(4);
+  const int data = 2;
+  TUniQuery query(&Conn);
+  query.SetSQL(QStringLiteral("select data from ") + table + QStringLiteral(" where id = 5"));
+  query.Open();
+  struct TCase {
+    const char *Name;
+    std::function<void(QIODevice &)> Save;
+  };
+  const QList<TCase> cases = {
+      {"stored", [&](QIODevice &device) { rows.SaveToDevice(data, device); }},
+      {"query", [&](QIODevice &device) { query.SaveToDevice(0, device); }},
+      {"edited",
+       [&](QIODevice &device) {
+         rows.SetAsBytes(data, Payload(7));
+         rows.SaveToDevice(data, device);
+       }},
+      {"loaded",
+       [&](QIODevice &device) {
+         rows.LoadFromFile(data, loaded);
+         rows.SaveToDevice(data, device);
+       }},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    try {
+      c.Save(full);
+      ADD_FAILURE() << "no failure";
+    } catch (const EInOutError &e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Cannot write \"/dev/full\": No space left on device"));
+    }
+    if (rows.State() != rsBrowse)
+      rows.Cancel();
+  }
 }
 
 TEST_P(RowSetTest, EditPostWritesOnlyTheChangedColumnByKeyWithParameters) {

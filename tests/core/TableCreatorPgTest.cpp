@@ -1,5 +1,6 @@
 #include "dataaccess/Connection.h"
 #include "db/DBDictionary.h"
+#include "db/DBHelper.h"
 #include "db/DBModule.h"
 #include "db/DBObjectFactory.h"
 #include "db/SqlExecutor.h"
@@ -156,4 +157,69 @@ TEST_F(DB2TableCreatorOnServer, ColumnsThatDifferOnlyInCaseKeepTheirOwnDescripti
       << lines[1].toStdString();
   EXPECT_EQ(lines[2], "\"b_2\" clob,");
   EXPECT_TRUE(lines[3].startsWith("\"c\" varchar(20)")) << lines[3].toStdString();
+}
+
+// Names holding a quotation mark, blanks, a dash or lower-case letters: the table,
+// its key constraint and its indexes are made, and the key and the unique index
+// hold.
+TEST_F(DB2TableCreatorOnServer, OddNamesMakeAUsableTableWithKeyAndIndexes) {
+  const QString stem = FTable;
+  // As asked, and as the catalog names it.
+  const QList<std::pair<QString, QString>> tables = {
+      {"Odd \"Quote\" " + stem, "Odd \"Quote\" " + stem},
+      {"lower case " + stem.toLower(), "lower case " + stem.toLower()},
+      {stem + "-dash", stem + "-dash"},
+      {"\"" + stem + "_Quoted\"", stem + "_Quoted"}};
+  for (const auto &[table, bare] : tables) {
+    SCOPED_TRACE(table.toStdString());
+    TTableInfo asked;
+    asked.SchemaName = "public";
+    asked.TableName = table;
+    AddColumn(asked, "ID", "integer", true);
+    AddColumn(asked, "my \"col\"", "varchar(255)");
+    AddColumn(asked, "Other", "integer");
+    // Index names with a quotation mark and blanks, columns in another letter case.
+    asked.IndexColumns.SetValue("ix \"u\" one", "MY \"COL\"");
+    asked.IndexKinds.SetValue("ix \"u\" one", "UNIQUE");
+    asked.IndexColumns.SetValue("ix-two", "other");
+    asked.IndexKinds.SetValue("ix-two", "NON_UNIQUE");
+    asked.IndexColumns.SetValue("ix three", "OTHER,My \"Col\"");
+    asked.IndexKinds.SetValue("ix three", "NON_UNIQUE");
+    FCreator->GenerateSql(&asked);
+    const QString name = TDBHelper::GetExactQualifiedName("public", bare);
+    TUniConnection *connection = FFactory->GetConnection();
+    struct TDrop {
+      TUniConnection *Connection;
+      QString Name;
+      ~TDrop() {
+        try {
+          Connection->ExecSQL("drop table if exists " + Name);
+        } catch (const std::exception &) {
+        }
+      }
+    } drop{connection, name};
+    bool created = false;
+    try {
+      created = FCreator->Execute(FCreator->GetSql());
+    } catch (const std::exception &e) {
+      ADD_FAILURE() << ExceptionMessage(e).toStdString();
+    }
+    ASSERT_TRUE(created) << FCreator->GetSql().toStdString();
+
+    connection->ExecSQL("insert into " + name +
+                        " (\"ID\", \"my \"\"col\"\"\", \"Other\") values (1, 'a', 7)");
+    connection->ExecSQL("insert into " + name +
+                        " (\"ID\", \"my \"\"col\"\"\", \"Other\") values (2, 'b', 7)");
+    EXPECT_THROW(connection->ExecSQL("insert into " + name + " (\"ID\", \"my \"\"col\"\"\") values (1, 'c')"),
+                 std::exception)
+        << "the primary key holds";
+    EXPECT_THROW(connection->ExecSQL("insert into " + name + " (\"ID\", \"my \"\"col\"\"\") values (3, 'a')"),
+                 std::exception)
+        << "the unique index holds";
+    EXPECT_EQ(FFactory->GetDBDictionary()->GetRecordCount("select * from " + name), 2);
+    std::unique_ptr<TTableInfo> info = FFactory->GetDBDictionary()->GetTableInfo("public", bare);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->PrimaryKeys.Value("ID"), "-1");
+    EXPECT_EQ(info->IndexColumns.Names().size(), 4) << info->IndexColumns.Lines().join("; ").toStdString();
+  }
 }

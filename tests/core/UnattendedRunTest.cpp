@@ -354,6 +354,57 @@ TEST_F(UnattendedRunTest, AFileSizeLimitFailsTheBigFileAlone) {
   EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), (QStringList{"after.bin", "small.bin"}));
 }
 
+// A file that cannot be written whole (a full disk, here a file-size limit) is
+// named in the record's line of the log, whether its name is known before the
+// value is read or only after it.
+TEST_F(UnattendedRunTest, AWriteFailureNamesTheFileItWasWriting) {
+  InsertRow(1, QStringLiteral("small"), QString(), "small");
+  InsertRow(2, QStringLiteral("big"), QString(), QByteArray(3 << 20, 'b'));
+  const QString out = Home.File(QStringLiteral("out"));
+  const QString big = out + QStringLiteral("/big.bin");
+  struct TCase {
+    const char *Name;
+    QString Query;
+    QStringList Named; // one of these names the file
+  };
+  const QList<TCase> cases = {
+      {"name first",
+       QStringLiteral("select name, data from ") + Table + QStringLiteral(" order by id"),
+       {QLatin1Char('"') + big + QLatin1Char('"')}},
+      {"value first",
+       QString(),
+       {QLatin1Char('"') + big + QLatin1Char('"'),
+        QStringLiteral("a new file in \"") + out + QLatin1Char('"')}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    QFile::remove(Log);
+    const QString task = SaveExport(QStringLiteral("named.elt"), out, [&](TLobExportSession &t) {
+      t.Query = c.Query;
+      if (!c.Query.isEmpty())
+        t.FromType = 1;
+    });
+    const TProgramResult r = RunTask(task, [] {
+      rlimit limit{1 << 20, 1 << 20};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, rsRecordsFailed) << r.err.toStdString();
+    const QRegularExpression line(QStringLiteral(R"(^[^\n]*Serial: 2: ([^\n]*)$)"),
+                                  QRegularExpression::MultilineOption);
+    const QString failure = line.match(LogText()).captured(1);
+    ASSERT_FALSE(failure.isEmpty()) << LogText().toStdString();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Cannot write "))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral(": File too large"))) << failure.toStdString();
+    bool named = false;
+    for (const QString &name : c.Named)
+      named = named || failure.contains(QStringLiteral("Cannot write ") + name + QStringLiteral(": "));
+    EXPECT_TRUE(named) << failure.toStdString();
+  }
+}
+
 TEST_F(UnattendedRunTest, AKilledExportLeavesOnlyWholeFilesUnderTheirNames) {
   // Values big enough for a kill to land while one of them is being written.
   QList<QByteArray> values;

@@ -124,11 +124,34 @@ TEST(Files, WriteAndReadTextFiles) {
   EXPECT_NO_THROW(WriteTextFile(QStringLiteral("x"), QString()));
 }
 
-TEST(Files, CheckFileCreatable) {
+// The check leaves the file system as it found it: no new file, no changed one,
+// nothing made where a link points.
+TEST(Files, CheckFileCreatableLeavesNothingBehind) {
   QTemporaryDir dir;
-  EXPECT_EQ(CheckFileCreatable(dir.filePath(QStringLiteral("new.elt"))), QString());
-  EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("new.elt"))));
-  EXPECT_FALSE(CheckFileCreatable(dir.filePath(QStringLiteral("no/such/new.elt"))).isEmpty());
+  const QString existing = WriteBytes(dir.filePath(QStringLiteral("old.elt")), "[Export]\nTable=T\n");
+  const QString target = dir.filePath(QStringLiteral("target.elt"));
+  const QString link = dir.filePath(QStringLiteral("link.elt"));
+  ASSERT_TRUE(QFile::link(target, link));
+  struct TCase {
+    QString Name;
+    bool Creatable;
+  };
+  const QList<TCase> cases = {
+      {dir.filePath(QStringLiteral("new.elt")), true},
+      {existing, true},
+      {dir.filePath(QStringLiteral("no/such/new.elt")), false},
+      {link, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    const bool existed = QFileInfo::exists(c.Name);
+    EXPECT_EQ(CheckFileCreatable(c.Name).isEmpty(), c.Creatable);
+    EXPECT_EQ(QFileInfo::exists(c.Name), existed);
+  }
+  EXPECT_EQ(ReadBytes(existing), "[Export]\nTable=T\n");
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+            QStringList({QStringLiteral("link.elt"), QStringLiteral("old.elt")}));
 }
 
 TEST(Files, SyncFileSystemOfWritesBackOrSaysWhyNot) {

@@ -20,6 +20,18 @@ TTempHome::~TTempHome() {
   qputenv("XDG_CACHE_HOME", FOldCache);
 }
 
+TEnvironmentVariableScope::TEnvironmentVariableScope(const char *name, const QByteArray &value)
+    : FName(name), FWasSet(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name)) {
+  qputenv(name, value);
+}
+
+TEnvironmentVariableScope::~TEnvironmentVariableScope() {
+  if (FWasSet)
+    qputenv(FName, FOld);
+  else
+    qunsetenv(FName);
+}
+
 QString WriteBytes(const QString &path, const QByteArray &bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);

@@ -20,6 +20,21 @@ private:
   QByteArray FOldHome, FOldConfig, FOldData, FOldCache;
 };
 
+// Sets an environment variable while it lives and puts the former value back
+// (or removes the variable when it had none).
+class TEnvironmentVariableScope {
+public:
+  TEnvironmentVariableScope(const char *name, const QByteArray &value);
+  ~TEnvironmentVariableScope();
+  TEnvironmentVariableScope(const TEnvironmentVariableScope &) = delete;
+  TEnvironmentVariableScope &operator=(const TEnvironmentVariableScope &) = delete;
+
+private:
+  const char *FName;
+  bool FWasSet;
+  QByteArray FOld;
+};
+
 // Writes bytes to a file, creating its folder; answers the path.
 QString WriteBytes(const QString &path, const QByteArray &bytes);
 QByteArray ReadBytes(const QString &path);

@@ -13,6 +13,9 @@ int main(int argc, char **argv) {
   QTemporaryDir home;
   qputenv("HOME", home.path().toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+  // The user's crontab is never the tests': a test that schedules names its own
+  // crontab program, and one that forgets reaches a program that does not exist.
+  qputenv("GRAVELIN_CRONTAB", (home.path() + QStringLiteral("/no-crontab-program")).toLocal8Bit());
   // Widgets are always tested offscreen, also when tests are only listed.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

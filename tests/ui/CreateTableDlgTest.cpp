@@ -468,8 +468,12 @@ TEST_P(CreateTableOnServer, DesignCreateAndReadBack) {
 
   dialog->ViewSql();
   const QString sql = FindComponentOrFail<QsciScintilla>(dialog.get(), "synSql")->text();
-  EXPECT_TRUE(sql.contains("CONSTRAINT pk_" + FTable + " PRIMARY KEY(\"ID\")")) << sql.toStdString();
-  EXPECT_TRUE(sql.contains("create unique index " + uniqueIndex)) << sql.toStdString();
+  // Generated names are quoted, in the kind's letter case.
+  EXPECT_TRUE(
+      sql.contains("CONSTRAINT \"" + FCreator->NormalizeNameCase("pk_" + FTable) + "\" PRIMARY KEY(\"ID\")"))
+      << sql.toStdString();
+  EXPECT_TRUE(sql.contains("create unique index \"" + FCreator->NormalizeNameCase(uniqueIndex) + "\" on"))
+      << sql.toStdString();
   dialog->ViewForm();
 
   QString shownSql;
@@ -557,7 +561,9 @@ TEST_P(CreateTableOnServer, IndexFailingAfterTheTableTellsWhichStatementAndThatT
   TUniConnection *connection = FFactory->GetConnection();
   const QString other = FFactory->GetDBDictionary()->GetQualifiedTableName(FSchema, FTable + "_O");
   connection->ExecSQL("create table " + other + " (\"A\" integer)");
-  connection->ExecSQL("create index IX_TAKEN_" + FTable + " on " + other + " (\"A\")");
+  // Under the name the creator gives it (DB2 folds an unquoted name to capitals).
+  const QString taken = FCreator->NormalizeNameCase("IX_TAKEN_" + FTable);
+  connection->ExecSQL("create index \"" + taken + "\" on " + other + " (\"A\")");
   std::unique_ptr<TCreateTableDlg> dialog = NewDialog();
   FindComponentOrFail<QLineEdit>(dialog.get(), "edtTableName")->setText(FTable);
   Type(*dialog, {{"ID", "integer"}, {"NAME", "varchar(255)"}}, {{"IX_TAKEN", "NAME", "NON_UNIQUE"}});
@@ -567,7 +573,7 @@ TEST_P(CreateTableOnServer, IndexFailingAfterTheTableTellsWhichStatementAndThatT
     const QString error = FDialogs.Errors.constFirst();
     EXPECT_TRUE(error.startsWith("Table ")) << error.toStdString();
     EXPECT_TRUE(error.contains(FTable)) << error.toStdString();
-    EXPECT_TRUE(error.contains("was created, but the statement \"create index IX_TAKEN_" + FTable))
+    EXPECT_TRUE(error.contains("was created, but the statement \"create index \"" + taken + "\""))
         << error.toStdString();
     EXPECT_TRUE(form->isVisible());
     Click(form, "btnCancel");

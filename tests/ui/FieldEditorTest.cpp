@@ -171,7 +171,7 @@ TEST_P(FieldEditorTest, TheValuesKindAndContentChooseTheFirstTab) {
     QStringList spooled;
     EditWith(editor, [&](TFieldEditForm &form) {
       caption = CurrentCaption(form);
-      spooled = QDir(PrivateTempFolder()).entryList(QDir::Files);
+      spooled = QDir(ProcessSpoolFolder()).entryList(QDir::Files);
     });
     EXPECT_EQ(caption, QString::fromLatin1(choice.Tab));
     // Only the views that show bytes (Image, Hex) have the whole value written out.

@@ -10,17 +10,22 @@
 #include "tasks/LogonBatchFileCreator.h"
 #include "transfer/LobExportSession.h"
 #include "transfer/LobImportSession.h"
+#include "ui/BatchFileCreateDlg.h"
 #include "ui/LobExportForm.h"
 #include "ui/LobImportForm.h"
 #include "ui/ScheduleTaskDlg.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/StartTaskDlg.h"
 #include "uikit/UIUtil.h"
+#include "util/Exception.h"
 #include "util/Folders.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -79,8 +85,8 @@ TEST_F(TaskDialogsTest, CloseQuestionSavesABareNameIntoTheDocumentsFolder) {
     EXPECT_EQ(form.Task().FileName, expected);
   }
   ASSERT_TRUE(QFile::exists(expected));
-  // The probe file, kept as the backup of the first save.
-  EXPECT_EQ(ReadBytes(expected + ".bak"), QByteArray("\n"));
+  // The first save of a new task had no former file to keep.
+  EXPECT_FALSE(QFile::exists(expected + ".bak"));
   EXPECT_TRUE(ReadBytes(expected).contains("[Import]"));
 
   // Loaded and left unchanged, it closes without a question.
@@ -267,6 +273,11 @@ public:
                    "-) cat > \"$f\";;\n*) exit 2;;\nesac\n");
     QFile::setPermissions(Program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
+  TCrontab Crontab() const {
+    TCrontab crontab;
+    crontab.Program = Program;
+    return crontab;
+  }
   QTemporaryDir FDir;
   QString Program, File;
 };
@@ -322,6 +333,108 @@ TEST_F(TaskDialogsTest, SchedulesAndDeletesACrontabEntryKeepingOtherLines) {
   Click(&list, "btnDelete");
   EXPECT_EQ(list.List()->topLevelItemCount(), 0);
   EXPECT_EQ(ReadBytes(fake.File), others);
+}
+
+namespace {
+// While it lives, every modal dialog that opens is noted by its title and closed.
+class TModalCloser {
+public:
+  TModalCloser() {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible())
+        return;
+      Titles << dialog->windowTitle();
+      dialog->reject();
+    });
+    FTimer.start(10);
+  }
+  QStringList Titles;
+
+private:
+  QTimer FTimer;
+};
+
+// A folder whose name carries a second crontab line.
+QString InjectingFolder(const QTemporaryDir &work) {
+  const QString folder = work.filePath("tasks\n* * * * * touch " + work.filePath("pwned") + " #\n");
+  QDir().mkpath(folder);
+  return folder;
+}
+} // namespace
+
+TEST_F(TaskDialogsTest, CreateAndScheduleRefusesAPathWithALineBreak) {
+  TFakeCrontab fake;
+  TEnvironmentVariableScope crontab("GRAVELIN_CRONTAB", QFile::encodeName(fake.Program));
+  const QString folder = InjectingFolder(FWork);
+  const QString task = folder + "/job.elt";
+  auto *option = static_cast<TDB2DBLogonOption *>(FApp->BatchFileCreator->SourceLogonOption);
+  option->Username = "db2inst1";
+  option->Password = "s3cret";
+  option->Database = "SAMPLE";
+  option->Protocol = "Standard";
+  auto dialog = CreateBatchFileDialog(*FApp->BatchFileCreator, nullptr);
+  dialog->SetSessionFile(task);
+  dialog->show();
+  {
+    TModalCloser closer;
+    Click(dialog.get(), "btnScheduleTask");
+    EXPECT_TRUE(closer.Titles.isEmpty()) << closer.Titles.join(", ").toStdString();
+  }
+  ASSERT_EQ(FDialogs.Messages.size(), 1);
+  EXPECT_TRUE(FDialogs.Messages[0].contains("holds a line break or another control character"))
+      << FDialogs.Messages[0].toStdString();
+  EXPECT_TRUE(FDialogs.Messages[0].contains("\\u000a")) << FDialogs.Messages[0].toStdString();
+  EXPECT_FALSE(dialog->Result);
+  EXPECT_TRUE(dialog->isVisible());
+  // Nothing written: neither the task's logon sections, nor the script, nor a crontab.
+  EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  EXPECT_FALSE(QFile::exists(fake.File));
+}
+
+TEST_F(TaskDialogsTest, ScheduleDialogRefusesControlCharactersAndAddsEachScheduleOnce) {
+  TFakeCrontab fake;
+  const QStringList refused = {InjectingFolder(FWork) + "/job.sh", FWork.filePath("carriage\rreturn.sh"),
+                               FWork.filePath(QString::fromUtf8("line\u2028separator.sh")),
+                               FWork.filePath("tab\tbell\a.sh")};
+  for (const QString &script : refused) {
+    SCOPED_TRACE(script.toStdString());
+    FDialogs.Messages.clear();
+    TScheduleEntryDlg entry(script);
+    entry.Crontab.Program = fake.Program;
+    entry.show();
+    Click(&entry, "btnOK");
+    ASSERT_EQ(FDialogs.Messages.size(), 1);
+    EXPECT_TRUE(FDialogs.Messages[0].contains("control character")) << FDialogs.Messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(fake.File));
+    // The engine refuses such a line too, whoever asks.
+    TCronSchedule daily = TCronSchedule::DailyAt(2, 0);
+    EXPECT_THROW(fake.Crontab().AddEntry(daily, script), EGravelin);
+    EXPECT_FALSE(QFile::exists(fake.File));
+  }
+
+  const QString script = FWork.filePath("nightly.sh");
+  const QByteArray daily = "0 2 * * * '" + script.toUtf8() + "' # DB2Gravelin task\n";
+  const QByteArray weekly = "0 2 * * 0 '" + script.toUtf8() + "' # DB2Gravelin task\n";
+  struct TStep {
+    int When;
+    QByteArray Crontab;
+    int Messages;
+  };
+  const QList<TStep> steps = {{1, daily, 0}, {1, daily, 1}, {2, daily + weekly, 1}, {2, daily + weekly, 2}};
+  FDialogs.Messages.clear();
+  for (const TStep &step : steps) {
+    TScheduleEntryDlg entry(script);
+    entry.Crontab.Program = fake.Program;
+    entry.show();
+    Choose(&entry, "rgWhen", step.When);
+    Click(&entry, "btnOK");
+    EXPECT_FALSE(entry.isVisible());
+    EXPECT_EQ(ReadBytes(fake.File), step.Crontab);
+    ASSERT_EQ(FDialogs.Messages.size(), step.Messages);
+  }
+  EXPECT_EQ(FDialogs.Messages.value(0),
+            "The task is scheduled at \"0 2 * * *\" already; the crontab stays as it was.");
 }
 
 TEST(CronSchedule, NextRunFollowsTheFields) {
