@@ -15,6 +15,7 @@ QString ConfigIniPath() {
 }
 
 bool TGravelinSettings::UseLobValueAsName = false;
+bool TGravelinSettings::FirstViewFromContent = true;
 
 void TGravelinSettings::Load() {
   const QString path = ConfigIniPath();
@@ -22,10 +23,12 @@ void TGravelinSettings::Load() {
     return;
   TMyIniFile ini(path);
   UseLobValueAsName = ini.ReadBool(QStringLiteral("Export"), QStringLiteral("UseLobValueAsName"), false);
+  FirstViewFromContent = ini.ReadBool(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"), true);
 }
 
 void TGravelinSettings::Save() {
   GetAppDataFolder();
   TIniFile ini(ConfigIniPath());
   ini.WriteBool(QStringLiteral("Export"), QStringLiteral("UseLobValueAsName"), UseLobValueAsName);
+  ini.WriteBool(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"), FirstViewFromContent);
 }
