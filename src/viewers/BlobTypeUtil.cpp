@@ -4,6 +4,8 @@
 #include "viewers/FieldLink.h"
 
 #include <QJsonDocument>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QString>
 
 #include <vector>
@@ -129,6 +131,32 @@ void SkipBlanksAndComments(QStringView &text) {
       return;
     text = text.mid(end + 3);
   }
+}
+
+quint16 LittleEndian16(const QByteArray &bytes, qsizetype at) {
+  return quint16(quint8(bytes[at])) | quint16(quint8(bytes[at + 1])) << 8;
+}
+
+// The Office Open XML type of a zip archive, from the names of the parts whose
+// headers lie in its beginning; empty for any other archive.
+QString OfficeOpenXmlType(const QByteArray &prefix) {
+  static const struct {
+    const char *Folder;
+    const char *Type;
+  } kinds[] = {
+      {"word/", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"xl/", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"ppt/", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+  };
+  for (qsizetype at = prefix.indexOf("PK\x03\x04"); at >= 0 && at + 30 <= prefix.size();
+       at = prefix.indexOf("PK\x03\x04", at + 4)) {
+    const qsizetype length = LittleEndian16(prefix, at + 26);
+    const QByteArray name = prefix.mid(at + 30, length);
+    for (const auto &kind : kinds)
+      if (name.startsWith(kind.Folder))
+        return QString::fromLatin1(kind.Type);
+  }
+  return QString();
 }
 
 TValueContent MarkupOrText(const QString &decoded, bool whole) {
@@ -329,4 +357,22 @@ TValueContent ContentOf(const TFieldLink &field) {
   if (!whole)
     prefix.truncate(qsizetype(kContentSniffBytes));
   return ContentOfPrefix(prefix, whole);
+}
+
+QString FileTypeNote(const QByteArray &prefix) {
+  if (prefix.isEmpty())
+    return QString();
+  const QMimeDatabase database;
+  QMimeType type = database.mimeTypeForData(prefix);
+  if (type.inherits(QStringLiteral("application/zip")))
+    if (const QString office = OfficeOpenXmlType(prefix); !office.isEmpty())
+      type = database.mimeTypeForName(office);
+  if (!type.isValid() || type.isDefault())
+    return QString();
+  const QString note = type.comment() + QStringLiteral(" (") + type.name() + QLatin1Char(')');
+  // Text, pictures and PDF have views of their own.
+  const bool ownView = type.inherits(QStringLiteral("text/plain")) ||
+                       type.name().startsWith(QLatin1String("image/")) ||
+                       type.inherits(QStringLiteral("application/pdf"));
+  return ownView ? note : note + QStringLiteral(": use Open With to view it in another program");
 }

@@ -40,3 +40,11 @@ TValueContent ContentOfPrefix(const QByteArray &prefix, bool whole);
 // The content of the field's value (Other for null), from its first
 // kContentSniffBytes bytes.
 TValueContent ContentOf(const TFieldLink &field);
+
+// The bytes looked at to name a binary value's file type.
+constexpr qint64 kFileTypeSniffBytes = 64 * 1024;
+// The file type of a value from its beginning, for a view that shows only bytes:
+// "<description> (<MIME type>)", with a hint to use Open With when no view of the
+// editor shows that type; empty when the type is not known. Office Open XML
+// documents (zip archives) are told apart by the names of their parts.
+QString FileTypeNote(const QByteArray &prefix);

@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 #include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
+#include "uikit/UIUtil.h"
 #include "viewers/AlterBlobHexDBViewForm.h"
 #include "viewers/BlobTypeUtil.h"
 #include "viewers/DBViewFormSelector.h"
@@ -19,6 +20,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
+#include <QMap>
 #include <QStringEncoder>
 
 namespace {
@@ -59,12 +62,18 @@ QByteArray LongJson() {
   return json + "  null\n]\n";
 }
 
-// A zip archive's beginning as an office document starts.
+// A zip archive's beginning as a word processor document starts: the parts'
+// local headers with their names.
 QByteArray OfficeZip() {
-  QByteArray zip("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00\x21\x00", 18);
-  zip += QByteArray(12, '\0');
-  zip += "[Content_Types].xml";
-  zip += QByteArray("\x00\x00\xA4\x93\xCB\x6E\xC2\x30", 8);
+  QByteArray zip;
+  for (const QByteArray name :
+       {QByteArray("[Content_Types].xml"), QByteArray("_rels/.rels"), QByteArray("word/document.xml")}) {
+    QByteArray header("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00\x21\x00", 14);
+    header += QByteArray(12, '\0');
+    header += char(name.size());
+    header += QByteArray(3, '\0');
+    zip += header + name + QByteArray("\xA4\x93\xCB\x6E\xC2\x30\x00\x01", 8);
+  }
   return zip;
 }
 
@@ -130,6 +139,10 @@ QList<TFixture> Fixtures() {
        {"Hex", nullptr, nullptr},
        {"Hex", nullptr, nullptr}},
       {"office document", OfficeZip(), {"Hex", nullptr, nullptr}, {"Hex", nullptr, nullptr}},
+      {"gzip",
+       QByteArray("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x4B\x4C\x4A\x06\x00", 15),
+       {"Hex", nullptr, nullptr},
+       {"Hex", nullptr, nullptr}},
   };
 }
 
@@ -263,6 +276,36 @@ TEST_P(FirstViewTest, TheColumnKindsAreBinaryCharacterAndWideCharacter) {
 TEST_P(FirstViewTest, TheBeginningOfTheValueChoosesTheFirstTab) { ExpectTabs(true); }
 
 TEST_P(FirstViewTest, WithTheOptionOffTheColumnKindChooses) { ExpectTabs(false); }
+
+TEST_P(FirstViewTest, TheHexViewNamesTheFileTypeAndSuggestsOpenWith) {
+  const QMap<QString, QString> notes = {
+      {"office document",
+       "Word 2007 document (application/vnd.openxmlformats-officedocument.wordprocessingml.document)"
+       ": use Open With to view it in another program"},
+      {"gzip", "Gzip archive (application/gzip): use Open With to view it in another program"},
+      // Nothing known: no note.
+      {"control bytes", ""},
+  };
+  int id = 0;
+  for (const TFixture &fixture : Fixtures()) {
+    ++id;
+    const QString name = QString::fromLatin1(fixture.Name);
+    if (!notes.contains(name))
+      continue;
+    SCOPED_TRACE(fixture.Name);
+    QString status;
+    EditWith(QStringLiteral("b"), id, [&status](TFieldEditForm &form) {
+      auto *hex = form.Selector()->ViewOf<TAlterBlobHexDBViewForm>();
+      ASSERT_EQ(form.Selector()->CurrentView(), hex);
+      status = FindComponentOrFail<QLabel>(hex, "lblHexStatus")->text();
+    });
+    const QString size =
+        QStringLiteral("Size: %1 bytes").arg(QLocale().toString(qsizetype(fixture.Bytes.size())));
+    EXPECT_EQ(status, notes[name].isEmpty() ? QStringLiteral("Offset: 0x00000000 (0)    ") + size
+                                            : QStringLiteral("Offset: 0x00000000 (0)    ") + size +
+                                                  QStringLiteral("    ") + notes[name]);
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Backends, FirstViewTest,
                          testing::Values(TConnectionCase{bPostgres, false}, TConnectionCase{bPostgres, true},
