@@ -30,5 +30,11 @@ void TGravelinSettings::Save() {
   GetAppDataFolder();
   TIniFile ini(ConfigIniPath());
   ini.WriteBool(QStringLiteral("Export"), QStringLiteral("UseLobValueAsName"), UseLobValueAsName);
-  ini.WriteBool(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"), FirstViewFromContent);
+  // The default is not written: a file from before the option stays as it was.
+  if (FirstViewFromContent) {
+    if (ini.ValueExists(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent")))
+      ini.DeleteKey(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"));
+  } else {
+    ini.WriteBool(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"), false);
+  }
 }
