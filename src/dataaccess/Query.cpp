@@ -490,7 +490,9 @@ void TUniQuery::ReadParamSource(const TUniParam &param, const TSink &sink) {
   }
   // Text goes to the driver as UTF-16, decoded by the rule for text files (the
   // encoding is settled by one pass over the bytes before the first is sent).
-  TTextDecoder decoder(text ? TextEncodingWithoutBom(*device) : TTextEncoding::Utf8);
+  // An XML or HTML text's declared encoding comes before the fallback, and its
+  // declaration then names UTF-8 (the column holds Unicode).
+  TTextDecoder decoder = text ? TextFileDecoder(*device) : TTextDecoder(TTextEncoding::Utf8);
   const auto sendText = [&sink](const QString &piece) {
     if (!piece.isEmpty())
       sink(reinterpret_cast<const char *>(piece.utf16()), piece.size() * 2);

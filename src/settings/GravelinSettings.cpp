@@ -15,6 +15,7 @@ QString ConfigIniPath() {
 }
 
 bool TGravelinSettings::UseLobValueAsName = false;
+bool TGravelinSettings::FirstViewFromContent = true;
 
 void TGravelinSettings::Load() {
   const QString path = ConfigIniPath();
@@ -22,10 +23,18 @@ void TGravelinSettings::Load() {
     return;
   TMyIniFile ini(path);
   UseLobValueAsName = ini.ReadBool(QStringLiteral("Export"), QStringLiteral("UseLobValueAsName"), false);
+  FirstViewFromContent = ini.ReadBool(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"), true);
 }
 
 void TGravelinSettings::Save() {
   GetAppDataFolder();
   TIniFile ini(ConfigIniPath());
   ini.WriteBool(QStringLiteral("Export"), QStringLiteral("UseLobValueAsName"), UseLobValueAsName);
+  // The default is not written: a file from before the option stays as it was.
+  if (FirstViewFromContent) {
+    if (ini.ValueExists(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent")))
+      ini.DeleteKey(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"));
+  } else {
+    ini.WriteBool(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"), false);
+  }
 }

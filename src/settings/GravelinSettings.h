@@ -12,6 +12,10 @@ class TGravelinSettings {
 public:
   // Whether the export dialog offers the LOB value itself as a source of names.
   static bool UseLobValueAsName;
+  // Whether the field editor opens a large object on the view its content calls
+  // for (PDF, XML, HTML, JSON, text, picture, rich text); off, the field's kind
+  // alone chooses (text for character LOBs, hex for binary ones).
+  static bool FirstViewFromContent;
 
   // Reads "config.ini" when it exists; a missing or garbled file leaves the defaults.
   static void Load();

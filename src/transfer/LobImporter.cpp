@@ -13,6 +13,7 @@
 #include "util/TextCodec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -37,6 +38,16 @@ TFieldType SendKind(TFieldType kind) {
   default:
     return ftMemo;
   }
+}
+
+// The encoding an XML or HTML file declares other than UTF-8; it is changed to
+// UTF-8 as the file's text is stored (see TextFileDecoder).
+TDeclaredEncoding ChangedDeclaration(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return TDeclaredEncoding();
+  const TDeclaredEncoding declared = FindDeclaredEncoding(QByteArrayView(file.read(kDeclarationScanBytes)));
+  return declared.Found() && !declared.IsUtf8() ? declared : TDeclaredEncoding();
 }
 
 // The text a date, time or timestamp column takes from a date key.
@@ -246,11 +257,20 @@ void TLobImporter::ImportFile(const QString &path) {
       folder = QStringLiteral(".");
     DbQuery->ParamByName(FFolderParam).SetAsString(QDir::toNativeSeparators(folder));
   }
-  DbQuery->ParamByName(FLobParam).LoadFromFile(path, SendKind(LobFieldKind));
+  const TFieldType sendKind = SendKind(LobFieldKind);
+  DbQuery->ParamByName(FLobParam).LoadFromFile(path, sendKind);
+  const TDeclaredEncoding declared =
+      IsTextLobFieldType(sendKind) ? ChangedDeclaration(path) : TDeclaredEncoding();
   DbQuery->Execute();
   if (task.ImportType != itInsert && DbQuery->RowsAffected() == 0) {
     ++UnmatchedCount;
     Status().Warn(QStringLiteral("Warning: no row has the key \"") + key + QStringLiteral("\"; the file ") +
                   path + QStringLiteral(" was not stored."));
+  } else if (declared.Found()) {
+    const bool known = TTextDecoder(declared.Name, TTextEncoding::Utf8).KnowsName();
+    Status().Warn(path + QStringLiteral(": declares the encoding \"") + declared.Name +
+                  (known ? QStringLiteral("\", was read in it")
+                         : QStringLiteral("\", which is unknown here, and was read as plain text")) +
+                  QStringLiteral("; stored as Unicode, its declaration now says \"UTF-8\"."));
   }
 }

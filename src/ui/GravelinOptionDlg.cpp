@@ -14,6 +14,10 @@ TGravelinOptionDlg::TGravelinOptionDlg(QWidget *parent) : QDialog(parent) {
       QStringLiteral("Use LOB Value As Name (For Exported File Name, Ext, SubFolder, etc.)  "), this);
   FUseLobValueAsName->setObjectName(QStringLiteral("chkUseLobValueAsName"));
   FUseLobValueAsName->setChecked(TGravelinSettings::UseLobValueAsName);
+  FFirstViewFromContent = new QCheckBox(
+      QStringLiteral("Open Large Objects On The View Their Content Calls For (Off: By Column Type)"), this);
+  FFirstViewFromContent->setObjectName(QStringLiteral("chkFirstViewFromContent"));
+  FFirstViewFromContent->setChecked(TGravelinSettings::FirstViewFromContent);
   auto *ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("btnOKBtn"));
   ok->setDefault(true);
@@ -27,6 +31,7 @@ TGravelinOptionDlg::TGravelinOptionDlg(QWidget *parent) : QDialog(parent) {
   buttons->addWidget(cancel);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(FUseLobValueAsName);
+  layout->addWidget(FFirstViewFromContent);
   layout->addSpacing(12);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -34,6 +39,7 @@ TGravelinOptionDlg::TGravelinOptionDlg(QWidget *parent) : QDialog(parent) {
 
 void TGravelinOptionDlg::Ok() {
   TGravelinSettings::UseLobValueAsName = FUseLobValueAsName->isChecked();
+  TGravelinSettings::FirstViewFromContent = FFirstViewFromContent->isChecked();
   TGravelinSettings::Save();
   accept();
 }

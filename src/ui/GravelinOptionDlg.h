@@ -4,7 +4,8 @@
 
 class QCheckBox;
 
-// The user's options: whether the export dialog offers LOB values as names.
+// The user's options: whether the export dialog offers LOB values as names, and
+// whether the field editor's first view follows the value's content.
 class TGravelinOptionDlg : public QDialog {
   Q_OBJECT
 public:
@@ -14,4 +15,5 @@ public:
 
 private:
   QCheckBox *FUseLobValueAsName = nullptr;
+  QCheckBox *FFirstViewFromContent = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "util/TextCodec.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <iterator>
@@ -144,6 +146,7 @@ QString TTextDecoder::Decode(QByteArrayView bytes) {
       return QString();
     }
     FStarted = true;
+    FMarked = true;
     if (data.startsWith("\xEF\xBB\xBF")) {
       FEncoding = TTextEncoding::Utf8;
       data.remove(0, 3);
@@ -153,24 +156,145 @@ QString TTextDecoder::Decode(QByteArrayView bytes) {
     } else if (data.startsWith("\xFE\xFF")) {
       FEncoding = TTextEncoding::Utf16BE;
       data.remove(0, 2);
+    } else {
+      FMarked = false;
     }
   }
+  // The named decoder keeps a cut character itself.
+  if (FNamed && !FMarked)
+    return Rewrite(FNamed->decode(data), false);
   const qsizetype tail = OpenTail(data);
   FHeld = data.right(tail);
   data.chop(tail);
-  return DecodeWhole(data);
+  return Rewrite(DecodeWhole(data), false);
 }
 
 QString TTextDecoder::Finish() {
   FStarted = true;
   const QByteArray rest = FHeld;
   FHeld.clear();
+  if (FNamed && !FMarked)
+    return Rewrite(rest.isEmpty() ? QString() : FNamed->decode(rest), true);
   if (rest.isEmpty())
-    return QString();
+    return Rewrite(QString(), true);
   // Only what the end of the text left incomplete is still held here.
   if (FEncoding == TTextEncoding::Utf8)
-    return QString(QChar::ReplacementCharacter);
-  return DecodeWhole(rest);
+    return Rewrite(QString(QChar::ReplacementCharacter), true);
+  return Rewrite(DecodeWhole(rest), true);
+}
+
+TTextDecoder::TTextDecoder(const QString &encodingName, TTextEncoding otherwise) : FEncoding(otherwise) {
+  const QString name = encodingName.trimmed().toLower();
+  static const QStringList windows1252 = {
+      QStringLiteral("iso-8859-1"), QStringLiteral("iso8859-1"), QStringLiteral("iso_8859-1"),
+      QStringLiteral("latin1"),     QStringLiteral("latin-1"),   QStringLiteral("l1"),
+      QStringLiteral("us-ascii"),   QStringLiteral("ascii"),     QStringLiteral("windows-1252"),
+      QStringLiteral("cp1252"),     QStringLiteral("x-cp1252")};
+  if (name == QLatin1String("utf-8") || name == QLatin1String("utf8")) {
+    FEncoding = TTextEncoding::Utf8;
+    FKnowsName = true;
+  } else if (windows1252.contains(name)) {
+    FEncoding = TTextEncoding::Windows1252;
+    FKnowsName = true;
+  } else if (!name.startsWith(QLatin1String("utf-16")) && !name.startsWith(QLatin1String("utf-32"))) {
+    // Without a byte-order mark a declaration readable as ASCII is in no UTF-16.
+    auto decoder = std::make_unique<QStringDecoder>(name.toLatin1().constData());
+    if (decoder->isValid()) {
+      FNamed = std::move(decoder);
+      FKnowsName = true;
+    }
+  }
+}
+
+TTextDecoder::TTextDecoder(TTextEncoding withoutBom) : FEncoding(withoutBom) {}
+
+TTextDecoder::~TTextDecoder() = default;
+
+TTextDecoder::TTextDecoder(TTextDecoder &&) noexcept = default;
+
+QString TTextDecoder::Rewrite(QString text, bool last) {
+  if (!FDeclareUtf8 || FRewritten)
+    return text;
+  FHeldText += text;
+  if (FHeldText.size() < kDeclarationScanBytes && !last)
+    return QString();
+  FRewritten = true;
+  QString out = std::move(FHeldText);
+  FHeldText.clear();
+  const TDeclaredEncoding declared = FindDeclaredEncoding(QStringView(out));
+  if (declared.Found() && !declared.IsUtf8())
+    out.replace(declared.Offset, declared.Name.size(), QStringLiteral("UTF-8"));
+  return out;
+}
+
+bool TDeclaredEncoding::IsUtf8() const {
+  return Name.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0 ||
+         Name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0;
+}
+
+TDeclaredEncoding FindDeclaredEncoding(QStringView text) {
+  TDeclaredEncoding none;
+  text = text.left(kDeclarationScanBytes);
+  qsizetype start = 0;
+  if (text.startsWith(QChar(0xFEFF)))
+    start = 1;
+  while (start < text.size() && text[start].isSpace())
+    ++start;
+  if (start >= text.size() || text[start] != u'<')
+    return none;
+  const QString scanned = text.toString();
+  if (text.mid(start).startsWith(u"<?xml")) {
+    // Only the declaration speaks for an XML text; without an encoding it is UTF-8.
+    static const QRegularExpression encoding(
+        QStringLiteral(R"(^<\?xml\s[^>]*?\bencoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._:-]*)\1)"));
+    const QRegularExpressionMatch match = encoding.match(scanned, start, QRegularExpression::NormalMatch,
+                                                         QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!match.hasMatch())
+      return none;
+    return TDeclaredEncoding{match.captured(2), match.capturedStart(2)};
+  }
+  static const QRegularExpression meta(QStringLiteral(R"(<meta\s[^>]*>)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression charset(
+      QStringLiteral(R"(\bcharset\s*=\s*["']?([A-Za-z][A-Za-z0-9._:-]*))"),
+      QRegularExpression::CaseInsensitiveOption);
+  for (QRegularExpressionMatchIterator tags = meta.globalMatch(scanned, start); tags.hasNext();) {
+    const QRegularExpressionMatch tag = tags.next();
+    const QRegularExpressionMatch name = charset.match(tag.captured(0));
+    if (name.hasMatch())
+      return TDeclaredEncoding{name.captured(1), tag.capturedStart(0) + name.capturedStart(1)};
+  }
+  return none;
+}
+
+TDeclaredEncoding FindDeclaredEncoding(QByteArrayView head) {
+  // The bytes as Latin-1 keep their offsets; a UTF-8 mark is skipped.
+  const qsizetype mark = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  TDeclaredEncoding declared = FindDeclaredEncoding(QStringView(
+      QString::fromLatin1(head.sliced(mark).first(qMin(head.size() - mark, kDeclarationScanBytes)))));
+  if (declared.Found())
+    declared.Offset += mark;
+  return declared;
+}
+
+TTextDecoder TextFileDecoder(QIODevice &device, TDeclaredEncoding *declared) {
+  TDeclaredEncoding found;
+  if (!device.isSequential())
+    found = FindDeclaredEncoding(QByteArrayView(device.peek(kDeclarationScanBytes)));
+  if (declared)
+    *declared = found;
+  // A text declared UTF-8 that is not valid UTF-8 keeps the fallback's reading.
+  if (found.Found() && !found.IsUtf8()) {
+    TTextDecoder named(found.Name, TTextEncoding::Utf8);
+    if (named.KnowsName()) {
+      named.SetDeclareUtf8(true);
+      return named;
+    }
+    TTextDecoder fallback(TextEncodingWithoutBom(device));
+    fallback.SetDeclareUtf8(true);
+    return fallback;
+  }
+  return TTextDecoder(TextEncodingWithoutBom(device));
 }
 
 TTextEncoding TextEncodingWithoutBom(QIODevice &device) {

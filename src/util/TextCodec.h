@@ -4,7 +4,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
+
 class QIODevice;
+class QStringDecoder;
 
 // Decoding of text files written by people or by other platforms: a byte-order
 // mark selects UTF-8 or UTF-16; without one the bytes are UTF-8 when they are
@@ -36,25 +39,61 @@ private:
 
 bool IsValidUtf8(QByteArrayView bytes);
 
+// The encoding an XML or HTML text declares: the XML declaration's encoding, else
+// a <meta charset=...> or <meta http-equiv="Content-Type" content="...charset=...">
+// within the first kDeclarationScanBytes bytes of a text that begins (after a
+// UTF-8 byte-order mark and blanks) with "<". Looked for in the bytes, as every
+// encoding such a declaration can name in a file without a UTF-16 mark writes
+// ASCII as ASCII.
+constexpr qsizetype kDeclarationScanBytes = 4096;
+struct TDeclaredEncoding {
+  QString Name;          // as written; empty when none
+  qsizetype Offset = -1; // where the name stands, in bytes (or characters of a text)
+  bool Found() const { return Offset >= 0; }
+  // The name stands for UTF-8 (which text read back from a character column is).
+  bool IsUtf8() const;
+};
+TDeclaredEncoding FindDeclaredEncoding(QByteArrayView head);
+TDeclaredEncoding FindDeclaredEncoding(QStringView text);
+
 // Decodes a text piece by piece. A leading byte-order mark overrides the encoding
 // given and is dropped. A character split between two pieces comes out whole with
 // the later piece; nothing is added or lost at piece ends, and only a sequence left
 // incomplete by the end of the text becomes one replacement character in Finish.
 class TTextDecoder {
 public:
-  explicit TTextDecoder(TTextEncoding withoutBom = TTextEncoding::Utf8) : FEncoding(withoutBom) {}
+  explicit TTextDecoder(TTextEncoding withoutBom = TTextEncoding::Utf8);
+  // Without a byte-order mark, the text is in the named encoding when this system
+  // can decode it (ISO-8859-1 and US-ASCII as Windows-1252, as their files mostly
+  // are), else in otherwise. A character cut by the end of the text is dropped.
+  TTextDecoder(const QString &encodingName, TTextEncoding otherwise);
+  ~TTextDecoder();
+  TTextDecoder(TTextDecoder &&) noexcept;
   QString Decode(QByteArrayView bytes);
   QString Finish();
   TTextEncoding Encoding() const { return FEncoding; }
+  // The name given is one this system decodes.
+  bool KnowsName() const { return FKnowsName; }
+  // The XML or HTML encoding declaration of the text that comes out is changed to
+  // name UTF-8: the decoded text is no longer in the encoding declared.
+  void SetDeclareUtf8(bool on) { FDeclareUtf8 = on; }
 
 private:
   QString DecodeWhole(QByteArrayView bytes) const;
   // How many bytes at the end of bytes start a character that is not complete yet.
   qsizetype OpenTail(QByteArrayView bytes) const;
+  // Holds the beginning until the declaration can be changed in it.
+  QString Rewrite(QString text, bool last);
 
   TTextEncoding FEncoding;
   bool FStarted = false; // the byte-order mark has been looked for
+  bool FMarked = false;  // a byte-order mark chose the encoding
   QByteArray FHeld;
+  std::unique_ptr<QStringDecoder> FNamed;
+  bool FKnowsName = false;
+  bool FDeclareUtf8 = false;
+  bool FRewritten = false;
+  QString FHeldText;
 };
 
 // How the lines of a text end; Mixed: in more than one of the ways.
@@ -106,6 +145,13 @@ bool CanEncode(QChar c, TTextEncoding encoding);
 // byte-order mark and encoding. False (and out untouched) when a character has no
 // place in the encoding.
 bool EncodeTextValue(const QString &text, const TTextForm &form, QByteArray &out);
+
+// Reads a text file's beginning, then returns to where it started: the decoder for
+// the rule of text files with markup's declared encoding before the fallback: a
+// byte-order mark, else the encoding an XML or HTML text declares (when this
+// system knows it), else TextEncodingWithoutBom. A declaration that names anything
+// but UTF-8 is changed to UTF-8 in the decoded text; declared tells what it said.
+TTextDecoder TextFileDecoder(QIODevice &device, TDeclaredEncoding *declared = nullptr);
 
 // The encoding of the text a device holds from its current position, by the rule of
 // DecodeText: UTF-8 when every byte up to the end is valid UTF-8, Windows-1252

@@ -1,6 +1,7 @@
 #include "viewers/AlterBlobHexDBViewForm.h"
 
 #include "util/FileByteSource.h"
+#include "viewers/BlobTypeUtil.h"
 #include "viewers/FieldLink.h"
 #include "viewers/HexStatusBar.h"
 #include "viewers/HexViewer.h"
@@ -16,7 +17,8 @@ TAlterBlobHexDBViewForm::TAlterBlobHexDBViewForm(QWidget *parent) : TDBViewForm(
   FViewer = new THexViewer(this);
   FViewer->setObjectName(QStringLiteral("HexEditor"));
   layout->addWidget(FViewer, 1);
-  layout->addWidget(new THexStatusBar(FViewer, this));
+  FStatus = new THexStatusBar(FViewer, this);
+  layout->addWidget(FStatus);
 }
 
 TAlterBlobHexDBViewForm::~TAlterBlobHexDBViewForm() = default;
@@ -24,14 +26,18 @@ TAlterBlobHexDBViewForm::~TAlterBlobHexDBViewForm() = default;
 void TAlterBlobHexDBViewForm::LoadView(TFieldLink *link) {
   TDBViewForm::LoadView(link);
   // Null shows an empty dump; the temporary file is shared with the other views.
-  if (std::shared_ptr<QFile> file = link->ValueFile())
+  if (std::shared_ptr<QFile> file = link->ValueFile()) {
     FViewer->SetSource(TFileByteSource::Map(std::move(file)));
-  else
+    FStatus->SetContentNote(FileTypeNote(link->Prefix(kFileTypeSniffBytes)));
+  } else {
     FViewer->CloseSource();
+    FStatus->SetContentNote(QString());
+  }
 }
 
 void TAlterBlobHexDBViewForm::UnloadView() {
   FViewer->CloseSource();
+  FStatus->SetContentNote(QString());
   TDBViewForm::UnloadView();
 }
 
@@ -41,4 +47,7 @@ void TAlterBlobHexDBViewForm::LoadFromFile() {
     return;
   Link()->LoadFromFile(fileName);
   FViewer->SetSource(TFileByteSource::Open(fileName));
+  QFile file(fileName);
+  FStatus->SetContentNote(file.open(QIODevice::ReadOnly) ? FileTypeNote(file.read(kFileTypeSniffBytes))
+                                                         : QString());
 }

@@ -2,6 +2,7 @@
 
 #include "viewers/DBViewForm.h"
 
+class THexStatusBar;
 class THexViewer;
 
 // "Hex" of a large object: a read-only hexadecimal viewer over the value's
@@ -19,7 +20,10 @@ public:
   void LoadFromFile() override;
 
   THexViewer *Viewer() const { return FViewer; }
+  THexStatusBar *StatusBar() const { return FStatus; }
 
 private:
   THexViewer *FViewer = nullptr;
+  // Names the value's file type (from its beginning) after the size.
+  THexStatusBar *FStatus = nullptr;
 };

@@ -15,6 +15,8 @@
 #include "viewers/ViewIcons.h"
 #include "viewers/XmlDBViewForm.h"
 
+#include "settings/GravelinSettings.h"
+
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -111,35 +113,58 @@ void TX64BlobDBViewFormSelector::BeforePageChange() {
   }
 }
 
+bool TX64BlobDBViewFormSelector::ShowsPicture() {
+  auto *image = ViewOf<TAlterImageDBViewForm>();
+  if (!image)
+    return false;
+  image->LoadView(FLink);
+  const bool picture = image->PictureLoaded();
+  image->UnloadView();
+  return picture;
+}
+
 int TX64BlobDBViewFormSelector::ChooseIndex() {
   const int fallback = GetDefaultPageIndex();
   if (!FLink || FLink->IsNull())
     return fallback;
-  const auto richOr = [this](int otherwise) {
-    const int rich = IndexOfView<TSimpleRichDBViewForm>();
-    return rich >= 0 && IsRtf(*FLink) ? rich : otherwise;
-  };
-  switch (FLink->DataType()) {
-  case ftMemo:
-  case ftOraClob:
-    return richOr(IndexOfView<TMemoDBViewForm>());
-  case ftFmtMemo:
+  const TFieldType kind = FLink->DataType();
+  if (kind == ftFmtMemo)
     return IndexOfView<TSimpleRichDBViewForm>();
-  case ftGraphic:
+  if (kind == ftGraphic)
     return IndexOfView<TAlterImageDBViewForm>();
-  case ftBlob:
-  case ftOraBlob: {
-    if (auto *image = ViewOf<TAlterImageDBViewForm>()) {
-      image->LoadView(FLink);
-      const bool picture = image->PictureLoaded();
-      image->UnloadView();
-      if (picture)
-        return IndexOfView<TAlterImageDBViewForm>();
-    }
-    return richOr(fallback);
-  }
-  default:
+  const bool text = kind == ftMemo || kind == ftOraClob || kind == ftWideMemo;
+  const bool bytes = kind == ftBlob || kind == ftOraBlob;
+  if (!text && !bytes)
     return fallback;
+  // A view that could not be made leaves the choice to the field's kind.
+  const int byKind = text ? IndexOfView<TMemoDBViewForm>() : fallback;
+  const auto either = [byKind](int index) { return index >= 0 ? index : byKind; };
+  const auto richOr = [this, &either](int otherwise) {
+    return IsRtf(*FLink) ? either(IndexOfView<TSimpleRichDBViewForm>()) : otherwise;
+  };
+  if (!TGravelinSettings::FirstViewFromContent) {
+    if (bytes && ShowsPicture())
+      return IndexOfView<TAlterImageDBViewForm>();
+    return richOr(byKind);
+  }
+  const TValueContent content = ContentOf(*FLink);
+  if (content == TValueContent::Pdf)
+    return either(IndexOfView<TPdfDBViewForm>());
+  if (bytes && ShowsPicture())
+    return IndexOfView<TAlterImageDBViewForm>();
+  switch (content) {
+  case TValueContent::Rtf:
+    return either(IndexOfView<TSimpleRichDBViewForm>());
+  case TValueContent::Xml:
+    return either(IndexOfView<TXmlDBViewForm>());
+  case TValueContent::Html:
+    return either(IndexOfView<THtmlDBViewForm>());
+  case TValueContent::Json:
+    return either(IndexOfView<TJsonDBViewForm>());
+  case TValueContent::Text:
+    return either(IndexOfView<TMemoDBViewForm>());
+  default:
+    return byKind;
   }
 }
 

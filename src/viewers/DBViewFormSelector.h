@@ -84,6 +84,10 @@ public:
 };
 
 // Large objects: every view; the value's kind and content choose the first one.
+// From the value's beginning: a PDF, a picture (binary LOBs), rich text, XML, HTML,
+// JSON, text; anything else opens on Hex (binary) or Text (character LOBs). With
+// TGravelinSettings::FirstViewFromContent off only the kind chooses, pictures and
+// rich text still recognised.
 class TX64BlobDBViewFormSelector : public TDBViewFormSelector {
 public:
   void CreateViews() override;
@@ -93,4 +97,6 @@ public:
 
 private:
   int ChooseIndex();
+  // The picture view can show the value.
+  bool ShowsPicture();
 };

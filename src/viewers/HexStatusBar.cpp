@@ -28,5 +28,12 @@ void THexStatusBar::UpdateText() {
       parts << QStringLiteral("Selection: %1 bytes").arg(locale.toString(FViewer->SelectionLength()));
   }
   parts << QStringLiteral("Size: %1 bytes").arg(locale.toString(size));
+  if (!FContentNote.isEmpty())
+    parts << FContentNote;
   setText(parts.join(QStringLiteral("    ")));
+}
+
+void THexStatusBar::SetContentNote(const QString &note) {
+  FContentNote = note;
+  UpdateText();
 }

@@ -11,7 +11,11 @@ class THexStatusBar : public QLabel {
 public:
   explicit THexStatusBar(THexViewer *viewer, QWidget *parent = nullptr);
   void UpdateText();
+  // A note on what the bytes are (their file type), shown after the size while the
+  // viewer shows something; empty for none.
+  void SetContentNote(const QString &note);
 
 private:
   THexViewer *FViewer;
+  QString FContentNote;
 };

@@ -6,6 +6,7 @@
 #include "db/DBObjectFactory.h"
 #include "support/DatabaseSupport.h"
 #include "support/FileAccessLimit.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 #include "tasks/SessionExecutor.h"
 #include "transfer/ConvertStatus.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -290,6 +292,65 @@ TEST_P(LobTransferTest, TextFilesOfAnyEncodingReachTheClobColumnWhole) {
     ASSERT_EQ(value.size(), 1) << c.key;
     EXPECT_TRUE(value.front() == c.expected) << c.key << ": " << value.front().right(20).toStdString() << " ("
                                              << value.front().size() << " chars)";
+  }
+}
+
+TEST_P(LobTransferTest, XmlAndHtmlFilesAreReadInTheirDeclaredEncodingWhichThenSaysUtf8) {
+  const auto encode = [](const char *encoding, const QString &text) {
+    QStringEncoder encoder(encoding);
+    const QByteArray bytes = encoder.encode(text);
+    EXPECT_FALSE(encoder.hasError()) << encoding;
+    return bytes;
+  };
+  const QString sjis =
+      QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<doc>日本語のテキスト、ｶﾀｶﾅ</doc>\n");
+  const QString latinXml = QStringLiteral("<?xml version='1.0' encoding='%1'?>\r\n<r a=\"é\">café crème</r>");
+  const QString latinHtml =
+      QStringLiteral("<!DOCTYPE html>\n<html><head><meta "
+                     "charset=\"%1\"><title>Café</title></head><body>Grüße</body></html>\n");
+  const QString equivHtml =
+      QStringLiteral("  <html><head>\n<META HTTP-EQUIV=\"Content-Type\" "
+                     "CONTENT=\"text/html; charset=%1\"></head><body>Ä ß</body></html>");
+  const QString utf8Xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><r>Grüße</r>");
+  const QString note = QStringLiteral("note: encoding=\"Shift_JIS\" is only words here, café");
+  struct Case {
+    const char *file;
+    QByteArray bytes;
+    QString stored;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"sjis.xml", encode("Shift_JIS", sjis.arg("Shift_JIS")), sjis.arg("UTF-8"), true},
+      {"latinxml.xml", encode("ISO-8859-1", latinXml.arg("ISO-8859-1")), latinXml.arg("UTF-8"), true},
+      {"latinhtml.html", encode("ISO-8859-1", latinHtml.arg("iso-8859-1")), latinHtml.arg("UTF-8"), true},
+      {"equiv.htm", encode("ISO-8859-1", equivHtml.arg("ISO-8859-1")), equivHtml.arg("UTF-8"), true},
+      {"utf8.xml", utf8Xml.toUtf8(), utf8Xml, false},
+      {"note.txt", encode("windows-1252", note), note, false},
+  };
+  const QString in = Path(QStringLiteral("markup"));
+  for (const Case &c : cases)
+    WriteBytes(in + QLatin1Char('/') + QLatin1String(c.file), c.bytes);
+  auto task = ImportTask(in, QStringLiteral("txt"), QStringLiteral("name"));
+  TConvertStatus status;
+  ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SuccessCount, int(cases.size()));
+  const QString log = LogText();
+  for (const Case &c : cases) {
+    const QString file = QString::fromLatin1(c.file);
+    SCOPED_TRACE(c.file);
+    const QStringList value = Column(QStringLiteral("select txt from %1 where name = '%2'")
+                                         .arg(Table, file.left(file.indexOf(QLatin1Char('.')))));
+    ASSERT_EQ(value.size(), 1);
+    EXPECT_EQ(value.front(), c.stored);
+    // One line per changed file names it and what it declared.
+    const QString path = in + QLatin1Char('/') + file;
+    const QStringList lines =
+        log.split(QLatin1Char('\n')).filter(path + QStringLiteral(": declares the encoding"));
+    EXPECT_EQ(lines.size(), c.changed ? 1 : 0) << log.toStdString();
+    if (c.changed && !lines.isEmpty())
+      EXPECT_TRUE(
+          lines.front().contains(QStringLiteral("; stored as Unicode, its declaration now says \"UTF-8\".")))
+          << lines.front().toStdString();
   }
 }
 

@@ -171,6 +171,19 @@ TEST(GravelinSettings, ConfigIniValues) {
   EXPECT_FALSE(TGravelinSettings::UseLobValueAsName);
 }
 
+TEST(GravelinSettings, TheFirstViewOptionIsStoredOnlyWhenOff) {
+  TTempHome home;
+  for (const bool fromContent : {false, true, false, true}) {
+    TGravelinSettings::FirstViewFromContent = fromContent;
+    TGravelinSettings::Save();
+    EXPECT_EQ(ReadBytes(ConfigIniPath()).contains("FirstViewFromContent=0"), !fromContent);
+    TGravelinSettings::FirstViewFromContent = !fromContent;
+    TGravelinSettings::Load();
+    EXPECT_EQ(TGravelinSettings::FirstViewFromContent, fromContent);
+  }
+  TGravelinSettings::FirstViewFromContent = true;
+}
+
 TEST(UserPath, FolderIsAddedOnceToStoreAndProcess) {
   TTempHome home;
   const QByteArray oldPath = qgetenv("PATH");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QStringEncoder>
 
 namespace {
 struct TDecodeCase {
@@ -217,4 +218,83 @@ TEST(TextCodec, Windows1252HasNoBytesForMostCharacters) {
   EXPECT_TRUE(CanEncode(QChar(0x65E5), TTextEncoding::Utf16BE));
   ASSERT_TRUE(EncodeTextValue(QStringLiteral("€ é\nx"), form, out));
   EXPECT_EQ(out, QByteArray("\x80 \xE9\r\nx"));
+
+  // A markup file in the encoding it declares, longer than the part a declaration is
+  // looked for in, and what it reads as once its declaration names UTF-8.
+  struct TDeclaredCase {
+    const char *Encoding;
+    QString Source;       // with %1 for the declared name
+    const char *Declared; // the name as declared
+  };
+} // namespace
+
+TEST(TextCodec, MarkupIsReadInItsDeclaredEncodingInPiecesOfAnySizeAndThenDeclaresUtf8) {
+  const QString tail = QString(kDeclarationScanBytes, QLatin1Char('x')) + QStringLiteral("<p>end</p>");
+  const std::vector<TDeclaredCase> cases = {
+      {"Shift_JIS", QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<doc>日本語 ｶﾅ</doc>"),
+       "Shift_JIS"},
+      {"EUC-JP", QStringLiteral("<?xml version='1.0' encoding='%1'?><doc>漢字</doc>"), "euc-jp"},
+      {"ISO-8859-1", QStringLiteral("<html><head><meta charset=%1><body>café</body>"), "ISO-8859-1"},
+      {"windows-1251",
+       QStringLiteral(
+           "<!doctype html><meta content=\"text/html; charset=%1\" http-equiv=\"Content-Type\">Привет"),
+       "windows-1251"},
+  };
+  for (const TDeclaredCase &c : cases) {
+    SCOPED_TRACE(c.Encoding);
+    QStringEncoder encoder(c.Encoding);
+    const QByteArray bytes = encoder.encode(c.Source.arg(c.Declared) + tail);
+    ASSERT_FALSE(encoder.hasError());
+    const QString expected = c.Source.arg(QStringLiteral("UTF-8")) + tail;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    for (const qsizetype piece :
+         {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(7), qsizetype(4096), bytes.size()}) {
+      buffer.seek(0);
+      TDeclaredEncoding declared;
+      TTextDecoder decoder = TextFileDecoder(buffer, &declared);
+      EXPECT_EQ(declared.Name, QString::fromLatin1(c.Declared));
+      EXPECT_EQ(buffer.pos(), 0);
+      QString text;
+      for (qsizetype at = 0; at < bytes.size(); at += piece)
+        text += decoder.Decode(QByteArrayView(bytes).sliced(at, qMin(piece, bytes.size() - at)));
+      text += decoder.Finish();
+      EXPECT_EQ(text, expected) << piece;
+    }
+  }
+}
+
+TEST(TextCodec, OnlyMarkupDeclarationsNamingAnotherEncodingThanUtf8ChangeTheText) {
+  const struct {
+    QByteArray Bytes;
+    QString Expected;
+    const char *Declared;
+  } cases[] = {
+      // Declared UTF-8 but not valid UTF-8: the fallback still reads it.
+      {QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>caf\xE9</r>"),
+       QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>café</r>"), "UTF-8"},
+      // Words in a text that is no markup declare nothing.
+      {QByteArray("see encoding=\"Shift_JIS\" and <meta charset=latin1> caf\xE9"),
+       QStringLiteral("see encoding=\"Shift_JIS\" and <meta charset=latin1> café"), ""},
+      // A byte-order mark decides; the declaration still comes to say UTF-8.
+      {QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>") +
+           QStringLiteral("é").toUtf8() + "</r>",
+       QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>é</r>"), "ISO-8859-1"},
+      // A name this system does not know: the fallback reads, the declaration is changed.
+      {QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><r>caf\xE9</r>"),
+       QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>café</r>"), "x-no-such"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Declared);
+    QBuffer buffer;
+    buffer.setData(c.Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TDeclaredEncoding declared;
+    TTextDecoder decoder = TextFileDecoder(buffer, &declared);
+    EXPECT_EQ(declared.Name, QString::fromLatin1(c.Declared));
+    QString text = decoder.Decode(c.Bytes);
+    text += decoder.Finish();
+    EXPECT_EQ(text, c.Expected);
+  }
 }

@@ -156,7 +156,8 @@ TEST_P(FieldEditorTest, TheValuesKindAndContentChooseTheFirstTab) {
       {{4, false, QByteArray("\x01\x02 not a picture, no rich text", 30), QStringLiteral("x")},
        "data",
        "Hex"},
-      {{5, false, QByteArray("RTF in capitals {\\rtf1}"), QStringLiteral("x")}, "data", "Hex"},
+      // Not rich text ("rtf" comes after the tenth character): plain text.
+      {{5, false, QByteArray("RTF in capitals {\\rtf1}"), QStringLiteral("x")}, "data", "Text"},
       {{6, false, QByteArray(), QString::fromLatin1(kRtf)}, "txt", "Rich"},
       {{7, false, QByteArray(), QStringLiteral("Grüße, plain text")}, "txt", "Text"},
       {{8, false, QByteArray(), QStringLiteral("0123456789 rtf after the tenth character")}, "txt", "Text"},

@@ -396,7 +396,7 @@ TEST_P(MediaViewsTest, ViewerChoiceOpensPicturesOnImageAndEverythingElseOnHex) {
   const QByteArray png = PictureBytes(QSize(120, 80), "PNG");
   const QByteArray jpeg = PictureBytes(QSize(64, 48), "JPEG");
   const QByteArray bmp = PictureBytes(QSize(30, 20), "BMP");
-  ASSERT_NO_FATAL_FAILURE(Open({png, jpeg, bmp, QByteArray("plain bytes, not a picture"),
+  ASSERT_NO_FATAL_FAILURE(Open({png, jpeg, bmp, QByteArray("\x01\x02 bytes, not a picture", 24),
                                 png.left(png.size() / 2), QByteArray(), std::nullopt}));
   struct TCase {
     int Id;
@@ -407,7 +407,7 @@ TEST_P(MediaViewsTest, ViewerChoiceOpensPicturesOnImageAndEverythingElseOnHex) {
       {1, "Image", QSize(120, 80)}, // PNG
       {2, "Image", QSize(64, 48)},  // JPEG
       {3, "Image", QSize(30, 20)},  // BMP
-      {4, "Hex", QSize()},          // text
+      {4, "Hex", QSize()},          // bytes that are no text
       {5, "Hex", QSize()},          // a PNG cut in half does not decode
       {6, "Hex", QSize()},          // no bytes
       {7, "Hex", QSize()},          // null
@@ -716,8 +716,8 @@ TEST_P(MediaViewsTest, PdfValueIsShownFromAPrivateTemporaryFileUntilUnloaded) {
   Form()->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Form()));
   ShowRow(1);
-  // PDF is never chosen by itself: the user switches to its tab.
-  EXPECT_EQ(CurrentCaption(), "Hex");
+  // The value begins with "%PDF-": the editor opens on its tab.
+  EXPECT_EQ(CurrentCaption(), "PDF");
   auto *view = ViewOf<TPdfDBViewForm>();
   Form()->Tabs()->setCurrentIndex(Editor->Selector()->IndexOfView<TPdfDBViewForm>());
   ASSERT_EQ(view->Link(), Link());

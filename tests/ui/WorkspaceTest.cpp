@@ -202,6 +202,22 @@ TEST_F(WorkspaceTest, OptionsAreStoredOnOkOnly) {
   TGravelinSettings::UseLobValueAsName = false;
 }
 
+TEST_F(WorkspaceTest, TheFirstViewOptionIsOnUntilTurnedOffAndStored) {
+  EXPECT_TRUE(TGravelinSettings::FirstViewFromContent);
+  WhenModalShows([&](QWidget *modal) {
+    auto *check = FindComponentOrFail<QCheckBox>(modal, "chkFirstViewFromContent");
+    EXPECT_TRUE(check->isChecked());
+    check->click();
+    QTest::mouseClick(FindComponentOrFail<QPushButton>(modal, "btnOKBtn"), Qt::LeftButton);
+  });
+  FindComponentOrFail<QAction>(FForm.get(), "mniOptions")->trigger();
+  EXPECT_FALSE(TGravelinSettings::FirstViewFromContent);
+  TGravelinSettings::FirstViewFromContent = true;
+  TGravelinSettings::Load();
+  EXPECT_FALSE(TGravelinSettings::FirstViewFromContent);
+  TGravelinSettings::FirstViewFromContent = true;
+}
+
 TEST_F(WorkspaceTest, TheLogViewerShowsTheLinesLoggedUpToItsOpening) {
   TDebugHelper::Initialize();
   TLog::Global()->Info("first line for the viewer");

@@ -3,6 +3,7 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Query.h"
 #include "dataaccess/RowSet.h"
+#include "settings/GravelinSettings.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
 #include "support/RowSetSupport.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -767,6 +769,11 @@ TEST_P(XmlViewDbTest, BrowsingAloneAsksNothingAndNoKeepsTheValue) {
 }
 
 TEST_P(XmlViewDbTest, BadEmptyAndNullValuesLeaveTheTreeAndWriteNothing) {
+  // Every row opens on its column's own view (Text), so the XML view reads only the
+  // rows it is switched to.
+  const bool fromContent = TGravelinSettings::FirstViewFromContent;
+  TGravelinSettings::FirstViewFromContent = false;
+  const auto restore = qScopeGuard([fromContent] { TGravelinSettings::FirstViewFromContent = fromContent; });
   Open(QStringLiteral("txt"));
   Edit([this](TXmlForm *form) {
     const QStringList catalogTags = TopLevelTags(form->Tree());
