@@ -218,14 +218,16 @@ TEST(TextCodec, Windows1252HasNoBytesForMostCharacters) {
   EXPECT_TRUE(CanEncode(QChar(0x65E5), TTextEncoding::Utf16BE));
   ASSERT_TRUE(EncodeTextValue(QStringLiteral("€ é\nx"), form, out));
   EXPECT_EQ(out, QByteArray("\x80 \xE9\r\nx"));
+}
 
-  // A markup file in the encoding it declares, longer than the part a declaration is
-  // looked for in, and what it reads as once its declaration names UTF-8.
-  struct TDeclaredCase {
-    const char *Encoding;
-    QString Source;       // with %1 for the declared name
-    const char *Declared; // the name as declared
-  };
+namespace {
+// A markup file in the encoding it declares, longer than the part a declaration is
+// looked for in, and what it reads as once its declaration names UTF-8.
+struct TDeclaredCase {
+  const char *Encoding;
+  QString Source;       // with %1 for the declared name
+  const char *Declared; // the name as declared
+};
 } // namespace
 
 TEST(TextCodec, MarkupIsReadInItsDeclaredEncodingInPiecesOfAnySizeAndThenDeclaresUtf8) {
