@@ -97,7 +97,7 @@ protected:
   qint64 writeData(const char *data, qint64 size) override {
     FHash.addData(QByteArrayView(data, qsizetype(size)));
     if (FTarget && FTarget->write(data, size) != size)
-      throw EInOutError(QStringLiteral("Cannot write: ") + FTarget->errorString());
+      throw WriteError(*FTarget);
     return size;
   }
 
