@@ -1,7 +1,7 @@
 // Pictures of the windows for the documentation and for review: starts the
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
-// (run under Xvfb): logon.png, main.png, query.png, query-delete.png, query-close.png,
+// (run under Xvfb): logon.png, main.png, query.png, query-sorted.png, query-delete.png, query-close.png,
 // query-error.png, options.png,
 // log.png, about.png, the create-table dialog (create-table.png, create-table-sql.png,
 // execute-sql.png, table-struct.png), the transfer dialogs (import.png,
@@ -370,6 +370,11 @@ void Run(TMainForm &main) {
     // The questions that keep a user's rows: a delete (answered No) and a close
     // with an unposted edit (answered Discard).
     if (auto *sql = dynamic_cast<TSqlForm *>(query)) {
+      // Sorted by the name column, descending (two clicks), then as it was.
+      sql->SortByColumn(1);
+      sql->SortByColumn(1);
+      Save(&main, QStringLiteral("query-sorted.png"));
+      sql->SortByColumn(1);
       OnModal(QStringLiteral("query-delete.png"), [](QDialog *dialog) {
         Save(dialog, QStringLiteral("query-delete.png"));
         dialog->reject();
