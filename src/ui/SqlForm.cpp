@@ -140,12 +140,11 @@ void TSqlForm::BuildActions() {
   setNull->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
   setNull->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   NewAction(QStringLiteral("actCountRows"), QStringLiteral("Count"),
-            QStringLiteral("Count all rows of the result"),
-            ThemeIcon(QStringLiteral("view-statistics"), QStringLiteral("refresh")), &TSqlForm::CountRows);
-  QAction *copy =
-      NewAction(QStringLiteral("actCopyCells"), QStringLiteral("Copy"),
-                QStringLiteral("Copy the selected cells as tab-separated text"),
-                ThemeIcon(QStringLiteral("edit-copy"), QStringLiteral("clear")), &TSqlForm::CopyCells);
+            QStringLiteral("Count all rows of the result"), OwnIcon(QStringLiteral("count")),
+            &TSqlForm::CountRows);
+  QAction *copy = NewAction(QStringLiteral("actCopyCells"), QStringLiteral("Copy"),
+                            QStringLiteral("Copy the selected cells as tab-separated text"),
+                            QIcon::fromTheme(QStringLiteral("edit-copy")), &TSqlForm::CopyCells);
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
   NewAction(QStringLiteral("actCopyValue"), QStringLiteral("Copy Value"),

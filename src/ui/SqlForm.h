@@ -73,6 +73,9 @@ public:
   void SetCellNull();
   // Counts the rows of the result with a count statement.
   void CountRows();
+  // A click on a column's header: ascending, descending, then the statement's own
+  // order again, run on the server.
+  void SortByColumn(int column);
   // The selected cells as lines of tab-separated values (a LOB cell as its label).
   void CopyCells();
   // A LOB cell's value, when it is text, up to the viewers' limit.
@@ -102,9 +105,7 @@ private:
   // source: the statement the rows are written through when text is that statement
   // reordered (empty: text itself).
   void OpenRows(const QString &text, std::unique_ptr<TUniQuery> result, const QString &source = QString());
-  // A click on a column's header: ascending, descending, then the statement's own
-  // order again, run on the server.
-  void SortByColumn(int column);
+
   void ShowGrid();
   void ShowInfo();
   void AddInfo(const QString &line, bool error);
