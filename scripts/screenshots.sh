@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the windows on the SQLite demo database, made on a virtual X
-# display (no screen needed): build/screenshots/logon.png, main.png, query.png, query-sorted.png,
+# display (no screen needed): build/screenshots/logon.png, main.png, query.png, query-sorted.png, query-filtered.png,
 # query-delete.png, query-close.png, query-error.png, options.png, log.png, about.png, create-table.png, create-table-sql.png,
 # execute-sql.png, table-struct.png, import.png, export-running.png, merge.png,
 # save-task.png, batch.png, start.png, schedule.png and the field editor on the

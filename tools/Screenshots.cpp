@@ -1,12 +1,11 @@
 // Pictures of the windows for the documentation and for review: starts the
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
-// (run under Xvfb): logon.png, main.png, query.png, query-sorted.png, query-delete.png, query-close.png,
-// query-error.png, options.png,
-// log.png, about.png, the create-table dialog (create-table.png, create-table-sql.png,
-// execute-sql.png, table-struct.png), the transfer dialogs (import.png,
-// export-running.png, merge.png), save-task.png, batch.png, start.png and schedule.png.
-// Usage: gravelin_screenshots <output folder> <SQLite database file>
+// (run under Xvfb): logon.png, main.png, query.png, query-sorted.png, query-filtered.png, query-delete.png,
+// query-close.png, query-error.png, options.png, log.png, about.png, the create-table dialog
+// (create-table.png, create-table-sql.png, execute-sql.png, table-struct.png), the transfer dialogs
+// (import.png, export-running.png, merge.png), save-task.png, batch.png, start.png and schedule.png. Usage:
+// gravelin_screenshots <output folder> <SQLite database file>
 #include "app/Gravelin.h"
 #include "app/Modules.h"
 #include "dataaccess/RowSet.h"
@@ -44,6 +43,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -375,6 +375,16 @@ void Run(TMainForm &main) {
       sql->SortByColumn(1);
       Save(&main, QStringLiteral("query-sorted.png"));
       sql->SortByColumn(1);
+      // Filtered by the kind column: the rows whose kind mentions "picture".
+      if (auto *filter = sql->findChild<QLineEdit *>(QStringLiteral("edtFilter"))) {
+        if (QTableView *grid = sql->findChild<QTableView *>(QStringLiteral("grdData")))
+          grid->setCurrentIndex(grid->model()->index(0, std::min(3, grid->model()->columnCount() - 1)));
+        filter->setText(QStringLiteral("picture"));
+        sql->FilterRows();
+        Save(&main, QStringLiteral("query-filtered.png"));
+        filter->clear();
+        sql->FilterRows();
+      }
       OnModal(QStringLiteral("query-delete.png"), [](QDialog *dialog) {
         Save(dialog, QStringLiteral("query-delete.png"));
         dialog->reject();

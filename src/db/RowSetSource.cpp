@@ -217,6 +217,48 @@ QString WithOrderBy(const QString &sql, const QString &order) {
   return result;
 }
 
+QString WithCondition(const QString &sql, const QString &condition) {
+  TSelectSource source;
+  if (!ParseSelectSource(sql, source))
+    return QString();
+  const QList<TToken> tokens = Tokenize(sql);
+  // The statement's own condition, and the first clause after it.
+  qsizetype where = -1, to = sql.size();
+  int depth = 0;
+  for (const TToken &token : tokens) {
+    if (IsSymbol(token, '('))
+      ++depth;
+    else if (IsSymbol(token, ')'))
+      --depth;
+    if (depth != 0)
+      continue;
+    if (IsKeyword(token, "fetch") || IsKeyword(token, "limit") || IsKeyword(token, "offset"))
+      return QString();
+    if (IsKeyword(token, "where") && where < 0) {
+      where = token.At;
+    } else if (IsKeyword(token, "order") || IsKeyword(token, "for") || IsKeyword(token, "with") ||
+               IsKeyword(token, "optimize") || IsSymbol(token, ';')) {
+      to = token.At;
+      break;
+    }
+  }
+  QString head = sql.left(to);
+  while (!head.isEmpty() && head.back().isSpace())
+    head.chop(1);
+  const QString tail = sql.mid(to).trimmed();
+  QString result;
+  if (where < 0) {
+    result = head + QStringLiteral(" where ") + condition;
+  } else {
+    const qsizetype after = where + 5; // "where"
+    result = head.left(after) + QStringLiteral(" (") + head.mid(after).trimmed() + QStringLiteral(") and (") +
+             condition + QLatin1Char(')');
+  }
+  if (!tail.isEmpty() && tail != QLatin1String(";"))
+    result += QLatin1Char(' ') + tail;
+  return result;
+}
+
 TRowSetTable ResolveRowSetTable(TDBDictionary &dictionary, const QString &sql,
                                 const QStringList &resultColumns) {
   TSelectSource source;

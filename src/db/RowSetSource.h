@@ -29,6 +29,10 @@ struct TSelectSource {
 // table, or a row limit that another order would change).
 [[nodiscard]] QString WithOrderBy(const QString &sql, const QString &order);
 
+// sql (a select of one table) with condition added to its own (both must hold);
+// empty when it is not one table or has a row limit.
+[[nodiscard]] QString WithCondition(const QString &sql, const QString &condition);
+
 // Where the rows of sql's result can be written, from the catalog: the table, the
 // table column behind each result column and the key (the primary key, else a
 // unique index). An empty answer (no table) leaves the result read-only.

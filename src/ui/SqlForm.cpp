@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -45,6 +46,22 @@
 #include <QVBoxLayout>
 
 namespace {
+bool IsWholeNumberKind(TFieldType type) {
+  switch (type) {
+  case ftSmallint:
+  case ftInteger:
+  case ftWord:
+  case ftAutoInc:
+  case ftLargeint:
+  case ftLongWord:
+  case ftShortint:
+  case ftByte:
+    return true;
+  default:
+    return false;
+  }
+}
+
 // The most a LOB value's "Copy Value" puts on the clipboard.
 constexpr qint64 kCopyValueLimit = 16 * 1024 * 1024;
 const QString kSqlFilter = QStringLiteral("Sql file (*.sql)");
@@ -181,6 +198,15 @@ void TSqlForm::BuildLayout() {
   for (QAction *action : std::as_const(FNavActions))
     FNavigator->addAction(action);
   FNavigator->addAction(FindComponentOrFail<QAction>(this, QStringLiteral("actCountRows")));
+  FFilterBox = new QLineEdit(FNavigator);
+  FFilterBox->setObjectName(QStringLiteral("edtFilter"));
+  FFilterBox->setPlaceholderText(QStringLiteral("Filter"));
+  FFilterBox->setToolTip(QStringLiteral("Rows whose current column contains this text"));
+  FFilterBox->setClearButtonEnabled(true);
+  FFilterBox->setMaximumWidth(200);
+  FNavigator->addSeparator();
+  FNavigator->addWidget(FFilterBox);
+  GuardedConnect(FFilterBox, &QLineEdit::returnPressed, this, &TSqlForm::FilterRows);
   auto *spacer = new QWidget(FNavigator);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   FNavigator->addWidget(spacer);
@@ -322,6 +348,10 @@ void TSqlForm::RunSql() {
   ClearInfo();
   FSortBase.clear();
   FSortColumn = -1;
+  FFilter.clear();
+  FFilterColumn = -1;
+  if (FFilterBox)
+    FFilterBox->clear();
   if (FGrid)
     FGrid->horizontalHeader()->setSortIndicatorShown(false);
   const QString text = StatementText().trimmed();
@@ -593,23 +623,46 @@ void TSqlForm::CellTyped(const QModelIndex &index) {
   });
 }
 
-void TSqlForm::SortByColumn(int column) {
-  if (!FRows.Active() || column < 0 || column >= FRows.FieldCount())
-    return;
+bool TSqlForm::CanReshape(int column, const QString &what) {
   const QString base = FSortBase.isEmpty() ? FRows.SQL() : FSortBase;
-  // Only a statement that can run again is sorted, by the server: the whole result
-  // is never loaded to be sorted here.
-  const QString probe = FRows.CanRefresh() ? WithOrderBy(base, QString()) : QString();
-  if (probe.isEmpty() || FRows.Field(column).IsLob()) {
-    FInfoPanel->show();
-    AddInfo(
-        FRows.Field(column).IsLob()
-            ? QStringLiteral("A LOB column can not be sorted by.")
-            : QStringLiteral("Only the rows of one table can be sorted by a click: add an ORDER BY to the "
-                             "statement instead."),
-        false);
+  // Only a statement that can run again is sorted or filtered, by the server: the
+  // whole result is never loaded to be sorted or searched here.
+  const bool oneTable = FRows.CanRefresh() && !WithOrderBy(base, QString()).isEmpty();
+  if (oneTable && !FRows.Field(column).IsLob())
+    return true;
+  FInfoPanel->show();
+  AddInfo(FRows.Field(column).IsLob()
+              ? QStringLiteral("A LOB column can not be %1 by.").arg(what)
+              : QStringLiteral("Only the rows of one table can be %1 here: add %2 to the statement instead.")
+                    .arg(what, what == QLatin1String("sorted") ? QStringLiteral("an ORDER BY")
+                                                               : QStringLiteral("a WHERE condition")),
+          false);
+  return false;
+}
+
+void TSqlForm::ReopenShaped() {
+  const QString base = FSortBase.isEmpty() ? FRows.SQL() : FSortBase;
+  QString sql = base;
+  if (!FFilter.isEmpty())
+    sql = WithCondition(sql, FFilter);
+  if (FSortColumn >= 0)
+    sql = WithOrderBy(sql, TDBHelper::QuoteIdentifier(FRows.Field(FSortColumn).Name) +
+                               (FSortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString()));
+  const int currentColumn = std::max(0, FGrid->currentIndex().column());
+  const bool shaped = FSortColumn >= 0 || !FFilter.isEmpty();
+  FSortBase = shaped ? base : QString();
+  OpenRows(sql, nullptr, base);
+  FGrid->horizontalHeader()->setSortIndicatorShown(FSortColumn >= 0);
+  if (FSortColumn >= 0)
+    FGrid->horizontalHeader()->setSortIndicator(FSortColumn, FSortOrder);
+  if (FRows.Active() && !FRows.IsEmpty())
+    FGrid->setCurrentIndex(FModel->index(0, std::min(currentColumn, FRows.FieldCount() - 1)));
+}
+
+void TSqlForm::SortByColumn(int column) {
+  if (!FRows.Active() || column < 0 || column >= FRows.FieldCount() ||
+      !CanReshape(column, QStringLiteral("sorted")))
     return;
-  }
   if (!SettlePendingEdit())
     return;
   if (column != FSortColumn) {
@@ -618,26 +671,69 @@ void TSqlForm::SortByColumn(int column) {
   } else if (FSortOrder == Qt::AscendingOrder) {
     FSortOrder = Qt::DescendingOrder;
   } else {
+    // Unsorted again: the statement as it was run, its own order included.
     FSortColumn = -1;
   }
-  const QString order = FSortColumn < 0
-                            ? QString()
-                            : TDBHelper::QuoteIdentifier(FRows.Field(FSortColumn).Name) +
-                                  (FSortOrder == Qt::DescendingOrder ? QStringLiteral(" desc") : QString());
-  // Unsorted again: the statement as it was run, its own order included.
-  const QString sorted = FSortColumn < 0 ? base : WithOrderBy(base, order);
-  const int currentColumn = std::max(0, FGrid->currentIndex().column());
-  FSortBase = base;
-  OpenRows(sorted, nullptr, base);
-  if (FSortColumn < 0) {
-    FSortBase.clear();
-    FGrid->horizontalHeader()->setSortIndicatorShown(false);
-  } else {
-    FGrid->horizontalHeader()->setSortIndicatorShown(true);
-    FGrid->horizontalHeader()->setSortIndicator(FSortColumn, FSortOrder);
+  ReopenShaped();
+}
+
+void TSqlForm::FilterRows() {
+  const QString text = FFilterBox->text();
+  const QModelIndex cell = FGrid->currentIndex();
+  if (!FRows.Active())
+    return;
+  // With no row on view there is no current cell: the column filtered before.
+  const int column = text.isEmpty() || !cell.isValid() ? std::max(0, FFilterColumn) : cell.column();
+  if (text.isEmpty() && FFilter.isEmpty())
+    return;
+  if (text.isEmpty() && FFilterColumn < 0)
+    return;
+  if (column < 0 || column >= FRows.FieldCount() || !CanReshape(column, QStringLiteral("filtered")))
+    return;
+  QString condition;
+  if (!text.isEmpty()) {
+    const TUniField &field = FRows.Field(column);
+    const QString name = TDBHelper::QuoteIdentifier(field.Name);
+    // The value typed goes into the statement as a quoted literal only: it can never
+    // become a part of the statement.
+    const auto literal = [](QString value) {
+      return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    switch (field.DataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
+      QString pattern = text;
+      pattern.replace(QLatin1Char('!'), QStringLiteral("!!"))
+          .replace(QLatin1Char('%'), QStringLiteral("!%"))
+          .replace(QLatin1Char('_'), QStringLiteral("!_"));
+      condition = name + QStringLiteral(" like ") + literal(QLatin1Char('%') + pattern + QLatin1Char('%')) +
+                  QStringLiteral(" escape '!'");
+      break;
+    }
+    default: {
+      bool number = false;
+      const qint64 value = text.trimmed().toLongLong(&number);
+      if (field.IsBinary() || (IsWholeNumberKind(field.DataType) && !number)) {
+        FInfoPanel->show();
+        AddInfo(field.IsBinary()
+                    ? QStringLiteral("A binary column can not be filtered by.")
+                    : QStringLiteral("\"%1\" holds whole numbers: type one to filter it by.").arg(field.Name),
+                false);
+        return;
+      }
+      condition = number ? name + QStringLiteral(" = ") + QString::number(value)
+                         : name + QStringLiteral(" = ") + literal(text.trimmed());
+    }
+    }
   }
-  if (FRows.Active() && !FRows.IsEmpty())
-    FGrid->setCurrentIndex(FModel->index(0, currentColumn));
+  if (!SettlePendingEdit())
+    return;
+  FFilter = condition;
+  FFilterColumn = condition.isEmpty() ? -1 : column;
+  ReopenShaped();
+  FFilterBox->setToolTip(condition.isEmpty() ? QStringLiteral("Rows whose current column contains this text")
+                                             : QStringLiteral("Filtered: ") + condition);
 }
 
 void TSqlForm::CountRows() {

@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QTableView;
 class QLabel;
+class QLineEdit;
 class QToolBar;
 class QToolButton;
 class QsciScintilla;
@@ -76,6 +77,10 @@ public:
   // A click on a column's header: ascending, descending, then the statement's own
   // order again, run on the server.
   void SortByColumn(int column);
+  // The text of the filter box as a condition on the grid's current column (a text
+  // column contains it, another equals it), run on the server; an empty box shows
+  // every row again.
+  void FilterRows();
   // The selected cells as lines of tab-separated values (a LOB cell as its label).
   void CopyCells();
   // A LOB cell's value, when it is text, up to the viewers' limit.
@@ -146,6 +151,14 @@ private:
   QString FSortBase;
   int FSortColumn = -1;
   Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+  // The condition the filter box added (empty: none) and its column.
+  QString FFilter;
+  int FFilterColumn = -1;
+  QLineEdit *FFilterBox = nullptr;
+  // Whether a sort or a filter can be run on the server for column; says why not.
+  bool CanReshape(int column, const QString &what);
+  // Runs the statement as it was run, filtered and sorted as the grid asks.
+  void ReopenShaped();
   void UpdateRowCount();
   bool FSyncing = false;
   QList<QAction *> FNavActions;

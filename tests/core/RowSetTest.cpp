@@ -663,6 +663,27 @@ TEST(SelectSource, ReorderedOnlyWhereAnotherOrderShowsTheSameRows) {
   }
 }
 
+TEST(SelectSource, AConditionIsAddedToTheStatementsOwn) {
+  struct Case {
+    const char *Sql;
+    const char *Result;
+  };
+  const Case cases[] = {
+      {"select * from t", "select * from t where a = 1"},
+      {"select * from t order by b;", "select * from t where a = 1 order by b"},
+      {"select * from t where b = 2 or c = 3 order by b",
+       "select * from t where (b = 2 or c = 3) and (a = 1) order by b"},
+      {"select * from t where x in (select 1 from u where v = 1) for update",
+       "select * from t where (x in (select 1 from u where v = 1)) and (a = 1) for update"},
+      {"select * from t fetch first 5 rows only", ""},
+      {"select * from t, u", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Sql);
+    EXPECT_EQ(WithCondition(QString::fromUtf8(c.Sql), QStringLiteral("a = 1")), QString::fromUtf8(c.Result));
+  }
+}
+
 TEST(SelectSource, OneTableOrNot) {
   struct Case {
     const char *Sql;

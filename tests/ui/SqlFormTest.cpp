@@ -503,6 +503,44 @@ TEST_P(SqlFormTest, HeaderClickSortsOnTheServerAndTheRowsStayEditable) {
   EXPECT_TRUE(Form->InfoText().contains("ORDER BY")) << Form->InfoText().toStdString();
 }
 
+TEST_P(SqlFormTest, FilterBoxNarrowsTheRowsOnTheServerAndTypedQuotesStayText) {
+  Run(Select());
+  auto *filter = FindComponentOrFail<QLineEdit>(Form.get(), "edtFilter");
+  const auto apply = [&](int column, const QString &text) {
+    Grid()->setCurrentIndex(Model()->index(0, column));
+    filter->setFocus();
+    filter->selectAll();
+    if (text.isEmpty())
+      QTest::keyClick(filter, Qt::Key_Delete);
+    else
+      QTest::keyClicks(filter, text);
+    QTest::keyClick(filter, Qt::Key_Return);
+  };
+  const auto shown = [this] {
+    Form->Rows().Last();
+    return Model()->rowCount();
+  };
+  apply(1, QStringLiteral("row 1"));
+  EXPECT_EQ(shown(), 11); // row 1, row 10 … row 19
+  EXPECT_EQ(Form->SqlText(), Select());
+  // A whole number on a number column is compared as one.
+  apply(0, QStringLiteral("7"));
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(Model()->index(0, 1).data().toString(), "row 7");
+  // What is typed is a value, never a part of the statement.
+  for (const QString &hostile : {QStringLiteral("x' or '1'='1"), QStringLiteral("%"), QStringLiteral("_")}) {
+    SCOPED_TRACE(hostile.toStdString());
+    apply(1, hostile);
+    EXPECT_FALSE(Form->ShowsError()) << Form->InfoText().toStdString();
+    EXPECT_EQ(shown(), 0);
+  }
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table), "40");
+  // An empty box shows every row again.
+  apply(1, QString());
+  EXPECT_EQ(shown(), 40);
+  EXPECT_EQ(Form->Rows().SQL(), Select());
+}
+
 TEST_P(SqlFormTest, LobAndButtonCellsOpenTheirEditorsReadOnlyForJoins) {
   Run(Select());
   // A click on a LOB cell opens the blob editor on that row.
