@@ -245,7 +245,9 @@ QString WithCondition(const QString &sql, const QString &condition) {
   QString head = sql.left(to);
   while (!head.isEmpty() && head.back().isSpace())
     head.chop(1);
-  const QString tail = sql.mid(to).trimmed();
+  QString tail = sql.mid(to).trimmed();
+  while (tail.endsWith(QLatin1Char(';')))
+    tail = tail.chopped(1).trimmed();
   QString result;
   if (where < 0) {
     result = head + QStringLiteral(" where ") + condition;
@@ -254,7 +256,7 @@ QString WithCondition(const QString &sql, const QString &condition) {
     result = head.left(after) + QStringLiteral(" (") + head.mid(after).trimmed() + QStringLiteral(") and (") +
              condition + QLatin1Char(')');
   }
-  if (!tail.isEmpty() && tail != QLatin1String(";"))
+  if (!tail.isEmpty())
     result += QLatin1Char(' ') + tail;
   return result;
 }
