@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 namespace {
 // UTF-8 bytes of a text value as the text: a leading byte-order mark is the text's
 // first character (U+FEFF) and stays (QString::fromUtf8 would drop it).
@@ -1128,6 +1130,45 @@ bool TRowSet::KeyStillFinds(const TRow &row) {
   WhereClause(query, row, bound);
   query.Open();
   return !query.Eof() && query.AsLargeInt(0) > 0;
+}
+
+void TRowSet::SortFetched(int field, bool descending) {
+  CheckField(field);
+  if (!Active() || FRows.empty() || FFields[size_t(field)].IsLob())
+    return;
+  if (FState != rsBrowse)
+    Post();
+  const bool numeric =
+      IsIntegerKind(FFields[size_t(field)].DataType) || IsFloatKind(FFields[size_t(field)].DataType);
+  const auto less = [field, numeric](const TRow &a, const TRow &b) {
+    const TCell &x = a[size_t(field)];
+    const TCell &y = b[size_t(field)];
+    if (x.Null || y.Null)
+      return x.Null && !y.Null;
+    if (numeric)
+      return x.Data.toDouble() < y.Data.toDouble();
+    return QString::fromUtf8(x.Data).localeAwareCompare(QString::fromUtf8(y.Data)) < 0;
+  };
+  // The current row is found again by where it went.
+  std::vector<size_t> order(FRows.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return descending ? less(FRows[b], FRows[a]) : less(FRows[a], FRows[b]);
+  });
+  std::vector<TRow> sorted;
+  sorted.reserve(FRows.size());
+  int current = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (int(order[i]) == FCurrent)
+      current = int(i);
+    sorted.push_back(std::move(FRows[order[i]]));
+  }
+  FRows = std::move(sorted);
+  FCurrent = current;
+  FBof = FCurrent <= 0;
+  if (FListener)
+    FListener->RowSetReset();
 }
 
 void TRowSet::ReloadCurrent() {

@@ -162,6 +162,9 @@ public:
   // changed); the row stays in its edit state.
   void Post();
   void Cancel();
+  // Orders the rows fetched so far by a non-LOB field (whole numbers as numbers,
+  // NULL first); rows fetched later come after them. The current row stays current.
+  void SortFetched(int field, bool descending);
   // Drops the pending edit and reads the current row again from the table (after a
   // write was refused because another user changed the row).
   void ReloadCurrent();

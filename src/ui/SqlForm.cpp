@@ -660,8 +660,14 @@ void TSqlForm::ReopenShaped() {
 }
 
 void TSqlForm::SortByColumn(int column) {
-  if (!FRows.Active() || column < 0 || column >= FRows.FieldCount() ||
-      !CanReshape(column, QStringLiteral("sorted")))
+  if (!FRows.Active() || column < 0 || column >= FRows.FieldCount())
+    return;
+  const QString base = FSortBase.isEmpty() ? FRows.SQL() : FSortBase;
+  if (!FRows.Field(column).IsLob() && (!FRows.CanRefresh() || WithOrderBy(base, QString()).isEmpty())) {
+    SortFetchedRows(column);
+    return;
+  }
+  if (!CanReshape(column, QStringLiteral("sorted")))
     return;
   if (!SettlePendingEdit())
     return;
@@ -675,6 +681,33 @@ void TSqlForm::SortByColumn(int column) {
     FSortColumn = -1;
   }
   ReopenShaped();
+}
+
+void TSqlForm::SortFetchedRows(int column) {
+  // Not a table the server can sort: the rows fetched so far are sorted here, and
+  // the window says that is all it sorted.
+  if (!SettlePendingEdit())
+    return;
+  if (column != FSortColumn) {
+    FSortColumn = column;
+    FSortOrder = Qt::AscendingOrder;
+  } else {
+    FSortOrder = FSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  }
+  const int currentColumn = std::max(0, FGrid->currentIndex().column());
+  RowCommand([this, column] { FRows.SortFetched(column, FSortOrder == Qt::DescendingOrder); });
+  FGrid->horizontalHeader()->setSortIndicatorShown(true);
+  FGrid->horizontalHeader()->setSortIndicator(column, FSortOrder);
+  if (FRows.CurrentRow() >= 0)
+    FGrid->setCurrentIndex(FModel->index(FRows.CurrentRow(), currentColumn));
+  FInfoPanel->show();
+  AddInfo(
+      FRows.AllFetched()
+          ? QStringLiteral("Sorted here: this result does not come from one table the database can sort.")
+          : QStringLiteral("Only the %1 rows fetched so far are sorted: rows fetched later come after them. "
+                           "Add an ORDER BY to the statement to sort them all.")
+                .arg(FRows.RowCount()),
+      false);
 }
 
 void TSqlForm::FilterRows() {

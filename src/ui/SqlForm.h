@@ -159,6 +159,8 @@ private:
   bool CanReshape(int column, const QString &what);
   // Runs the statement as it was run, filtered and sorted as the grid asks.
   void ReopenShaped();
+  // Sorts the rows fetched so far, for a result the server cannot be asked to sort.
+  void SortFetchedRows(int column);
   void UpdateRowCount();
   bool FSyncing = false;
   QList<QAction *> FNavActions;

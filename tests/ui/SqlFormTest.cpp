@@ -493,14 +493,19 @@ TEST_P(SqlFormTest, HeaderClickSortsOnTheServerAndTheRowsStayEditable) {
   click(1);
   EXPECT_EQ(first(), "row 1");
   EXPECT_EQ(Form->Rows().SQL(), Select());
-  // A join is not sorted by a click: the window says so.
+  // A join is not sorted by the server: the rows fetched are sorted here, and the
+  // window says so.
   Run(QStringLiteral("select a.id, b.name from ") + Table + QStringLiteral(" a join ") + Table +
       QStringLiteral(" b on a.id = b.id order by a.id"));
   const QString joined = Form->Rows().SQL();
   click(1);
   EXPECT_EQ(Form->Rows().SQL(), joined);
+  EXPECT_EQ(first(), "row 1");
+  EXPECT_EQ(Model()->index(1, 1).data().toString(), "row 10");
   EXPECT_TRUE(InfoPanel()->isVisible());
-  EXPECT_TRUE(Form->InfoText().contains("ORDER BY")) << Form->InfoText().toStdString();
+  EXPECT_TRUE(Form->InfoText().contains("sorted")) << Form->InfoText().toStdString();
+  click(1);
+  EXPECT_EQ(first(), "row 9 sorted");
 }
 
 TEST_P(SqlFormTest, FilterBoxNarrowsTheRowsOnTheServerAndTypedQuotesStayText) {
