@@ -210,3 +210,8 @@ void ShowBatchFileDialogForSession(const TLogonBatchFileCreator &creator, const 
   dialog->SetSessionFile(fileName);
   dialog->Execute();
 }
+
+void TBatchFileCreateDlg::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  OrderTabsByPosition(this);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+class QShowEvent;
+
 #include "tasks/LogonBatchOptions.h"
 
 #include <QDialog>
@@ -42,6 +44,10 @@ protected:
   QLineEdit *FLogFile;
   QLineEdit *FBatchFile;
   QWidget *FPanels; // the connection panels above the files
+
+protected:
+  // The controls take Tab in reading order once they are laid out.
+  void showEvent(QShowEvent *event) override;
 };
 
 // The batch-file dialog with the source and target connections shown above the files.

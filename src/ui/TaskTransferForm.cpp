@@ -1,4 +1,5 @@
 #include "ui/TaskTransferForm.h"
+#include "uikit/UIUtil.h"
 
 #include "tasks/SessionExecutor.h"
 #include "transfer/TaskSession.h"
@@ -38,4 +39,9 @@ void TTaskTransferForm::btnSaveClick() {
 bool TTaskTransferForm::FormCloseQuery() {
   FillTask();
   return TSessionSaver::CloseQuery(*FTaskSession, this);
+}
+
+void TTaskTransferForm::showEvent(QShowEvent *event) {
+  TTransferForm::showEvent(event);
+  OrderTabsByPosition(this);
 }

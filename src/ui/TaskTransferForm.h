@@ -1,5 +1,7 @@
 #pragma once
 
+class QShowEvent;
+
 #include "ui/TransferForm.h"
 
 #include <memory>
@@ -40,4 +42,8 @@ private:
   std::unique_ptr<TTaskSession> FTaskSession;
   std::unique_ptr<TSessionExecutor> FExecutor;
   bool FLastResult = false;
+
+protected:
+  // The controls take Tab in reading order once they are laid out.
+  void showEvent(QShowEvent *event) override;
 };

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <algorithm>
+
 QObject *FindComponentOrFail(const QObject *form, const QString &name) {
   if (auto *found = form->findChild<QObject *>(name))
     return found;
@@ -64,4 +66,48 @@ TBusyCursor::~TBusyCursor() {
     FWidget->setCursor(FOld);
   else
     FWidget->unsetCursor();
+}
+
+void OrderTabsByPosition(QWidget *window) {
+  struct TPlace {
+    QWidget *Widget;
+    QPoint At;
+    int Height;
+  };
+  QList<TPlace> places;
+  const QList<QWidget *> children = window->findChildren<QWidget *>();
+  for (QWidget *widget : children) {
+    if (!(widget->focusPolicy() & Qt::TabFocus) || widget->window() != window || widget->isHidden())
+      continue;
+    // A part of another control that takes Tab itself (a spin box's text, a tab
+    // widget's bar) goes with it.
+    bool inner = false;
+    for (QWidget *up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+      inner = inner || (up->focusPolicy() & Qt::TabFocus);
+    if (!inner)
+      places.append({widget, widget->mapTo(window, QPoint(0, 0)), widget->height()});
+  }
+  if (places.size() < 2)
+    return;
+  std::stable_sort(places.begin(), places.end(), [](const TPlace &a, const TPlace &b) {
+    return a.At.y() + a.Height / 2 < b.At.y() + b.Height / 2;
+  });
+  // Rows: controls whose middles are within a few pixels of the row's first.
+  QList<QList<TPlace>> rows;
+  for (const TPlace &place : std::as_const(places)) {
+    const int middle = place.At.y() + place.Height / 2;
+    if (rows.isEmpty() || middle - (rows.last().first().At.y() + rows.last().first().Height / 2) > 8)
+      rows.append(QList<TPlace>());
+    rows.last().append(place);
+  }
+  QWidget *previous = nullptr;
+  for (QList<TPlace> &row : rows) {
+    std::stable_sort(row.begin(), row.end(),
+                     [](const TPlace &a, const TPlace &b) { return a.At.x() < b.At.x(); });
+    for (const TPlace &place : std::as_const(row)) {
+      if (previous)
+        QWidget::setTabOrder(previous, place.Widget);
+      previous = place.Widget;
+    }
+  }
 }

@@ -24,6 +24,11 @@ template <class T> T *FindComponentOrFail(const QObject *form, const QString &na
 void SelectComboItem(QComboBox *combo, const QString &text);
 // Focuses control when it is enabled and visible.
 void FocusIfPossible(QWidget *control);
+// Puts the controls of a shown window in reading order for Tab: row by row from the
+// top, left to right within a row (a browse button after its box, a box after the
+// choice it belongs to). Controls inside another control (a spin box's text) keep
+// their place in it.
+void OrderTabsByPosition(QWidget *window);
 
 // The application's standard error display: the message is logged on "Global" at
 // error level and shown in a message box.
