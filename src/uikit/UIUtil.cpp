@@ -77,7 +77,7 @@ void OrderTabsByPosition(QWidget *window) {
   QList<TPlace> places;
   const QList<QWidget *> children = window->findChildren<QWidget *>();
   for (QWidget *widget : children) {
-    if (!(widget->focusPolicy() & Qt::TabFocus) || widget->window() != window || widget->isHidden())
+    if (!(widget->focusPolicy() & Qt::TabFocus) || widget->window() != window || !widget->isVisibleTo(window))
       continue;
     // A part of another control that takes Tab itself (a spin box's text, a tab
     // widget's bar) goes with it.

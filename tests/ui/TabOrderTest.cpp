@@ -1,16 +1,23 @@
 // Tab walks the controls of each dialog in reading order: row by row from the top,
-// left to right within a row.
+// left to right within a row. (The logon window keeps an order of its own, tested
+// with it.)
 #include "WindowTestSupport.h"
 
 #include "support/TestEnvironment.h"
+#include "ui/AboutDlg.h"
 #include "ui/BatchFileCreateDlg.h"
+#include "ui/ConfigCliDlg.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/GravelinOptionDlg.h"
 #include "ui/LobExportForm.h"
 #include "ui/LobImportForm.h"
 #include "ui/LobMergeForm.h"
+#include "ui/LogViewerForm.h"
 #include "ui/ScheduleTaskDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "ui/StartTaskDlg.h"
+#include "ui/TabRenameDlg.h"
+#include "ui/TableCreateExecuteForm.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +69,13 @@ TEST(TabOrder, EveryDialogIsWalkedInReadingOrder) {
       {"batch file", [] { return std::make_unique<TBatchFileCreateDlg>(); }},
       {"save task", [] { return std::make_unique<TSessionSaveDlg>(); }},
       {"schedule", [] { return std::make_unique<TScheduleEntryDlg>(QStringLiteral("/tmp/task.sh")); }},
+      {"scheduled tasks", [] { return std::make_unique<TScheduledTasksForm>(); }},
+      {"start", [] { return std::make_unique<TStartTaskDlg>(TStartTaskDlg::TCommands{}); }},
+      {"tab name", [] { return std::make_unique<TTabRenameDlg>(); }},
+      {"driver set-up", [] { return std::make_unique<TConfigCliDlg>(); }},
+      {"about", [] { return std::make_unique<TAboutDlg>(); }},
+      {"log", [] { return std::make_unique<TLogViewerForm>(); }},
+      {"execute sql", [] { return std::make_unique<TTableCreateExecuteForm>(); }},
   };
   for (const auto &[name, make] : windows) {
     SCOPED_TRACE(name);
