@@ -399,6 +399,9 @@ void Run(TMainForm &main) {
               button->click();
         });
         main.Workspace()->activeSubWindow()->close();
+        // The closed window goes (and its tab with it) when its deletion is
+        // processed, as the event loop of the program would.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         query = nullptr;
         FindComponentOrFail<QAction>(&main, QStringLiteral("actEditData"))->trigger();
         query = AsQueryForm(main.Workspace()->activeSubWindow());
