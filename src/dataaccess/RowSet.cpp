@@ -1198,6 +1198,8 @@ void TRowSet::ReloadCurrent() {
   TRow row = ReadRow(query);
   row.NotReadBack = old.NotReadBack;
   FRows[size_t(FCurrent)] = std::move(row);
+  // What its LOB cells show, as for a fetched row.
+  ReadLobHeads(FCurrent, 1);
   if (FListener)
     FListener->RowChanged(FCurrent);
 }

@@ -323,6 +323,8 @@ TEST_P(SqlFormTest, ARowAnotherUserChangedIsNotOverwrittenAndCanBeReloaded) {
   Action("actPost")->trigger();
   EXPECT_EQ(Form->Rows().State(), rsBrowse);
   EXPECT_EQ(CurrentText(1), "theirs");
+  // The reloaded row's LOB cell still says what it holds.
+  EXPECT_EQ(CurrentText(2), "blob value 2");
   EXPECT_TRUE(FDialogs.AskAnswers.isEmpty());
 }
 
