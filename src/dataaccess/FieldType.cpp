@@ -24,6 +24,22 @@ bool IsTextLobFieldType(TFieldType type) {
   return type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
 }
 
+bool IsIntegerFieldType(TFieldType type) {
+  switch (type) {
+  case ftSmallint:
+  case ftInteger:
+  case ftWord:
+  case ftAutoInc:
+  case ftLargeint:
+  case ftLongWord:
+  case ftShortint:
+  case ftByte:
+    return true;
+  default:
+    return false;
+  }
+}
+
 QString FieldTypeName(TFieldType type) {
   static const std::array<const char *, ftSingle + 1> names = {
       "ftUnknown",      "ftString",      "ftSmallint", "ftInteger",       "ftWord",

@@ -64,5 +64,7 @@ enum TFieldType {
 bool IsLobFieldType(TFieldType type);
 // Character large objects (the rest of the large-object kinds hold bytes).
 bool IsTextLobFieldType(TFieldType type);
+// Whole-number kinds (of any size, signed or not, auto-increment included).
+bool IsIntegerFieldType(TFieldType type);
 // The member's name, "ftBlob" for ftBlob.
 QString FieldTypeName(TFieldType type);

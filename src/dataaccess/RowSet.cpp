@@ -27,22 +27,6 @@ QString QuoteName(const QString &name) {
   return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
-bool IsIntegerKind(TFieldType type) {
-  switch (type) {
-  case ftSmallint:
-  case ftInteger:
-  case ftWord:
-  case ftAutoInc:
-  case ftLargeint:
-  case ftLongWord:
-  case ftShortint:
-  case ftByte:
-    return true;
-  default:
-    return false;
-  }
-}
-
 bool IsFloatKind(TFieldType type) { return type == ftFloat || type == ftSingle || type == ftExtended; }
 
 constexpr qint64 kCopyChunk = 1 << 20;
@@ -114,7 +98,7 @@ private:
 bool ComparesExactly(const TUniField &field) {
   if (field.IsLob())
     return false;
-  if (field.IsBinary() || IsIntegerKind(field.DataType))
+  if (field.IsBinary() || IsIntegerFieldType(field.DataType))
     return true;
   switch (field.DataType) {
   case ftString:
@@ -748,7 +732,7 @@ void TRowSet::BindValue(TUniParam &param, int field, const TCell &cell) const {
   }
   const QString text = Utf8Text(cell.Data);
   bool ok = false;
-  if (IsIntegerKind(type)) {
+  if (IsIntegerFieldType(type)) {
     const qint64 number = text.trimmed().toLongLong(&ok);
     if (ok) {
       param.SetAsInteger(number);
@@ -863,15 +847,7 @@ void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what, bool sing
   // whatever it tells of itself; PostgreSQL's does on a rollback), and fetching
   // the whole result first may take long: the rows the write would change are
   // counted first instead.
-  TUniQuery count(FConnection);
-  int next = 0;
-  count.SetSQL(QStringLiteral("select count(*) from ") + TableName() + QStringLiteral(" where ") +
-               WhereClause(count, row, next));
-  int bound = 0;
-  WhereClause(count, row, bound);
-  count.Open();
-  const qint64 found = count.Eof() ? 0 : count.AsLargeInt(0);
-  count.Close();
+  const qint64 found = RowsFoundLike(row);
   if (found != 1)
     RefuseWrite(what, row.NotReadBack, found);
   query.Execute();
@@ -1069,7 +1045,7 @@ void TRowSet::PostEdit() {
     if (single) {
       query.Execute();
       const qint64 rows = query.RowsAffected();
-      if (rows == 0 && where.size() > 1 && KeyStillFinds(old))
+      if (rows == 0 && where.size() > 1 && RowsFoundLike(old) > 0)
         throw ERowChangedError(QStringLiteral(
             "The row was not updated: another user changed it since it was read. Reload the row to see "
             "what it holds now, then make the change again."));
@@ -1121,7 +1097,7 @@ void TRowSet::CheckLobsUnchanged() {
   }
 }
 
-bool TRowSet::KeyStillFinds(const TRow &row) {
+qint64 TRowSet::RowsFoundLike(const TRow &row) {
   TUniQuery query(FConnection);
   int next = 0;
   query.SetSQL(QStringLiteral("select count(*) from ") + TableName() + QStringLiteral(" where ") +
@@ -1129,7 +1105,7 @@ bool TRowSet::KeyStillFinds(const TRow &row) {
   int bound = 0;
   WhereClause(query, row, bound);
   query.Open();
-  return !query.Eof() && query.AsLargeInt(0) > 0;
+  return query.Eof() ? 0 : query.AsLargeInt(0);
 }
 
 void TRowSet::SortFetched(int field, bool descending) {
@@ -1139,7 +1115,7 @@ void TRowSet::SortFetched(int field, bool descending) {
   if (FState != rsBrowse)
     Post();
   const bool numeric =
-      IsIntegerKind(FFields[size_t(field)].DataType) || IsFloatKind(FFields[size_t(field)].DataType);
+      IsIntegerFieldType(FFields[size_t(field)].DataType) || IsFloatKind(FFields[size_t(field)].DataType);
   const auto less = [field, numeric](const TRow &a, const TRow &b) {
     const TCell &x = a[size_t(field)];
     const TCell &y = b[size_t(field)];

@@ -241,8 +241,8 @@ private:
   // Raises ERowChangedError when a LOB being written was read whole and the table
   // holds another value now.
   void CheckLobsUnchanged();
-  // Whether the row's key still finds a row.
-  bool KeyStillFinds(const TRow &row);
+  // How many rows the row's key (or, without one, its values) finds in the table.
+  qint64 RowsFoundLike(const TRow &row);
   // Appends the current row's posted LOB values to the spool of a keyless result.
   void SpoolPosted();
   void BindValue(TUniParam &param, int field, const TCell &cell) const;

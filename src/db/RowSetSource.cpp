@@ -176,17 +176,22 @@ bool ParseSelectSource(const QString &sql, TSelectSource &source) {
   return true;
 }
 
-QString WithOrderBy(const QString &sql, const QString &order) {
+namespace {
+// Where the top-level clauses of a select of one table begin.
+struct TClauses {
+  qsizetype Where = -1;
+  qsizetype Order = -1;
+  qsizetype Trailing;   // a lock, isolation or optimize clause, or the final ";"
+  bool Limited = false; // a row limit: another order or condition shows other rows
+};
+
+bool FindClauses(const QString &sql, TClauses &clauses) {
   TSelectSource source;
   if (!ParseSelectSource(sql, source))
-    return QString();
-  const QList<TToken> tokens = Tokenize(sql);
-  // The clause that orders the rows, and the first clause after it; a row limit
-  // would make another order show other rows.
-  qsizetype from = -1, to = sql.size();
+    return false;
+  clauses.Trailing = sql.size();
   int depth = 0;
-  for (qsizetype i = 0; i < tokens.size(); ++i) {
-    const TToken &token = tokens[i];
+  for (const TToken &token : Tokenize(sql)) {
     if (IsSymbol(token, '('))
       ++depth;
     else if (IsSymbol(token, ')'))
@@ -194,71 +199,52 @@ QString WithOrderBy(const QString &sql, const QString &order) {
     if (depth != 0)
       continue;
     if (IsKeyword(token, "fetch") || IsKeyword(token, "limit") || IsKeyword(token, "offset"))
-      return QString();
-    if (IsKeyword(token, "order") && from < 0)
-      from = token.At;
-    else if ((IsKeyword(token, "for") || IsKeyword(token, "with") || IsKeyword(token, "optimize") ||
-              IsSymbol(token, ';')) &&
-             to == sql.size() && (from >= 0 || i > 0)) {
-      to = token.At;
+      clauses.Limited = true;
+    else if (IsKeyword(token, "where") && clauses.Where < 0)
+      clauses.Where = token.At;
+    else if (IsKeyword(token, "order") && clauses.Order < 0)
+      clauses.Order = token.At;
+    else if (IsKeyword(token, "for") || IsKeyword(token, "with") || IsKeyword(token, "optimize") ||
+             IsSymbol(token, ';')) {
+      clauses.Trailing = token.At;
       break;
     }
   }
-  QString head = sql.left(from >= 0 ? from : to);
-  while (head.endsWith(QLatin1Char(' ')) || head.endsWith(QLatin1Char('\n')) ||
-         head.endsWith(QLatin1Char('\t')) || head.endsWith(QLatin1Char('\r')))
-    head.chop(1);
-  const QString tail = sql.mid(to).trimmed();
-  QString result = head;
-  if (!order.isEmpty())
-    result += QStringLiteral(" order by ") + order;
-  if (!tail.isEmpty() && tail != QLatin1String(";"))
-    result += QLatin1Char(' ') + tail;
-  return result;
+  return !clauses.Limited;
 }
 
-QString WithCondition(const QString &sql, const QString &condition) {
-  TSelectSource source;
-  if (!ParseSelectSource(sql, source))
-    return QString();
-  const QList<TToken> tokens = Tokenize(sql);
-  // The statement's own condition, and the first clause after it.
-  qsizetype where = -1, to = sql.size();
-  int depth = 0;
-  for (const TToken &token : tokens) {
-    if (IsSymbol(token, '('))
-      ++depth;
-    else if (IsSymbol(token, ')'))
-      --depth;
-    if (depth != 0)
-      continue;
-    if (IsKeyword(token, "fetch") || IsKeyword(token, "limit") || IsKeyword(token, "offset"))
-      return QString();
-    if (IsKeyword(token, "where") && where < 0) {
-      where = token.At;
-    } else if (IsKeyword(token, "order") || IsKeyword(token, "for") || IsKeyword(token, "with") ||
-               IsKeyword(token, "optimize") || IsSymbol(token, ';')) {
-      to = token.At;
-      break;
-    }
-  }
-  QString head = sql.left(to);
-  while (!head.isEmpty() && head.back().isSpace())
-    head.chop(1);
+// head, then what is added, then the trailing clauses of sql from the position to.
+QString Joined(const QString &head, const QString &added, const QString &sql, qsizetype to) {
   QString tail = sql.mid(to).trimmed();
   while (tail.endsWith(QLatin1Char(';')))
     tail = tail.chopped(1).trimmed();
-  QString result;
-  if (where < 0) {
-    result = head + QStringLiteral(" where ") + condition;
-  } else {
-    const qsizetype after = where + 5; // "where"
-    result = head.left(after) + QStringLiteral(" (") + head.mid(after).trimmed() + QStringLiteral(") and (") +
-             condition + QLatin1Char(')');
-  }
+  QString result = head.trimmed() + added;
   if (!tail.isEmpty())
     result += QLatin1Char(' ') + tail;
   return result;
+}
+} // namespace
+
+QString WithOrderBy(const QString &sql, const QString &order) {
+  TClauses clauses;
+  if (!FindClauses(sql, clauses))
+    return QString();
+  const qsizetype end = clauses.Order >= 0 ? clauses.Order : clauses.Trailing;
+  return Joined(sql.left(end), order.isEmpty() ? QString() : QStringLiteral(" order by ") + order, sql,
+                clauses.Trailing);
+}
+
+QString WithCondition(const QString &sql, const QString &condition) {
+  TClauses clauses;
+  if (!FindClauses(sql, clauses))
+    return QString();
+  const qsizetype end = clauses.Order >= 0 ? clauses.Order : clauses.Trailing;
+  if (clauses.Where < 0)
+    return Joined(sql.left(end), QStringLiteral(" where ") + condition, sql, end);
+  // The statement's own condition and this one must both hold.
+  const qsizetype own = clauses.Where + 5; // after "where"
+  return Joined(sql.left(own) + QStringLiteral(" (") + sql.mid(own, end - own).trimmed() + QLatin1Char(')'),
+                QStringLiteral(" and (") + condition + QLatin1Char(')'), sql, end);
 }
 
 TRowSetTable ResolveRowSetTable(TDBDictionary &dictionary, const QString &sql,

@@ -46,22 +46,6 @@
 #include <QVBoxLayout>
 
 namespace {
-bool IsWholeNumberKind(TFieldType type) {
-  switch (type) {
-  case ftSmallint:
-  case ftInteger:
-  case ftWord:
-  case ftAutoInc:
-  case ftLargeint:
-  case ftLongWord:
-  case ftShortint:
-  case ftByte:
-    return true;
-  default:
-    return false;
-  }
-}
-
 // The most a LOB value's "Copy Value" puts on the clipboard.
 constexpr qint64 kCopyValueLimit = 16 * 1024 * 1024;
 const QString kSqlFilter = QStringLiteral("Sql file (*.sql)");
@@ -747,7 +731,7 @@ void TSqlForm::FilterRows() {
     default: {
       bool number = false;
       const qint64 value = text.trimmed().toLongLong(&number);
-      if (field.IsBinary() || (IsWholeNumberKind(field.DataType) && !number)) {
+      if (field.IsBinary() || (IsIntegerFieldType(field.DataType) && !number)) {
         FInfoPanel->show();
         AddInfo(field.IsBinary()
                     ? QStringLiteral("A binary column can not be filtered by.")
