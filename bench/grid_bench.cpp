@@ -11,6 +11,8 @@
 //   grid <backend> first page: <ms> ms, bare fetch: <ms> ms
 //   grid <backend> first page with LOB labels: <ms> ms (1 KiB BLOB per row)
 //   grid <backend> scroll 10000 x 1 MiB: +<MiB> MiB over the bare loop
+//   grid <backend> to the last row: <ms> ms, +<MiB> MiB (Last on the 1 KiB BLOB table,
+//     as the window's Ctrl+End: memory over the first page, in a process of its own)
 //
 // Usage: grid_bench [pg|sqlite|all]   (PostgreSQL: source scripts/start-services.sh)
 // Sizes: GRID_BENCH_ROWS (1000000), GRID_BENCH_LOB_ROWS (10000), GRID_BENCH_LOB_MIB (1),
@@ -19,6 +21,7 @@
 #include "dataaccess/Connection.h"
 #include "dataaccess/Odbc.h"
 #include "dataaccess/RowSet.h"
+#include "db/RowSetSource.h"
 #include "ui/RowSetModel.h"
 #include "util/ProcessMemory.h"
 
@@ -205,6 +208,40 @@ int Scroll(const QString &how, const QString &backend, const QString &sqliteFile
   return seen >= 0 ? 0 : 1;
 }
 
+// Child: opens the 1 KiB BLOB table as the window does (paged in the key's order),
+// shows the first page, then goes to the last row and shows the last page.
+int ToLast(const QString &backend, const QString &sqliteFile) {
+  TUniConnection conn;
+  Connect(conn, backend, sqliteFile);
+  const QString sql = QStringLiteral("select id, name, data from grid_bench_labelled");
+  TRowSet rows(&conn);
+  rows.SetSQL(sql);
+  rows.SetUpdateTable(KeyedTable(QStringLiteral("grid_bench_labelled"), {"id", "name", "data"}));
+  const bool limitWords = backend != QLatin1String("pg");
+  rows.PagingResolver = [sql, limitWords](const TRowSetTable &table) {
+    return MakeRowSetPaging(sql, table, limitWords);
+  };
+  rows.Open();
+  TRowSetModel model(rows);
+  qint64 seen = 0;
+  const auto show = [&](int from) {
+    for (int r = from; r < std::min(from + 15, model.rowCount()); ++r)
+      for (int c = 0; c < model.columnCount(); ++c)
+        seen += model.index(r, c).data().toString().size();
+  };
+  show(0);
+  ResetPeakRss();
+  const qint64 before = PeakRss();
+  QElapsedTimer clock;
+  clock.start();
+  rows.Last();
+  show(std::max(0, model.rowCount() - 15));
+  const double ms = double(clock.nsecsElapsed()) / 1e6;
+  const QString last = model.index(model.rowCount() - 1, 0).data().toString();
+  std::printf("%.1f %lld %lld %d %s\n", ms, PeakRss(), before, model.rowCount(), qPrintable(last));
+  return seen > 0 ? 0 : 1;
+}
+
 struct TScrollResult {
   int Rows = 0;
   qint64 Peak = 0;
@@ -261,6 +298,25 @@ void Bench(const QString &backend) {
                                                "order by id"),
                                 KeyedTable(QStringLiteral("grid_bench_labelled"), {"id", "name", "data"})));
 
+  double lastMs = 1e18, lastMib = 0;
+  QString lastRows;
+  for (int run = 0; run < 3; ++run) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("last"), backend, sqliteFile});
+    child.waitForFinished(-1);
+    const QStringList parts =
+        QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    if (parts.size() < 5) {
+      std::fprintf(stderr, "grid_bench: last failed: %s\n", child.readAllStandardError().constData());
+      break;
+    }
+    if (parts[0].toDouble() < lastMs) {
+      lastMs = parts[0].toDouble();
+      lastMib = double(parts[1].toLongLong() - parts[2].toLongLong()) / 1048576.0;
+      lastRows = parts[3] + QStringLiteral(" rows, last id ") + parts[4];
+    }
+  }
+
   const TScrollResult bareScroll = RunScroll(QStringLiteral("bare"), backend, sqliteFile);
   const TScrollResult ourScroll = RunScroll(QStringLiteral("ours"), backend, sqliteFile);
 
@@ -292,6 +348,8 @@ void Bench(const QString &backend) {
               labelled);
   std::printf("grid %s scroll %d x %d MiB: %+.1f MiB over the bare loop\n", qPrintable(backend), lobRows,
               lobMib, double(ourScroll.Peak - bareScroll.Peak) / 1048576.0);
+  std::printf("grid %s to the last row: %.1f ms, %+.1f MiB (%s)\n", qPrintable(backend), lastMs, lastMib,
+              qPrintable(lastRows));
   std::fflush(stdout);
 }
 
@@ -303,6 +361,8 @@ int main(int argc, char **argv) {
   try {
     if (args.value(1) == QLatin1String("scroll"))
       return Scroll(args.value(2), args.value(3), args.value(4));
+    if (args.value(1) == QLatin1String("last"))
+      return ToLast(args.value(2), args.value(3));
     const QString which = args.value(1, QStringLiteral("all"));
     if (which == QLatin1String("pg") || which == QLatin1String("all"))
       Bench(QStringLiteral("pg"));

@@ -12,6 +12,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 // UTF-8 bytes of a text value as the text: a leading byte-order mark is the text's
@@ -217,6 +218,31 @@ void TRowSet::StartRows() {
       names << field.Name;
     FTable = UpdateTableResolver(names);
   }
+  FPaging = FRefreshable && PagingResolver ? PagingResolver(FTable) : TRowSetPaging();
+  // Pages are read in one definite order: the cursor reads the first rows in it too,
+  // so the rows fetched so far are the first pages.
+  if (FPaging.IsSet() && FPaging.Ordered != FSQL) {
+    try {
+      auto ordered = std::make_unique<TUniQuery>(FConnection);
+      ordered->ParamCheck = false;
+      ordered->FetchRows = FetchTurn;
+      ordered->SetSQL(FPaging.Ordered);
+      FQuery.reset();
+      ordered->Open();
+      FQuery = std::move(ordered);
+    } catch (const EDatabaseError &) {
+      if (!FConnection->Connected())
+        throw;
+      // Not an order the server takes: the rows come one after another as written.
+      FPaging = TRowSetPaging();
+      auto plain = std::make_unique<TUniQuery>(FConnection);
+      plain->ParamCheck = false;
+      plain->FetchRows = FetchTurn;
+      plain->SetSQL(FSQL);
+      plain->Open();
+      FQuery = std::move(plain);
+    }
+  }
   FAllFetched = false;
   if (SpoolsLobs()) {
     for (const TUniField &field : FFields)
@@ -247,6 +273,12 @@ void TRowSet::Close() {
   FSpool.reset();
   FHeldBytes = 0;
   FAllFetched = true;
+  FPaging = TRowSetPaging();
+  FPaged = false;
+  FTotal = -1;
+  FInsertedHere = 0;
+  FLoadedPages.clear();
+  FPageError.clear();
   FCurrent = 0;
   FBof = FEof = true;
   const bool was = FState != rsInactive;
@@ -280,7 +312,7 @@ void TRowSet::Refresh() {
 
 int TRowSet::FindRowByKey(const QString &key) const {
   for (int i = 0; i < RowCount(); ++i)
-    if (KeyText(FRows[size_t(i)]) == key)
+    if (!FRows[size_t(i)].empty() && KeyText(FRows[size_t(i)]) == key)
       return i;
   return -1;
 }
@@ -491,15 +523,199 @@ void TRowSet::ReadLobHeads(int first, int count) {
 }
 
 bool TRowSet::FetchTo(int row) {
+  // A row beyond the next page is reached by pages, not by fetching every row before it.
+  if (!FPaged && !FAllFetched && row >= RowCount() + PageRows && CanPage() && FState == rsBrowse) {
+    CountAll();
+    if (!FPaged && FTotal >= 0 && FTotal < INT_MAX / 2)
+      EnterPaged();
+  }
+  if (FPaged)
+    return row >= 0 && row < RowCount();
   while (row >= RowCount() && !FAllFetched)
     if (FetchMore() == 0)
       break;
   return row >= 0 && row < RowCount();
 }
 
+// ---------------------------------------------------------------- pages
+
+qint64 TRowSet::TotalRows() const {
+  if (!Active())
+    return -1;
+  if (FPaged || FAllFetched)
+    return RowCount() - (FState == rsInsert ? 1 : 0);
+  return FTotal;
+}
+
+qint64 TRowSet::CountAll() {
+  if (!Active())
+    throw EDatabaseError(QStringLiteral("Query is not open."));
+  if (FPaged || FAllFetched)
+    return TotalRows();
+  if (!FRefreshable)
+    throw EDatabaseError(
+        QStringLiteral("The rows can not be counted: the statement is not a query and would run again."));
+  TUniQuery query(FConnection);
+  query.ParamCheck = false;
+  query.SetSQL(FSQL);
+  FTotal = query.RecordCount();
+  if (CanPage() && FState == rsBrowse && FTotal < INT_MAX / 2)
+    EnterPaged();
+  return TotalRows();
+}
+
+qint64 TRowSet::RowBytes(const TRow &row) {
+  qint64 bytes = qint64(sizeof(TCell)) * qint64(row.size());
+  for (const TCell &cell : row)
+    bytes += cell.Data.size();
+  return bytes;
+}
+
+void TRowSet::EnterPaged() {
+  const int total = int(FTotal);
+  const int before = RowCount();
+  FQuery.reset();
+  FWrittenKeys.clear();
+  // Rows inserted here stand where they were inserted, not where the order puts
+  // them: the pages are then read from the start.
+  const int kept = FInsertedHere > 0 ? 0 : std::min(before, total);
+  while (RowCount() > kept) {
+    FHeldBytes -= RowBytes(FRows.back());
+    FRows.pop_back();
+  }
+  FRows.resize(size_t(total));
+  FLoadedPages.clear();
+  for (int page = 0; page * PageRows < kept; ++page)
+    FLoadedPages.push_back(page);
+  FPaged = true;
+  FAllFetched = true;
+  FCurrent = std::clamp(FCurrent, 0, std::max(0, total - 1));
+  FBof = FCurrent <= 0;
+  FEof = FCurrent >= total - 1;
+  if (!FListener)
+    return;
+  if (kept == before && total > kept)
+    FListener->RowsFetched(kept, total - kept);
+  else if (kept != before || total != before)
+    FListener->RowSetReset();
+}
+
+void TRowSet::EnsureRow(int row) {
+  if (FPaged && row >= 0 && row < RowCount() && FRows[size_t(row)].empty())
+    LoadPage(row / PageRows);
+}
+
+void TRowSet::LoadPage(int page) {
+  const int first = page * PageRows;
+  const int count = std::min(PageRows, RowCount() - first);
+  if (count <= 0 || !FConnection)
+    return;
+  // The last rows are read from the end when the order can be turned round: a page
+  // costs what its distance from the nearer end costs.
+  const qint64 fromEndOffset = qint64(RowCount()) - first - count;
+  const bool fromEnd = FPaging.FromEnd && fromEndOffset < first;
+  TUniQuery query(FConnection);
+  query.ParamCheck = false;
+  query.FetchRows = count;
+  query.SetSQL(FPaging.Page(fromEnd ? fromEndOffset : first, count, fromEnd));
+  query.Open();
+  std::vector<TRow> rows;
+  for (; !query.Eof() && int(rows.size()) < count; query.Next()) {
+    rows.push_back(ReadRow(query));
+    FHeldBytes += qint64(sizeof(TCell)) * FieldCount();
+  }
+  query.Close();
+  if (fromEnd)
+    std::reverse(rows.begin(), rows.end());
+  // Rows another user deleted since the count leave places the page cannot fill:
+  // they show as empty rows rather than being asked for again and again.
+  const int shift = fromEnd ? count - int(rows.size()) : 0;
+  for (int i = 0; i < count; ++i) {
+    TRow &place = FRows[size_t(first + i)];
+    if (!place.empty())
+      continue;
+    const int from = i - shift;
+    if (from >= 0 && from < int(rows.size())) {
+      place = std::move(rows[size_t(from)]);
+    } else {
+      place = TRow(FFields.size());
+      FHeldBytes += qint64(sizeof(TCell)) * FieldCount();
+    }
+  }
+  for (const TRow &unused : rows)
+    if (!unused.empty())
+      FHeldBytes -= RowBytes(unused);
+  ReadLobHeads(first, count);
+  FLoadedPages.erase(std::remove(FLoadedPages.begin(), FLoadedPages.end(), page), FLoadedPages.end());
+  FLoadedPages.push_back(page);
+  ForgetPages();
+}
+
+void TRowSet::ForgetPages() {
+  const int current = FCurrent / PageRows;
+  while (int(FLoadedPages.size()) > MaxLoadedPages) {
+    const auto oldest = std::find_if(FLoadedPages.begin(), FLoadedPages.end(),
+                                     [current](int page) { return page != current; });
+    if (oldest == FLoadedPages.end())
+      break;
+    const int page = *oldest;
+    FLoadedPages.erase(oldest);
+    const int end = std::min(RowCount(), (page + 1) * PageRows);
+    for (int row = page * PageRows; row < end; ++row) {
+      if (row == FCurrent)
+        continue;
+      TRow &cached = FRows[size_t(row)];
+      FHeldBytes -= RowBytes(cached);
+      cached = TRow();
+    }
+  }
+}
+
+void TRowSet::RePage() {
+  // The new row's place in the result's order is where the rows with a smaller key
+  // end; without a single-column key the rows are read again around the same number.
+  const TRow row = FRows[size_t(FCurrent)];
+  int at = -1;
+  if (FPaging.FromEnd && FTable.KeyFields.size() == 1) {
+    const int field = FieldIndex(FTable.KeyFields.first());
+    if (field >= 0 && !row[size_t(field)].Null) {
+      try {
+        TUniQuery count(FConnection);
+        count.SetSQL(QStringLiteral("select count(*) from (") + FSQL + QStringLiteral(") a where a.") +
+                     QuoteName(FTable.KeyFields.first()) + QStringLiteral(" < :k"));
+        if (TUniParam *param = count.FindParam(QStringLiteral("k")))
+          BindValue(*param, field, row[size_t(field)]);
+        count.Open();
+        if (!count.Eof())
+          at = int(count.AsLargeInt(0));
+      } catch (const EDatabaseError &) {
+        if (!FConnection->Connected())
+          throw;
+      }
+    }
+  }
+  const size_t total = FRows.size();
+  FRows.assign(total, TRow());
+  FLoadedPages.clear();
+  FHeldBytes = 0;
+  FInsertedHere = 0;
+  if (at >= 0 && at < int(total)) {
+    FRows[size_t(at)] = row;
+    FHeldBytes = RowBytes(row);
+    FCurrent = at;
+  }
+  FBof = FCurrent <= 0;
+  FEof = FCurrent >= int(total) - 1;
+  if (FListener) {
+    FListener->RowSetReset();
+    FListener->CurrentChanged(FCurrent);
+  }
+}
+
 // ---------------------------------------------------------------- moving
 
 void TRowSet::SetCurrent(int row) {
+  EnsureRow(row);
   const int old = FCurrent;
   FCurrent = row;
   FBof = row <= 0;
@@ -539,6 +755,10 @@ void TRowSet::Next() {
 void TRowSet::Last() {
   if (!Active())
     throw EDatabaseError(QStringLiteral("Query is not open."));
+  if (FState != rsBrowse)
+    Post();
+  if (!FAllFetched && CanPage())
+    CountAll();
   while (!FAllFetched)
     FetchMore();
   if (!FRows.empty())
@@ -553,6 +773,19 @@ const TRowSet::TCell &TRowSet::CellOf(int row, int field) const {
     throw EDatabaseError(QStringLiteral("No current row."));
   if (row == FCurrent && FState != rsBrowse)
     return FBuffer[size_t(field)];
+  if (FRows[size_t(row)].empty()) {
+    // A row of a paged result not in memory: its page is read now. The views ask
+    // while they paint, where a failure can only leave the cells blank.
+    try {
+      const_cast<TRowSet *>(this)->EnsureRow(row);
+    } catch (const EDatabaseError &e) {
+      const_cast<TRowSet *>(this)->FPageError = e.Message();
+    }
+    if (FRows[size_t(row)].empty()) {
+      static const TCell unknown;
+      return unknown;
+    }
+  }
   return FRows[size_t(row)][size_t(field)];
 }
 
@@ -887,6 +1120,7 @@ void TRowSet::Edit() {
     return;
   CheckModify();
   CheckBrowseRow();
+  EnsureRow(FCurrent);
   FBuffer = FRows[size_t(FCurrent)];
   FPending.assign(FFields.size(), TPending());
   FModified.assign(FFields.size(), false);
@@ -1110,7 +1344,7 @@ qint64 TRowSet::RowsFoundLike(const TRow &row) {
 
 void TRowSet::SortFetched(int field, bool descending) {
   CheckField(field);
-  if (!Active() || FRows.empty() || FFields[size_t(field)].IsLob())
+  if (!Active() || FRows.empty() || FFields[size_t(field)].IsLob() || FPaged)
     return;
   if (FState != rsBrowse)
     Post();
@@ -1154,6 +1388,7 @@ void TRowSet::ReloadCurrent() {
     Cancel();
     return;
   }
+  EnsureRow(FCurrent);
   const TRow old = FRows[size_t(FCurrent)];
   Cancel();
   if (!FTable.IsSet() || FTable.KeyFields.isEmpty())
@@ -1201,6 +1436,11 @@ void TRowSet::PostInsert() {
   const bool readBack = ReadBackInserted();
   FinishPost();
   FRows[size_t(FCurrent)].NotReadBack = !readBack;
+  ++FInsertedHere;
+  if (FTotal >= 0)
+    ++FTotal;
+  if (FPaged)
+    RePage();
 }
 
 bool TRowSet::ReadBackInserted() {
@@ -1376,6 +1616,7 @@ void TRowSet::Delete() {
   if (FState == rsEdit)
     Cancel();
   CheckBrowseRow();
+  EnsureRow(FCurrent);
   TUniQuery query(FConnection);
   const TRow &row = FRows[size_t(FCurrent)];
   int next = 0;
@@ -1385,7 +1626,10 @@ void TRowSet::Delete() {
   WhereClause(query, row, bound);
   RunSingleRowWrite(query, QStringLiteral("deleted"), FoundByUniqueKey(row), row);
   const int at = FCurrent;
+  FHeldBytes -= RowBytes(FRows[size_t(at)]);
   FRows.erase(FRows.begin() + at);
+  if (FTotal > 0)
+    --FTotal;
   if (FListener)
     FListener->RowRemoved(at);
   if (!FRows.empty())

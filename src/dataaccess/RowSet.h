@@ -27,6 +27,19 @@ struct TRowSetTable {
   bool IsSet() const { return !Table.isEmpty(); }
 };
 
+// How the rows of a result are read a page at a time, so that any row is reached at
+// the cost of one page instead of every row before it.
+struct TRowSetPaging {
+  // The statement in the one order every page is read in; the rows are fetched in
+  // this order from the start.
+  QString Ordered;
+  // The statement for rows [offset, offset + count) of Ordered; with fromEnd (only
+  // when FromEnd is set) offset counts from the last row and the rows come last first.
+  std::function<QString(qint64 offset, int count, bool fromEnd)> Page;
+  bool FromEnd = false;
+  bool IsSet() const { return bool(Page) && !Ordered.isEmpty(); }
+};
+
 // What a row set tells the views over it. Rows are 0-based positions among the
 // rows fetched so far.
 class TRowSetListener {
@@ -70,6 +83,9 @@ public:
   // Asked by Open, once the result's column names are known and before any row is
   // read, for the update table (replaces the one set before).
   std::function<TRowSetTable(const QStringList &columns)> UpdateTableResolver;
+  // Asked by Open once the update table is known: how the rows are read a page at a
+  // time; none (the default) reads them one after another only.
+  std::function<TRowSetPaging(const TRowSetTable &table)> PagingResolver;
   void SetListener(TRowSetListener *listener) { FListener = listener; }
 
   // Runs the statement and fetches the first turn of rows.
@@ -94,8 +110,21 @@ public:
   // The exact name, else the only one that differs in case; -1 when none.
   int FieldIndex(const QString &name) const;
 
-  // Rows fetched so far (and a row being inserted).
+  // Rows fetched so far (and a row being inserted); once paged, every row of the
+  // result, most of them not in memory.
   int RowCount() const { return int(FRows.size()); }
+  // Whether the result is read a page at a time (rows come and go from memory).
+  bool Paged() const { return FPaged; }
+  bool CanPage() const { return Active() && FPaging.IsSet(); }
+  static constexpr int PageRows = 100;
+  // Pages kept in memory at most; the least recently used go first.
+  static constexpr int MaxLoadedPages = 40;
+  // The rows of the whole result: when all are fetched or they were counted; -1 while
+  // not known.
+  qint64 TotalRows() const;
+  // Counts the rows of the result with one statement; a result that can be paged is
+  // paged from then on.
+  qint64 CountAll();
   bool AllFetched() const { return FAllFetched; }
   // One turn: answers the rows it fetched.
   int FetchMore();
@@ -205,6 +234,16 @@ private:
     std::shared_ptr<QTemporaryFile> Copy;
   };
 
+  // Every row of the result becomes a place, the rows fetched so far kept; the rest
+  // are read a page at a time when asked for.
+  void EnterPaged();
+  // Reads the page of row when the row is not in memory.
+  void EnsureRow(int row);
+  void LoadPage(int page);
+  void ForgetPages();
+  static qint64 RowBytes(const TRow &row);
+  // After a row was inserted into a paged result: its rows are read again.
+  void RePage();
   // Reads the cursor's current row into the cache; false when it was left out.
   bool FetchRow();
   // Asks the table, in one statement, for the length and the first bytes of the
@@ -289,4 +328,12 @@ private:
   qint64 FHeldBytes = 0;
   // Keys of rows written while the cursor was still open.
   QSet<QString> FWrittenKeys;
+  TRowSetPaging FPaging;
+  bool FPaged = false;
+  qint64 FTotal = -1;
+  int FInsertedHere = 0;
+  // Pages in memory, the most recently used last.
+  std::vector<int> FLoadedPages;
+  // What the last page that could not be read said.
+  QString FPageError;
 };

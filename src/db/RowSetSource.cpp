@@ -1,6 +1,9 @@
 #include "db/RowSetSource.h"
 
 #include "db/DBDictionary.h"
+#include "db/DBHelper.h"
+
+#include <QRegularExpression>
 
 namespace {
 struct TToken {
@@ -245,6 +248,44 @@ QString WithCondition(const QString &sql, const QString &condition) {
   const qsizetype own = clauses.Where + 5; // after "where"
   return Joined(sql.left(own) + QStringLiteral(" (") + sql.mid(own, end - own).trimmed() + QLatin1Char(')'),
                 QStringLiteral(" and (") + condition + QLatin1Char(')'), sql, end);
+}
+
+TRowSetPaging MakeRowSetPaging(const QString &sql, const TRowSetTable &table, bool limitWords) {
+  TClauses clauses;
+  if (!table.IsSet() || table.KeyFields.isEmpty() || !FindClauses(sql, clauses))
+    return {};
+  QStringList keys, reversed;
+  // The key is named by its result columns, which an order may name.
+  for (const QString &key : table.KeyFields) {
+    keys << TDBHelper::QuoteIdentifier(key);
+    reversed << TDBHelper::QuoteIdentifier(key) + QStringLiteral(" desc");
+  }
+  // The statement's own order, without "order by".
+  QString own;
+  if (clauses.Order >= 0) {
+    const qsizetype by =
+        sql.indexOf(QRegularExpression(QStringLiteral("\\bby\\b"), QRegularExpression::CaseInsensitiveOption),
+                    clauses.Order);
+    if (by < 0 || by >= clauses.Trailing)
+      return {};
+    own = sql.mid(by + 2, clauses.Trailing - by - 2).trimmed();
+  }
+  const QString order = own.isEmpty() ? keys.join(QStringLiteral(", "))
+                                      : own + QStringLiteral(", ") + keys.join(QStringLiteral(", "));
+  TRowSetPaging paging;
+  paging.Ordered = WithOrderBy(sql, order);
+  if (paging.Ordered.isEmpty())
+    return {};
+  // Only the key's order can be turned round: the last rows are then read first.
+  paging.FromEnd = own.isEmpty();
+  const QString backwards = reversed.join(QStringLiteral(", "));
+  paging.Page = [sql, order, backwards, limitWords](qint64 offset, int count, bool fromEnd) {
+    const QString limit =
+        limitWords ? QStringLiteral(" limit %1 offset %2").arg(count).arg(offset)
+                   : QStringLiteral(" offset %2 rows fetch first %1 rows only").arg(count).arg(offset);
+    return WithOrderBy(sql, (fromEnd ? backwards : order) + limit);
+  };
+  return paging;
 }
 
 TRowSetTable ResolveRowSetTable(TDBDictionary &dictionary, const QString &sql,

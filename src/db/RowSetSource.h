@@ -33,6 +33,12 @@ struct TSelectSource {
 // empty when it is not one table or has a row limit.
 [[nodiscard]] QString WithCondition(const QString &sql, const QString &condition);
 
+// How the rows of sql's result (a select of one table with a key) are read a page at
+// a time in one definite order: the statement's own order, then the table's key.
+// limitWords: the row limit is written "limit n offset m" (SQLite), else "offset m
+// rows fetch first n rows only". None when the result is not one table with a key.
+[[nodiscard]] TRowSetPaging MakeRowSetPaging(const QString &sql, const TRowSetTable &table, bool limitWords);
+
 // Where the rows of sql's result can be written, from the catalog: the table, the
 // table column behind each result column and the key (the primary key, else a
 // unique index). An empty answer (no table) leaves the result read-only.

@@ -419,6 +419,12 @@ void TSqlForm::OpenRows(const QString &text, std::unique_ptr<TUniQuery> result, 
       FRows.UpdateTableResolver = [dictionary, written](const QStringList &names) {
         return dictionary ? ResolveRowSetTable(*dictionary, written, names) : TRowSetTable();
       };
+      // Rows far from the top are read a page at a time, in the table's key order
+      // where the statement gives none.
+      const bool limitWords = FConnection && FConnection->ProviderName == QLatin1String("SQLite");
+      FRows.PagingResolver = [text, limitWords](const TRowSetTable &table) {
+        return MakeRowSetPaging(text, table, limitWords);
+      };
       FTotalRows = -1;
       ++FOpenCount;
       if (result)
@@ -758,10 +764,7 @@ void TSqlForm::CountRows() {
     return;
   TBusyCursor busy(FGrid);
   try {
-    TUniQuery query(FConnection);
-    query.ParamCheck = false;
-    query.SetSQL(FRows.SQL());
-    FTotalRows = query.RecordCount();
+    FTotalRows = FRows.CountAll();
   } catch (const EDatabaseError &e) {
     UpdateFailed(QStringLiteral("The rows could not be counted: ") + e.Message());
   }

@@ -637,6 +637,72 @@ TEST_P(RowSetTest, SetNullWritesNullIntoTextAndLobColumns) {
             "1");
 }
 
+TEST_P(RowSetTest, AnyRowOfALargeResultIsReachedByAPageAndMemoryStaysBounded) {
+  const int total = 2000;
+  const QString table = MakeTable(QStringLiteral("pg"), QStringLiteral("id integer not null primary key, "
+                                                                       "name varchar(20), data blob"));
+  // Stored against the key's order, so that the order pages are read in is seen.
+  Conn.ExecSQL(QStringLiteral("insert into ") + table +
+               QStringLiteral(" with recursive s(x) as (select 1 union all select x + 1 from s where x < %1) "
+                              "select %1 + 1 - x, 'row ' || (%1 + 1 - x), null from s")
+                   .arg(total));
+  const QString sql = QStringLiteral("select * from ") + table;
+  TRowSet rows;
+  rows.PagingResolver = [sql, this](const TRowSetTable &t) {
+    return MakeRowSetPaging(sql, t, GetParam() == bSQLite);
+  };
+  OpenOn(rows, sql);
+  ASSERT_TRUE(rows.CanPage());
+  ASSERT_FALSE(rows.Paged());
+  const qint64 perRow = rows.HeldBytes() / rows.RowCount();
+  const auto name = [&rows](int row) { return rows.DisplayText(row, 1); };
+  EXPECT_EQ(name(0), "row 1");
+
+  // The last row is read with the last page only: nothing before it is fetched.
+  rows.Last();
+  EXPECT_TRUE(rows.Paged());
+  EXPECT_EQ(rows.RowCount(), total);
+  EXPECT_EQ(rows.RecNo(), total);
+  EXPECT_TRUE(rows.Eof());
+  EXPECT_EQ(name(total - 1), QStringLiteral("row %1").arg(total));
+  EXPECT_LE(rows.HeldBytes(), 2 * TRowSet::PageRows * perRow);
+
+  // Every row is where the key's order puts it, and memory holds a bounded number of pages.
+  const qint64 bound = qint64(TRowSet::MaxLoadedPages + 2) * TRowSet::PageRows * perRow;
+  for (int row = 0; row < total; row += 7) {
+    ASSERT_EQ(name(row), QStringLiteral("row %1").arg(row + 1)) << row;
+    ASSERT_LE(rows.HeldBytes(), bound) << row;
+  }
+  rows.MoveTo(1234);
+  EXPECT_EQ(rows.AsString(1), "row 1235");
+
+  // Writes far from the top: an edit, a delete (the rows after it move up), an insert
+  // (it takes its place in the order).
+  rows.MoveTo(1499);
+  rows.SetAsString(1, QStringLiteral("edited"));
+  rows.Post();
+  EXPECT_EQ(Scalar(QStringLiteral("select name from ") + table + QStringLiteral(" where id = 1500")),
+            "edited");
+  rows.MoveTo(999);
+  rows.Delete();
+  EXPECT_EQ(rows.RowCount(), total - 1);
+  EXPECT_EQ(rows.AsString(1), "row 1001");
+  EXPECT_EQ(name(1497), "row 1499");
+  EXPECT_EQ(name(1498), "edited");
+  rows.MoveTo(10);
+  rows.Insert();
+  rows.SetAsString(0, QStringLiteral("1000"));
+  rows.SetAsString(1, QStringLiteral("new"));
+  rows.Post();
+  EXPECT_EQ(rows.RowCount(), total);
+  EXPECT_EQ(rows.CurrentRow(), 999);
+  EXPECT_EQ(rows.AsString(1), "new");
+  EXPECT_EQ(name(10), "row 11");
+  EXPECT_EQ(name(1000), "row 1001");
+  rows.Last();
+  EXPECT_EQ(rows.AsString(1), QStringLiteral("row %1").arg(total));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RowSetTest, testing::Values(bPostgres, bSQLite), BackendName);
 
 TEST(SelectSource, ReorderedOnlyWhereAnotherOrderShowsTheSameRows) {

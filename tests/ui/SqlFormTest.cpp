@@ -277,10 +277,13 @@ TEST_P(SqlFormTest, CellTypedInIsPostedAndRowsAreInsertedAndDeleted) {
   EXPECT_EQ(Scalar(QStringLiteral("select name from ") + Table + QStringLiteral(" where id = 100")),
             "new row");
 
+  // The rows stand in the key's order: the new row is the last one.
   Action("actLast")->trigger();
+  EXPECT_EQ(Model()->index(Form->Rows().CurrentRow(), 0).data().toString(), "100");
   FDialogs.AskAnswers << true;
   Action("actDelete")->trigger();
-  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table + QStringLiteral(" where id = 40")), "0");
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table + QStringLiteral(" where id = 100")), "0");
+  EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ") + Table), "40");
 }
 
 TEST_P(SqlFormTest, RefusedWritesAreRedAndChangeNothing) {
@@ -409,22 +412,30 @@ TEST_P(SqlFormTest, LobCellsSayWhatTheyHoldWithoutReadingTheValue) {
 
 TEST_P(SqlFormTest, RowCountShowsFetchedAndTotalRows) {
   Run(Select());
-  // A whole table is counted once the first page is on view.
-  // (The grid fetches as many turns as its height shows.)
-  const auto fetched = [this] { return Model()->rowCount(); };
-  EXPECT_TRUE(WaitFor([&] {
-    return Form->RowCountText() == QStringLiteral("%1 / 40 rows fetched").arg(fetched());
-  })) << Form->RowCountText().toStdString();
-  EXPECT_LT(fetched(), 40);
+  // A whole table is counted once the first page is on view; a table with a key is
+  // then read a page at a time, and every row has its place in the grid.
+  EXPECT_TRUE(WaitFor([&] { return Form->RowCountText() == QStringLiteral("40 rows"); }))
+      << Form->RowCountText().toStdString();
+  EXPECT_EQ(Model()->rowCount(), 40);
+  EXPECT_TRUE(Form->Rows().Paged());
   Action("actLast")->trigger();
   EXPECT_EQ(Form->RowCountText(), "40 rows");
   // With a condition only when asked.
   Run(QStringLiteral("select * from ") + Table + QStringLiteral(" where id > 1 order by id"));
   QCoreApplication::processEvents();
+  const auto fetched = [this] { return Model()->rowCount(); };
   EXPECT_EQ(Form->RowCountText(), QStringLiteral("%1 rows fetched, more to come").arg(fetched()));
   ASSERT_TRUE(Action("actCountRows")->isEnabled());
   Action("actCountRows")->trigger();
-  EXPECT_EQ(Form->RowCountText(), QStringLiteral("%1 / 39 rows fetched").arg(fetched()));
+  EXPECT_EQ(Form->RowCountText(), QStringLiteral("39 rows"));
+  // A result that is not one table is counted but still fetched a turn at a time.
+  Run(QStringLiteral("select a.id, b.name from ") + Table + QStringLiteral(" a join ") + Table +
+      QStringLiteral(" b on b.id = a.id"));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Action("actCountRows")->isEnabled());
+  Action("actCountRows")->trigger();
+  EXPECT_EQ(Form->RowCountText(), QStringLiteral("%1 / 40 rows fetched").arg(fetched()));
+  EXPECT_LT(fetched(), 40);
 }
 
 TEST_P(SqlFormTest, KeyboardOpensLobEditorsAndKeepsTheGridFocused) {
