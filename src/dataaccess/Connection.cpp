@@ -120,3 +120,22 @@ void TUniConnection::ExecSQL(const QString &sql) {
   query.SetSQL(sql);
   query.Execute();
 }
+
+void TUniConnection::BeginRunning(void *stmt) {
+  const std::lock_guard<std::mutex> lock(FRunningLock);
+  FRunning = stmt;
+}
+
+void TUniConnection::EndRunning() {
+  const std::lock_guard<std::mutex> lock(FRunningLock);
+  FRunning = nullptr;
+}
+
+bool TUniConnection::CancelRunning() {
+  // The handle cannot be freed while it is being cancelled: its query ends its run
+  // under the same lock first.
+  const std::lock_guard<std::mutex> lock(FRunningLock);
+  if (!FRunning)
+    return false;
+  return SQL_SUCCEEDED(SQLCancel(static_cast<SQLHSTMT>(FRunning)));
+}

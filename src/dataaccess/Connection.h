@@ -6,8 +6,10 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TUniProvider;
 class EDatabaseError;
@@ -58,6 +60,13 @@ public:
   // the network failed); a closed connection is not lost.
   bool IsLost() const;
 
+  // Asks the server to stop the statement that runs on this connection now; called
+  // from another thread than the one that runs it. False when none runs.
+  bool CancelRunning();
+  // Marks the statement handle that runs from now until EndRunning (the query does).
+  void BeginRunning(void *stmt);
+  void EndRunning();
+
   // Runs one statement without a result (no parameters).
   void ExecSQL(const QString &sql);
   // The server's product version text as the driver reports it.
@@ -104,5 +113,7 @@ private:
   bool FNeedLongDataLen = false;
   QChar FPatternEscape;
   QSet<TConnectionClient *> FClients;
+  std::mutex FRunningLock;
+  void *FRunning = nullptr;
   TPieceCounts FPieceCounts;
 };

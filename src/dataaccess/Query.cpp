@@ -281,10 +281,15 @@ void TUniQuery::Run(bool needResult) {
   if (FRunsOfText < std::numeric_limits<int>::max())
     ++FRunsOfText;
   BindParams();
-  SQLRETURN ret =
-      FPrepared ? SQLExecute(FStmt.get()) : SQLExecDirectW(FStmt.get(), Odbc::W(FTranslated), SQL_NTS);
-  if (ret == SQL_NEED_DATA)
-    ret = PutDataAtExec(ret);
+  SQLRETURN ret;
+  {
+    // The run can be cancelled from another thread while it lasts.
+    FConnection->BeginRunning(FStmt.get());
+    auto ended = qScopeGuard([this] { FConnection->EndRunning(); });
+    ret = FPrepared ? SQLExecute(FStmt.get()) : SQLExecDirectW(FStmt.get(), Odbc::W(FTranslated), SQL_NTS);
+    if (ret == SQL_NEED_DATA)
+      ret = PutDataAtExec(ret);
+  }
   CheckCall(ret, SQL_HANDLE_STMT, FStmt.get(), QStringLiteral("The statement failed."));
   SQLLEN rows = -1;
   if (SQL_SUCCEEDED(SQLRowCount(FStmt.get(), &rows)))
@@ -585,7 +590,11 @@ void TUniQuery::DescribeColumns() {
 void TUniQuery::Fetch() {
   FValues.assign(FFields.size(), TColumnValue());
   FNextColumn = 0;
+  if (FConnection)
+    FConnection->BeginRunning(FStmt.get());
   const SQLRETURN ret = SQLFetch(FStmt.get());
+  if (FConnection)
+    FConnection->EndRunning();
   if (ret == SQL_NO_DATA) {
     FEof = true;
     return;

@@ -192,7 +192,7 @@ void TRowSet::Open() {
   query->ParamCheck = false;
   query->FetchRows = FetchTurn;
   query->SetSQL(FSQL);
-  query->Open();
+  OpenQuery(*query);
   FQuery = std::move(query);
   FRefreshable = true;
   StartRows();
@@ -228,7 +228,7 @@ void TRowSet::StartRows() {
       ordered->FetchRows = FetchTurn;
       ordered->SetSQL(FPaging.Ordered);
       FQuery.reset();
-      ordered->Open();
+      OpenQuery(*ordered);
       FQuery = std::move(ordered);
     } catch (const EDatabaseError &) {
       if (!FConnection->Connected())
@@ -239,7 +239,7 @@ void TRowSet::StartRows() {
       plain->ParamCheck = false;
       plain->FetchRows = FetchTurn;
       plain->SetSQL(FSQL);
-      plain->Open();
+      OpenQuery(*plain);
       FQuery = std::move(plain);
     }
   }
@@ -410,7 +410,7 @@ bool TRowSet::FetchRow() {
 }
 
 int TRowSet::FetchMore() {
-  if (FAllFetched)
+  if (FAllFetched || FInStep)
     return 0;
   if (!FQuery || !FQuery->Active()) {
     FAllFetched = true;
@@ -557,8 +557,9 @@ qint64 TRowSet::CountAll() {
         QStringLiteral("The rows can not be counted: the statement is not a query and would run again."));
   TUniQuery query(FConnection);
   query.ParamCheck = false;
-  query.SetSQL(FSQL);
-  FTotal = query.RecordCount();
+  query.SetSQL(QStringLiteral("select count(*) from (") + FSQL + QStringLiteral(") a"));
+  RunStep(QStringLiteral("Counting the rows…"), [&query] { query.Open(); });
+  FTotal = query.Eof() ? 0 : query.AsLargeInt(0);
   if (CanPage() && FState == rsBrowse && FTotal < INT_MAX / 2)
     EnterPaged();
   return TotalRows();
@@ -600,7 +601,25 @@ void TRowSet::EnterPaged() {
     FListener->RowSetReset();
 }
 
+void TRowSet::RunStep(const QString &what, const std::function<void()> &work) {
+  if (!StepRunner || FInStep) {
+    work();
+    return;
+  }
+  // While the step runs the views may paint: they get what is in memory and nothing
+  // is read, as the connection is busy.
+  FInStep = true;
+  auto done = qScopeGuard([this] { FInStep = false; });
+  StepRunner(what, work);
+}
+
+void TRowSet::OpenQuery(TUniQuery &query) {
+  RunStep(QStringLiteral("Running the query…"), [&query] { query.Open(); });
+}
+
 void TRowSet::EnsureRow(int row) {
+  if (FInStep)
+    return;
   if (FPaged && row >= 0 && row < RowCount() && FRows[size_t(row)].empty())
     LoadPage(row / PageRows);
 }

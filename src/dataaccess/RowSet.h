@@ -87,6 +87,10 @@ public:
   // time; none (the default) reads them one after another only.
   std::function<TRowSetPaging(const TRowSetTable &table)> PagingResolver;
   void SetListener(TRowSetListener *listener) { FListener = listener; }
+  // Runs the slow steps (running the statement, counting): work touches only the
+  // database, so a runner may run it on another thread while the window goes on.
+  // None runs it here and now.
+  std::function<void(const QString &what, const std::function<void()> &work)> StepRunner;
 
   // Runs the statement and fetches the first turn of rows.
   void Open();
@@ -234,6 +238,10 @@ private:
     std::shared_ptr<QTemporaryFile> Copy;
   };
 
+  void RunStep(const QString &what, const std::function<void()> &work);
+  // Opens query (created here) as a step.
+  void OpenQuery(TUniQuery &query);
+  bool FInStep = false;
   // Every row of the result becomes a place, the rows fetched so far kept; the rest
   // are read a page at a time when asked for.
   void EnterPaged();

@@ -65,7 +65,10 @@ int TUniScript::Execute() {
       auto query = std::make_unique<TUniQuery>(Connection);
       query->ParamCheck = false;
       query->SetSQL(statement);
-      query->Execute();
+      if (StepRunner)
+        StepRunner(QStringLiteral("Running the statement…"), [&query] { query->Execute(); });
+      else
+        query->Execute();
       if (query->FieldCount() > 0) {
         LastResultStatement = statement;
         if (KeepLastResult)

@@ -39,6 +39,9 @@ public:
 
   // Runs every statement; answers the number that ran without error.
   int Execute();
+  // Runs each statement's execution (database work only), as a row set's StepRunner
+  // does; none runs it here and now.
+  std::function<void(const QString &what, const std::function<void()> &work)> StepRunner;
   // Statements of a text, trimmed, empty ones left out.
   static QStringList SplitStatements(const QString &text);
 };

@@ -1,5 +1,6 @@
 #include "ui/SqlForm.h"
 
+#include "uikit/BusyStep.h"
 #include "uikit/GuardedSlot.h"
 
 #include "uikit/SqlEditor.h"
@@ -60,6 +61,8 @@ TSqlForm::TSqlForm(const TWindowServices &services, QWidget *parent) : QWidget(p
   setObjectName(QStringLiteral("SqlForm"));
   setWindowTitle(QStringLiteral("Query"));
   FModel = new TRowSetModel(FRows, this);
+  // Running and counting go on while the window paints, with Cancel after a moment.
+  FRows.StepRunner = [this](const QString &what, const std::function<void()> &work) { RunStep(what, work); };
   if (TGravelin *app = TGravelin::FindInstance())
     if (const TLobObjectFactory *lobs = app->CurrentLobObjectFactory())
       FModel->SetKindCode([lobs](TFieldType type) { return lobs->GetBlobKindCode(type); });
@@ -324,6 +327,14 @@ TDBDictionary *TSqlForm::Dictionary() const {
 
 // ---------------------------------------------------------------- running
 
+void TSqlForm::RunStep(const QString &what, const std::function<void()> &work) {
+  TUniConnection *connection = FConnection;
+  RunBusyStep(this, what, work, [connection] {
+    if (connection)
+      connection->CancelRunning();
+  });
+}
+
 void TSqlForm::RunSql() {
   // Rows being edited go with the grid: they are settled first.
   if (!SettlePendingEdit())
@@ -384,6 +395,7 @@ std::unique_ptr<TUniQuery> TSqlForm::RunScript(const QString &text, QString &res
   TUniScript script(FConnection);
   script.SQL = text;
   script.KeepLastResult = true;
+  script.StepRunner = [this](const QString &what, const std::function<void()> &work) { RunStep(what, work); };
   script.OnError = [this](const EDatabaseError &error, const QString &, TErrorAction &action) {
     AddInfo(error.Message(), true);
     AddInfo(QString(), true);
@@ -765,7 +777,7 @@ void TSqlForm::CountRows() {
   TBusyCursor busy(FGrid);
   try {
     FTotalRows = FRows.CountAll();
-  } catch (const EDatabaseError &e) {
+  } catch (const EGravelin &e) {
     UpdateFailed(QStringLiteral("The rows could not be counted: ") + e.Message());
   }
   UpdateRowCount();

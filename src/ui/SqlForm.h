@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 
 class QAction;
@@ -130,6 +132,8 @@ private:
 
   const TWindowServices &FServices;
   TUniConnection *FConnection = nullptr;
+  // Runs a slow database step off the window's thread (see RunBusyStep).
+  void RunStep(const QString &what, const std::function<void()> &work);
   TRowSet FRows;
   TRowSetModel *FModel = nullptr;
   QsciScintilla *FEditor = nullptr;

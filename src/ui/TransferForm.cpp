@@ -9,15 +9,22 @@
 #include "uikit/UserDialogs.h"
 #include "util/Exception.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -210,6 +217,27 @@ void TTransferForm::RunGuarded(const std::function<void()> &run) {
     button->setEnabled(false);
   TRestore restore{this};
   FStop->setEnabled(true);
+  // The run lets events through between records so that Stop is seen: Stop is the
+  // only control anywhere that takes input meanwhile, and the connection serves the
+  // run alone.
+  QList<QPointer<QWidget>> held;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (top != this && top->isVisible() && top->isEnabled() && !isAncestorOf(top))
+      held << top;
+  for (QWidget *child : findChildren<QWidget *>())
+    if (child != FStop && child->isEnabled() && !child->isAncestorOf(FStop) &&
+        (qobject_cast<QAbstractButton *>(child) || qobject_cast<QComboBox *>(child) ||
+         qobject_cast<QLineEdit *>(child) || qobject_cast<QAbstractSpinBox *>(child) ||
+         qobject_cast<QPlainTextEdit *>(child) || qobject_cast<QTextEdit *>(child) ||
+         qobject_cast<QAbstractItemView *>(child)))
+      held << child;
+  for (QWidget *widget : std::as_const(held))
+    widget->setEnabled(false);
+  const auto release = qScopeGuard([&held] {
+    for (const QPointer<QWidget> &widget : std::as_const(held))
+      if (widget)
+        widget->setEnabled(true);
+  });
   run();
 }
 

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -28,12 +29,14 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -436,6 +439,58 @@ TEST_P(SqlFormTest, RowCountShowsFetchedAndTotalRows) {
   Action("actCountRows")->trigger();
   EXPECT_EQ(Form->RowCountText(), QStringLiteral("%1 / 40 rows fetched").arg(fetched()));
   EXPECT_LT(fetched(), 40);
+}
+
+TEST_P(SqlFormTest, ALongQueryKeepsTheWindowPaintedAndCancelStopsIt) {
+  // Paint events reach the window while the statement runs.
+  struct TPaints : QObject {
+    int Count = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+      if (event->type() == QEvent::Paint)
+        ++Count;
+      return false;
+    }
+  } paints;
+  Form->installEventFilter(&paints);
+  bool sawDialog = false;
+  int paintsBeforeCancel = 0;
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    Form->update();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+      if (widget->objectName() != QLatin1String("dlgBusy") || !widget->isVisible())
+        continue;
+      sawDialog = true;
+      // Cancel once the window has painted a few times during the run.
+      if (paints.Count >= 3 && paintsBeforeCancel == 0) {
+        paintsBeforeCancel = paints.Count;
+        if (auto *cancel = widget->findChild<QPushButton *>())
+          QTest::mouseClick(cancel, Qt::LeftButton);
+      }
+    }
+  });
+  poll.start();
+  QElapsedTimer clock;
+  clock.start();
+  Run(GetParam() == bPostgres
+          ? QStringLiteral("select pg_sleep(120)")
+          : QStringLiteral(
+                "with recursive s(x) as (select 1 union all select x + 1 from s where x < 5000000000) "
+                "select count(*) from s"));
+  poll.stop();
+  Form->removeEventFilter(&paints);
+  EXPECT_TRUE(sawDialog);
+  EXPECT_GE(paintsBeforeCancel, 3);
+  // Well before the statement would have ended on its own.
+  EXPECT_LT(clock.elapsed(), 60000);
+  EXPECT_TRUE(Form->ShowsError());
+  EXPECT_TRUE(Form->InfoText().contains(QStringLiteral("Cancelled."))) << Form->InfoText().toStdString();
+  // The connection serves the next statement.
+  QApplication::setActiveWindow(Form->window());
+  Run(Select());
+  EXPECT_FALSE(Form->ShowsError()) << Form->InfoText().toStdString() << " | " << Select().toStdString();
+  EXPECT_GT(Model()->rowCount(), 0);
 }
 
 TEST_P(SqlFormTest, KeyboardOpensLobEditorsAndKeepsTheGridFocused) {

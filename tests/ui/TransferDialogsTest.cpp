@@ -150,6 +150,13 @@ protected:
       for (const QString &name : startButtons)
         if (!FindComponentOrFail<QPushButton>(form, name)->isEnabled())
           *seen << name;
+      // Nothing but Stop takes input while the run uses the connection: not the
+      // dialog's other controls, not another window.
+      if (!FindComponentOrFail<QComboBox>(form, "cbLobField")->isEnabled())
+        *seen << QStringLiteral("cbLobField");
+      for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != form && top->objectName() == QLatin1String("otherWindow") && !top->isEnabled())
+          *seen << QStringLiteral("otherWindow");
       timer->stop();
       QTest::mouseClick(FindComponentOrFail<QPushButton>(form, "btnStop"), Qt::LeftButton);
     });
@@ -270,9 +277,14 @@ TEST_P(TransferDialogsTest, ImportsAndExportsAFolderToTheEndAndStopsMidway) {
   auto form = Open<TLobExportForm>();
   FillExport(*form, part);
   QStringList disabled;
+  QWidget otherWindow;
+  otherWindow.setObjectName(QStringLiteral("otherWindow"));
+  otherWindow.show();
   StopMidway(form.get(), {"btnExport", "btnSave"}, &disabled);
   QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
-  EXPECT_EQ(disabled, QStringList({"btnExport", "btnSave"}));
+  EXPECT_EQ(disabled, QStringList({"btnExport", "btnSave", "cbLobField", "otherWindow"}));
+  EXPECT_TRUE(otherWindow.isEnabled());
+  EXPECT_TRUE(FindComponentOrFail<QComboBox>(form.get(), "cbLobField")->isEnabled());
   const int written = int(FilesBelow(part).size());
   EXPECT_GT(written, 0);
   EXPECT_LT(written, kFiles);
