@@ -17,6 +17,7 @@
 #include "tasks/SessionExecutor.h"
 #include "tasks/SessionObjectFactory.h"
 #include "transfer/ConvertStatus.h"
+#include "transfer/LogConvertOutputer.h"
 #include "transfer/Outputer.h"
 #include "transfer/TaskSession.h"
 #include "util/Exception.h"
@@ -387,6 +388,11 @@ void TLobCmdLineProcessor::RunTask() {
   try {
     task = SessionObjectFactory->CreateSession(TaskFile);
     outputer = SessionObjectFactory->CreateOutputer(TaskFile, LogFileName);
+    // A person at a terminal sees the run go on; a pipe, cron and a log on standard
+    // error get no progress line.
+    if (auto *log = dynamic_cast<TLogConvertOutputer *>(outputer.get()))
+      if (::isatty(STDERR_FILENO) && !(HasLog() && IsStandardErrorLog(LogFileName)))
+        log->ProgressFd = STDERR_FILENO;
     executor = SessionObjectFactory->CreateExecutor(TaskFile);
     executor->SetSession(task.get());
     executor->SetOutputer(outputer.get());

@@ -10,8 +10,10 @@
 #include "support/DatabaseSupport.h"
 #include "support/ProgramRunner.h"
 #include "support/TestEnvironment.h"
+#include "transfer/ConvertStatus.h"
 #include "transfer/LobExportSession.h"
 #include "transfer/LobImportSession.h"
+#include "transfer/LogConvertOutputer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -230,6 +233,60 @@ TEST_F(CommandLineRunTest, WithoutALogTheTerminalHearsTheOutcomeInOneLine) {
       Run(Logon(Pg.Password) << QStringLiteral("task=") + load << QStringLiteral("logfile=") + Log);
   EXPECT_EQ(logged.exitCode, rsRecordsFailed);
   EXPECT_TRUE(logged.err.isEmpty()) << logged.err.toStdString();
+}
+
+TEST_F(CommandLineRunTest, ATerminalSeesTheRunGoOnInOneLineAPipeDoesNot) {
+  for (int i = 1; i <= 40; ++i)
+    WriteBytes(Home.File(QStringLiteral("in/%1.bin").arg(i)), QByteArray(20000, char('a' + i % 26)));
+  const QString load = ImportTask(QStringLiteral("load.ilt"), Home.File(QStringLiteral("in")),
+                                  QStringLiteral("data"), QStringLiteral("id"));
+  const QStringList arguments = Logon(Pg.Password) << QStringLiteral("task=") + load;
+  // On a terminal (a pseudo-terminal made by script(1)): a line that rewrites itself,
+  // then the summary.
+  QStringList words{QStringLiteral(GRAVELIN_EXE)};
+  words << arguments;
+  for (QString &word : words)
+    word = QLatin1Char('\'') + word.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+  QProcess terminal;
+  terminal.setProcessEnvironment(ProgramEnvironment(Home.Path()));
+  terminal.setWorkingDirectory(Home.Path());
+  terminal.start(QStringLiteral("script"),
+                 {QStringLiteral("-qefc"), words.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+  ASSERT_TRUE(terminal.waitForFinished(120000));
+  const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+  EXPECT_EQ(terminal.exitCode(), 0) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("\r\\d+ / 40 records"))))
+      << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("\r\x1b[K"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("load.ilt: 40 records done, 0 failed, "))) << shown.toStdString();
+  TUniQuery count(&Conn);
+  count.SetSQL(QStringLiteral("select count(*) from ") + Table);
+  count.Open();
+  EXPECT_EQ(count.AsLargeInt(0), 40);
+  count.Close();
+
+  // Through a pipe: only the summary.
+  Conn.ExecSQL(QStringLiteral("delete from ") + Table);
+  const TProgramResult piped = Run(arguments);
+  EXPECT_EQ(piped.exitCode, 0);
+  EXPECT_FALSE(piped.err.contains(QLatin1Char('\r'))) << piped.err.toStdString();
+  EXPECT_TRUE(piped.err.startsWith(QStringLiteral("db2gravelin: load.ilt: 40 records done, 0 failed, ")))
+      << piped.err.toStdString();
+}
+
+TEST(LogConvertOutputer, TheProgressLineSaysDoneTotalRateAndTimeLeft) {
+  TConvertStatus status;
+  status.Total = 1000;
+  status.SuccessCount = 240;
+  status.ErrorCount = 10;
+  EXPECT_EQ(TLogConvertOutputer::ProgressLine(status, 10000),
+            "250 / 1000 records (10 failed), 25/s, 0:30 left");
+  status.Total = -1;
+  status.ErrorCount = 0;
+  status.SuccessCount = 3;
+  EXPECT_EQ(TLogConvertOutputer::ProgressLine(status, 2000), "3 records, 1.5/s");
+  status.SuccessCount = 0;
+  EXPECT_EQ(TLogConvertOutputer::ProgressLine(status, 0), "0 records");
 }
 
 TEST_F(CommandLineRunTest, ATaskFindsItsRelativePathsNextToItselfWhereverItRuns) {
