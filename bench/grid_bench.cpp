@@ -234,11 +234,15 @@ int ToLast(const QString &backend, const QString &sqliteFile) {
   const qint64 before = PeakRss();
   QElapsedTimer clock;
   clock.start();
+  // The count the window runs once the first page is on view, then Ctrl+End.
+  rows.CountAll();
+  const double counted = double(clock.nsecsElapsed()) / 1e6;
   rows.Last();
   show(std::max(0, model.rowCount() - 15));
   const double ms = double(clock.nsecsElapsed()) / 1e6;
   const QString last = model.index(model.rowCount() - 1, 0).data().toString();
-  std::printf("%.1f %lld %lld %d %s\n", ms, PeakRss(), before, model.rowCount(), qPrintable(last));
+  std::printf("%.1f %lld %lld %d %s %.1f\n", ms, PeakRss(), before, model.rowCount(), qPrintable(last),
+              counted);
   return seen > 0 ? 0 : 1;
 }
 
@@ -306,14 +310,15 @@ void Bench(const QString &backend) {
     child.waitForFinished(-1);
     const QStringList parts =
         QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (parts.size() < 5) {
+    if (parts.size() < 6) {
       std::fprintf(stderr, "grid_bench: last failed: %s\n", child.readAllStandardError().constData());
       break;
     }
     if (parts[0].toDouble() < lastMs) {
       lastMs = parts[0].toDouble();
       lastMib = double(parts[1].toLongLong() - parts[2].toLongLong()) / 1048576.0;
-      lastRows = parts[3] + QStringLiteral(" rows, last id ") + parts[4];
+      lastRows = parts[3] + QStringLiteral(" rows, last id ") + parts[4] +
+                 QStringLiteral("; counting took ") + parts[5] + QStringLiteral(" ms of it");
     }
   }
 

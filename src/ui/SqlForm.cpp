@@ -777,6 +777,8 @@ void TSqlForm::CountRows() {
   TBusyCursor busy(FGrid);
   try {
     FTotalRows = FRows.CountAll();
+  } catch (const EStepCancelled &) {
+    // Asked not to count: the count stays unknown.
   } catch (const EGravelin &e) {
     UpdateFailed(QStringLiteral("The rows could not be counted: ") + e.Message());
   }

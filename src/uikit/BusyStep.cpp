@@ -1,6 +1,5 @@
 #include "uikit/BusyStep.h"
 
-#include "dataaccess/DatabaseError.h"
 #include "uikit/GuardedSlot.h"
 #include "util/Exception.h"
 
@@ -64,12 +63,5 @@ void RunBusyStep(QWidget *parent, const QString &what, const std::function<void(
     return;
   if (!cancelled)
     std::rethrow_exception(failure);
-  // The kind of failure stays, for the handlers of database errors.
-  try {
-    std::rethrow_exception(failure);
-  } catch (const EDatabaseError &) {
-    throw EDatabaseError(QStringLiteral("Cancelled."));
-  } catch (...) {
-    throw EGravelin(QStringLiteral("Cancelled."));
-  }
+  throw EStepCancelled();
 }
