@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the windows on the SQLite demo database, made on a virtual X
 # display (no screen needed): build/screenshots/logon.png, main.png, query.png, query-sorted.png, query-filtered.png,
-# query-delete.png, query-close.png, query-error.png, options.png, log.png, about.png, create-table.png, create-table-sql.png,
+# query-delete.png, query-close.png, query-busy.png, query-error.png, options.png, log.png, about.png, create-table.png, create-table-sql.png,
 # execute-sql.png, table-struct.png, import.png, export-running.png, merge.png,
 # save-task.png, batch.png, start.png, schedule.png and the field editor on the
 # demo's values: editor-rich.png, editor-xml.png, editor-html.png, editor-json.png,
@@ -39,7 +39,7 @@ xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
   "$BUILD_DIR/bin/gravelin_screenshots" "$OUT" "$WORK/demo/demo.sqlite"
 
 status=0
-for shot in logon main query query-delete query-close query-error options log about create-table create-table-sql execute-sql \
+for shot in logon main query query-delete query-close query-busy query-error options log about create-table create-table-sql execute-sql \
   table-struct import export-running merge save-task batch start schedule \
   editor-rich editor-xml editor-html editor-json editor-image editor-pdf editor-hex editor-openwith; do
   if [ ! -s "$OUT/$shot.png" ]; then

@@ -2,7 +2,7 @@
 // program's window mode on a database file (the demo's), logs on through the
 // logon dialog as a user would and saves each window as it is on the X display
 // (run under Xvfb): logon.png, main.png, query.png, query-sorted.png, query-filtered.png, query-delete.png,
-// query-close.png, query-error.png, options.png, log.png, about.png, the create-table dialog
+// query-close.png, query-busy.png, query-error.png, options.png, log.png, about.png, the create-table dialog
 // (create-table.png, create-table-sql.png, execute-sql.png, table-struct.png), the transfer dialogs
 // (import.png, export-running.png, merge.png), save-task.png, batch.png, start.png and schedule.png. Usage:
 // gravelin_screenshots <output folder> <SQLite database file>
@@ -409,6 +409,16 @@ void Run(TMainForm &main) {
     }
   }
   if (query) {
+    // A statement that runs long: the window goes on, and Cancel stops it.
+    OnModal(QStringLiteral("query-busy.png"), [&main](QDialog *dialog) {
+      Save(&main, QStringLiteral("query-busy.png"));
+      for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        if (button->text() == QLatin1String("Cancel"))
+          button->click();
+    });
+    query->SetSqlText(QStringLiteral("with recursive s(x) as (select 1 union all select x + 1 from s where "
+                                     "x < 5000000000) select count(*) from s"));
+    query->RunSql();
     query->SetSqlText(QStringLiteral("select name, size from DOCUMENT_LIST where size > 0"));
     query->RunSql();
     Save(&main, QStringLiteral("query-error.png"));

@@ -38,8 +38,10 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -204,6 +206,13 @@ void TSqlForm::BuildLayout() {
   FGrid = new QTableView(FGridPanel);
   FGrid->setObjectName(QStringLiteral("grdData"));
   FGrid->setModel(FModel);
+  // Rows far from the top come with their page: once the grid stops moving, columns
+  // grow to show what the rows on view hold.
+  FWidenTimer = new QTimer(this);
+  FWidenTimer->setSingleShot(true);
+  FWidenTimer->setInterval(80);
+  connect(FWidenTimer, &QTimer::timeout, this, &TSqlForm::WidenColumnsForRowsOnView);
+  connect(FGrid->verticalScrollBar(), &QScrollBar::valueChanged, FWidenTimer, qOverload<>(&QTimer::start));
   FGrid->setShowGrid(true);
   FGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
   FGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -485,6 +494,31 @@ void TSqlForm::SetUpColumns() {
   }
   if (!FRows.IsEmpty())
     FGrid->setCurrentIndex(FModel->index(0, 0));
+}
+
+void TSqlForm::WidenColumnsForRowsOnView() {
+  if (!FRows.Active() || !FRows.Paged() || FModel->rowCount() == 0)
+    return;
+  const int top = std::max(0, FGrid->rowAt(0));
+  int bottom = FGrid->rowAt(FGrid->viewport()->height() - 1);
+  if (bottom < 0)
+    bottom = FModel->rowCount() - 1;
+  const QFontMetrics metrics(FGrid->font());
+  const int count = std::min(FRows.FieldCount(), kSizedColumns);
+  for (int column = 0; column < count; ++column) {
+    if (FRows.Field(column).IsLob())
+      continue;
+    int width = 0;
+    for (int row = top; row <= bottom; ++row)
+      width = std::max(width, metrics.horizontalAdvance(FModel->index(row, column).data().toString()));
+    // The cell's own margins, as the contents sizing leaves them.
+    width =
+        std::min(width + 2 * FGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8, kMaxColumnWidth);
+    if (IsButtonColumn(column))
+      width += 22;
+    if (width > FGrid->columnWidth(column))
+      FGrid->setColumnWidth(column, width);
+  }
 }
 
 bool TSqlForm::IsButtonColumn(int column) const {

@@ -14,6 +14,7 @@ class QAction;
 class QPlainTextEdit;
 class QSplitter;
 class QTableView;
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QToolBar;
@@ -122,6 +123,9 @@ private:
   // Runs a row command; a refused write goes to the update-error handler.
   void RowCommand(const std::function<void()> &command);
   void SetUpColumns();
+  // Widens columns too narrow for the values of the rows on view (a paged result).
+  void WidenColumnsForRowsOnView();
+  QTimer *FWidenTimer = nullptr;
   void UpdateNavigator();
   void GridRowChanged(int row);
   void RowSetRowChanged(int row);
