@@ -54,13 +54,26 @@ echo "package: $DEB ($(du -h "$DEB" | cut -f1))"
 status=0
 [ -n "$DDEB" ] && echo "package: $DDEB ($(du -h "$DDEB" | cut -f1))" ||
   { echo "package: no debugging-symbol package" >&2; status=1; }
+# CPack writes the debugging-symbol package's md5sums with its own staging paths and
+# gives it no documentation folder: it is packed again with paths relative to the root
+# and its documentation folder a link to the program's, as Debian's own -dbgsym
+# packages have.
+if [ -n "$DDEB" ]; then
+  STAGE=$(mktemp -d)
+  dpkg-deb -R "$DDEB" "$STAGE/pkg"
+  mkdir -p "$STAGE/pkg/usr/share/doc"
+  ln -sfn db2gravelin "$STAGE/pkg/usr/share/doc/db2gravelin-dbgsym"
+  (cd "$STAGE/pkg" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum >DEBIAN/md5sums)
+  dpkg-deb --root-owner-group -Zxz --build "$STAGE/pkg" "$DDEB" >/dev/null
+  rm -rf "$STAGE"
+fi
 maintainer=$(dpkg-deb -f "$DEB" Maintainer)
 case $maintainer in
 *.invalid\>) echo "package: Maintainer is the placeholder $maintainer; set GRAVELIN_MAINTAINER for a release" ;;
 esac
 
 # lintian: no error, no warning (informational tags are shown, not failed on).
-report=$(lintian --info --tag-display-limit 0 "$DEB" 2>&1 | grep -v 'running with root privileges' || true)
+report=$(lintian --info --tag-display-limit 0 "$DEB" $DDEB 2>&1 | grep -v 'running with root privileges' || true)
 [ -z "$report" ] || echo "$report"
 if grep -qE '^[EW]: ' <<<"$report"; then
   echo "package: lintian reports errors or warnings" >&2

@@ -323,8 +323,13 @@ bool TLobCmdLineProcessor::LogonSourceDB() {
         return false;
       return DBObjectFactory->GetDBLogon()->LogonFromCmd(params);
     }
-    if (TaskHasSection(TaskKeys::kSourceDBSection))
-      return DBObjectFactory->GetDBLogon()->LogonFromIni(TaskFile, TaskKeys::kSourceDBSection);
+    if (TaskHasSection(TaskKeys::kSourceDBSection)) {
+      // A task saved without its password takes it from a file or the environment.
+      QString password;
+      if (!PasswordFromFileOrEnvironment(password))
+        return false;
+      return DBObjectFactory->GetDBLogon()->LogonFromIni(TaskFile, TaskKeys::kSourceDBSection, password);
+    }
     LogError(QStringLiteral("Can not logon Source DB, no cmd params, no ini values."));
     return false;
   } catch (const std::exception &e) {
@@ -338,8 +343,16 @@ bool TLobCmdLineProcessor::AddStoredPassword(QStringList &params) {
   for (const QString &name : {QStringLiteral("db2_password"), QStringLiteral("password")})
     if (!ParamValue(name).isEmpty())
       return true;
-  const QString file = ParamValue(QStringLiteral("db2_password_file")).trimmed();
   QString password;
+  if (!PasswordFromFileOrEnvironment(password))
+    return false;
+  if (!password.isEmpty())
+    params.prepend(QStringLiteral("db2_password=") + password);
+  return true;
+}
+
+bool TLobCmdLineProcessor::PasswordFromFileOrEnvironment(QString &password) {
+  const QString file = ParamValue(QStringLiteral("db2_password_file")).trimmed();
   if (!file.isEmpty()) {
     QString error;
     password = ReadPrivateSecret(file, error);
@@ -356,8 +369,6 @@ bool TLobCmdLineProcessor::AddStoredPassword(QStringList &params) {
   } else if (qEnvironmentVariableIsSet(kPasswordVariable)) {
     password = qEnvironmentVariable(kPasswordVariable);
   }
-  if (!password.isEmpty())
-    params.prepend(QStringLiteral("db2_password=") + password);
   return true;
 }
 

@@ -105,6 +105,9 @@ protected:
   // only its owner can read) or the environment variable DB2GRAVELIN_PASSWORD and is
   // put in front of params. False, logged, when the file cannot be used.
   bool AddStoredPassword(QStringList &params);
+  // The password of db2_password_file= or the environment; false (reported) when the
+  // file cannot be read.
+  bool PasswordFromFileOrEnvironment(QString &password);
   // Names every argument that no part of the program reads, on standard error and in
   // the log: a misspelled name would otherwise make a run quietly do nothing.
   void WarnUnknownArguments();

@@ -27,6 +27,7 @@ QString CommandLineInfoRequest(const QStringList &arguments) {
       "                  the password is FILE's first line; FILE must be readable by its\n"
       "                  owner alone (chmod 600). Without db2_password= or this, the\n"
       "                  environment variable DB2GRAVELIN_PASSWORD is the password\n"
+      "                  (also for a task file's logon saved without its password)\n"
       "  sqlite_database=, sqlite_unicode=\n"
       "                  log on to an SQLite database file instead\n"
       "\n"

@@ -81,9 +81,11 @@ void TDBLogon::ConnectAndSave() {
   }
 }
 
-bool TDBLogon::LogonFromIni(const QString &fileName, const QString &section) {
+bool TDBLogon::LogonFromIni(const QString &fileName, const QString &section, const QString &password) {
   const QString prefix = QStringLiteral("Can not via ini login database ");
   FOption->LoadFromIni(fileName, section);
+  if (FOption->Password.isEmpty())
+    FOption->Password = password;
   AssignOption();
   if (FOption->UseSSH) {
     try {

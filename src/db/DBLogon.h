@@ -33,7 +33,8 @@ public:
   // Shows the logon dialog; true when the connection is open afterwards.
   bool LogonByForm();
   // Raise "Can not via ini login database <db>. [At SSH connect: ]<message>".
-  bool LogonFromIni(const QString &fileName, const QString &section);
+  // password: used when the section holds none (a logon saved without its password).
+  bool LogonFromIni(const QString &fileName, const QString &section, const QString &password = QString());
   // Never opens the tunnel. Raises "Can not via cmd login database <db>. <message>".
   bool LogonFromCmd(const QStringList &parameters);
   // Closes the connection, then the tunnel.

@@ -377,6 +377,17 @@ TEST_F(CommandLineRunTest, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
                                 QStringLiteral("--db2-username=") + Pg.User};
   const QStringList logon = {QStringLiteral("db2_server=") + Pg.Dsn, QStringLiteral("db2_protocol=Standard"),
                              QStringLiteral("db2_username=") + Pg.User};
+  // A task whose logon was saved without its password.
+  const QString task =
+      ExportTask(QStringLiteral("nopassword.elt"), QStringLiteral("data"), QStringLiteral("bin"));
+  {
+    TDB2DBLogonOption option;
+    option.Database = Pg.Dsn;
+    option.Protocol = QStringLiteral("Standard");
+    option.Username = Pg.User;
+    option.SavePassword = false;
+    option.SaveToIni(task, QStringLiteral("SourceDB"));
+  }
   struct Case {
     QStringList Arguments;
     QString Environment; // DB2GRAVELIN_PASSWORD, unset when null
@@ -384,6 +395,9 @@ TEST_F(CommandLineRunTest, ThePasswordComesFromAPrivateFileOrTheEnvironment) {
     QString Err; // a part of standard error
   };
   const Case cases[] = {
+      {{QStringLiteral("task=") + task}, Pg.Password, rsDone, {}},
+      {{QStringLiteral("task=") + task, QStringLiteral("db2_password_file=") + secret}, {}, rsDone, {}},
+      {{QStringLiteral("task=") + task}, {}, rsFailed, {}},
       {gnuLogon +
            QStringList{QStringLiteral("--db2-password-file=") + secret, QStringLiteral("--sql=") + sql},
        {},
