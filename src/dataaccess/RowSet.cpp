@@ -602,15 +602,17 @@ void TRowSet::EnterPaged() {
 }
 
 void TRowSet::RunStep(const QString &what, const std::function<void()> &work) {
-  if (!StepRunner || FInStep) {
-    work();
-    return;
-  }
+  // Asked for from the event loop while another step has the connection.
+  if (FInStep)
+    throw EDatabaseError(QStringLiteral("The database is busy with another step: try again when it ends."));
   // While the step runs the views may paint: they get what is in memory and nothing
   // is read, as the connection is busy.
   FInStep = true;
   auto done = qScopeGuard([this] { FInStep = false; });
-  StepRunner(what, work);
+  if (StepRunner)
+    StepRunner(what, work);
+  else
+    work();
 }
 
 void TRowSet::OpenQuery(TUniQuery &query) {
@@ -1077,16 +1079,19 @@ void TRowSet::RefuseWrite(const QString &what, bool notReadBack, qint64 rows) {
 }
 
 void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what, bool single, const TRow &row) {
+  const auto execute = [this, &query] {
+    RunStep(QStringLiteral("Writing the row…"), [&query] { query.Execute(); });
+  };
   if (single) {
     // A unique key finds one row or none: nothing to undo.
-    query.Execute();
+    execute();
     if (query.RowsAffected() != 1)
       RefuseWrite(what, row.NotReadBack, query.RowsAffected());
     return;
   }
   if (FAllFetched) {
     TTransaction transaction(*FConnection);
-    query.Execute();
+    execute();
     const qint64 rows = query.RowsAffected();
     if (rows == 1) {
       transaction.Commit();
@@ -1102,7 +1107,7 @@ void TRowSet::RunSingleRowWrite(TUniQuery &query, const QString &what, bool sing
   const qint64 found = RowsFoundLike(row);
   if (found != 1)
     RefuseWrite(what, row.NotReadBack, found);
-  query.Execute();
+  execute();
   const qint64 rows = query.RowsAffected();
   if (rows == 0)
     RefuseWrite(what, row.NotReadBack, 0);
@@ -1281,7 +1286,7 @@ void TRowSet::PostEdit() {
     // the columns being written: another user's change since is not overwritten.
     // (Found by its values, the condition compares them all already.)
     if (single)
-      CheckLobsUnchanged();
+      RunStep(QStringLiteral("Checking the stored value…"), [this] { CheckLobsUnchanged(); });
     TUniQuery query(FConnection);
     int next = 0;
     QStringList where{WhereClause(query, old, next)};

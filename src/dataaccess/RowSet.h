@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -91,6 +92,11 @@ public:
   // database, so a runner may run it on another thread while the window goes on.
   // None runs it here and now.
   std::function<void(const QString &what, const std::function<void()> &work)> StepRunner;
+  // While the connection is busy elsewhere (a step runs): the views get what is in
+  // memory, nothing is read, and a step asked for meanwhile is refused. Answers the
+  // state before.
+  bool HoldReads(bool hold) { return std::exchange(FInStep, hold); }
+  bool ReadsHeld() const { return FInStep; }
 
   // Runs the statement and fetches the first turn of rows.
   void Open();

@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
@@ -338,6 +339,9 @@ TDBDictionary *TSqlForm::Dictionary() const {
 
 void TSqlForm::RunStep(const QString &what, const std::function<void()> &work) {
   TUniConnection *connection = FConnection;
+  // The grid paints from memory meanwhile: the connection is the step's.
+  const bool held = FRows.HoldReads(true);
+  const auto release = qScopeGuard([this, held] { FRows.HoldReads(held); });
   RunBusyStep(this, what, work, [connection] {
     if (connection)
       connection->CancelRunning();
@@ -459,7 +463,7 @@ void TSqlForm::OpenRows(const QString &text, std::unique_ptr<TUniQuery> result, 
       if (!FRows.AllFetched() && FRows.CanRefresh() && ParseSelectSource(text, source) && source.EveryRow) {
         const int opened = FOpenCount;
         QTimer::singleShot(0, this, [this, opened] {
-          if (opened == FOpenCount && FTotalRows < 0 && FRows.Active())
+          if (opened == FOpenCount && FTotalRows < 0 && FRows.Active() && !FRows.ReadsHeld())
             RunGuarded([this] { CountRows(); });
         });
       }
