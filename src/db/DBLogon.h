@@ -34,7 +34,8 @@ public:
   bool LogonByForm();
   // Raise "Can not via ini login database <db>. [At SSH connect: ]<message>".
   bool LogonFromIni(const QString &fileName, const QString &section);
-  // Never opens the tunnel. Raises "Can not via cmd login database <db>. <message>".
+  // Opens the tunnel only when the parameters name one (db2_ssh_host). Raises
+  // "Can not via cmd login database <db>. [At SSH connect: ]<message>".
   bool LogonFromCmd(const QStringList &parameters);
   // Closes the connection, then the tunnel.
   void Logoff();
