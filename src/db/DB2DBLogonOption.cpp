@@ -166,23 +166,8 @@ QString TDB2DBLogonOption::GetCmdLine() const {
       {QStringLiteral("db2_server"), Database},   {QStringLiteral("db2_protocol"), Protocol},
       {QStringLiteral("db2_hostname"), Hostname}, {QStringLiteral("db2_port"), Port},
       {QStringLiteral("db2_unicode"), UseUnicode}};
-  QList<QPair<QString, QString>> all = pairs;
-  if (UseSSH) {
-    const TSSHConnectionOption &ssh = SSHConnectionOption;
-    all << qMakePair(QStringLiteral("db2_ssh_host"), ssh.SSHHost)
-        << qMakePair(QStringLiteral("db2_ssh_port"), QString::number(ssh.SSHPort))
-        << qMakePair(QStringLiteral("db2_ssh_user"), ssh.SSHUserName)
-        << qMakePair(QStringLiteral("db2_ssh_auth"), SSHAuthMethodName(ssh.SSHAuthMethod));
-    if (ssh.SSHAuthMethod == samPassword)
-      all << qMakePair(QStringLiteral("db2_ssh_password"), ssh.SSHPassword);
-    if (ssh.SSHAuthMethod == samKeyFile) {
-      all << qMakePair(QStringLiteral("db2_ssh_key_file"), ssh.SSHKeyFile);
-      if (!ssh.SSHPassphrase.isEmpty())
-        all << qMakePair(QStringLiteral("db2_ssh_passphrase"), ssh.SSHPassphrase);
-    }
-  }
   QString text;
-  for (const auto &pair : all)
+  for (const auto &pair : pairs)
     text += QLatin1Char(' ') + pair.first + QStringLiteral("=\"") + pair.second + QLatin1Char('"');
   return text;
 }

@@ -24,6 +24,8 @@ void TDBLogonOption::LoadFromRegistry(const QString &name) {
   if (!OpenKey(store, key))
     return;
   UseSSH = LogonStore::ReadBool(store, key, TaskKeys::kUseSSH, false);
+  // A logon without the tunnel shows none of the last one's tunnel settings.
+  SSHConnectionOption = TSSHConnectionOption();
   if (!UseSSH)
     return;
   TSSHConnectionOption &ssh = SSHConnectionOption;
@@ -79,6 +81,7 @@ void TDBLogonOption::LoadFromIni(const QString &fileName, const QString &section
   TLogonOption::LoadFromIni(fileName, section);
   const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
   UseSSH = ini.ReadBool(section, TaskKeys::kUseSSH, false);
+  SSHConnectionOption = TSSHConnectionOption();
   if (!UseSSH)
     return;
   TSSHConnectionOption &ssh = SSHConnectionOption;
