@@ -95,18 +95,19 @@ void TDB2DBLogonOption::SaveToIni(const QString &fileName, const QString &sectio
 }
 
 QStringList TDB2DBLogonOption::CmdLineNames() {
-  return QStringList{QStringLiteral("db2_username"), QStringLiteral("username"),   QStringLiteral("db2_password"),
-          QStringLiteral("password"),     QStringLiteral("db2_server"), QStringLiteral("server"),
-          QStringLiteral("db2_protocol"), QStringLiteral("protocol"),   QStringLiteral("db2_hostname"),
-          QStringLiteral("hostname"),     QStringLiteral("db2_port"),   QStringLiteral("port"),
-          QStringLiteral("db2_unicode")} +
+  return QStringList{
+             QStringLiteral("db2_username"), QStringLiteral("username"),   QStringLiteral("db2_password"),
+             QStringLiteral("password"),     QStringLiteral("db2_server"), QStringLiteral("server"),
+             QStringLiteral("db2_protocol"), QStringLiteral("protocol"),   QStringLiteral("db2_hostname"),
+             QStringLiteral("hostname"),     QStringLiteral("db2_port"),   QStringLiteral("port"),
+             QStringLiteral("db2_unicode")} +
          SSHCmdLineNames();
 }
 
 QStringList TDB2DBLogonOption::SSHCmdLineNames() {
-  return {QStringLiteral("db2_ssh_host"),     QStringLiteral("db2_ssh_port"),
-          QStringLiteral("db2_ssh_user"),     QStringLiteral("db2_ssh_password"),
-          QStringLiteral("db2_ssh_auth"),     QStringLiteral("db2_ssh_key_file"),
+  return {QStringLiteral("db2_ssh_host"),      QStringLiteral("db2_ssh_port"),
+          QStringLiteral("db2_ssh_user"),      QStringLiteral("db2_ssh_password"),
+          QStringLiteral("db2_ssh_auth"),      QStringLiteral("db2_ssh_key_file"),
           QStringLiteral("db2_ssh_passphrase")};
 }
 
@@ -129,10 +130,12 @@ void TDB2DBLogonOption::LoadSSHFromCmdLine(const QStringList &parameters) {
   const QString method = CmdLineValue(parameters, QStringLiteral("db2_ssh_auth"));
   if (!method.isEmpty()) {
     ssh.SSHAuthMethod = SSHAuthMethodFromName(method);
-    if (ssh.SSHAuthMethod == samPassword && method.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
-      throw EGravelin(QStringLiteral("db2_ssh_auth=%1 names no way to log on to the SSH server: give Password, "
-                                     "KeyFile or Agent.")
-                          .arg(method));
+    if (ssh.SSHAuthMethod == samPassword &&
+        method.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
+      throw EGravelin(
+          QStringLiteral("db2_ssh_auth=%1 names no way to log on to the SSH server: give Password, "
+                         "KeyFile or Agent.")
+              .arg(method));
   } else if (!ssh.SSHKeyFile.isEmpty()) {
     ssh.SSHAuthMethod = samKeyFile;
   } else if (!ssh.SSHPassword.isEmpty()) {

@@ -118,7 +118,8 @@ bool TDBLogon::LogonFromCmd(const QStringList &parameters) {
   try {
     OpenConnection();
   } catch (const std::exception &e) {
-    std::throw_with_nested(EGravelin(prefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e)));
+    std::throw_with_nested(
+        EGravelin(prefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e)));
   }
   return FConnection->Connected();
 }

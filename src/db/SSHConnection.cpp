@@ -98,15 +98,17 @@ QString LibError(ssh_session session) { return QString::fromUtf8(ssh_get_error(s
 void CheckPrivateKeyFile(const QString &file) {
   struct stat st {};
   if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-    throw EGravelin(QStringLiteral("Can not use the private key file \"%1\": %2.")
-                        .arg(file, qt_error_string(errno)));
+    throw EGravelin(
+        QStringLiteral("Can not use the private key file \"%1\": %2.").arg(file, qt_error_string(errno)));
   if (!S_ISREG(st.st_mode))
-    throw EGravelin(QStringLiteral("Can not use the private key file \"%1\": it is not a regular file.").arg(file));
+    throw EGravelin(
+        QStringLiteral("Can not use the private key file \"%1\": it is not a regular file.").arg(file));
   if ((st.st_mode & 077) != 0)
-    throw EGravelin(QStringLiteral("The private key file \"%1\" is refused: it is open to group or others "
-                                   "(mode %2). A private key must be accessible by its owner alone, as "
-                                   "OpenSSH requires; make it private with \"chmod 600\".")
-                        .arg(file, QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0'))));
+    throw EGravelin(
+        QStringLiteral("The private key file \"%1\" is refused: it is open to group or others "
+                       "(mode %2). A private key must be accessible by its owner alone, as "
+                       "OpenSSH requires; make it private with \"chmod 600\".")
+            .arg(file, QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0'))));
 }
 
 // The known-hosts name of a server: "host", or "[host]:port" off port 22.
@@ -119,8 +121,8 @@ QString KnownHostsName(const QString &host, int port) {
 struct TKnownKeyLookup {
   bool Trusted = false;
   QString TrustedIn;
-  QString ChangedIn;          // a file holding another key of the same type
-  QString StoredFingerprint;  // that key's
+  QString ChangedIn;         // a file holding another key of the same type
+  QString StoredFingerprint; // that key's
 };
 
 void LookUpKnownKey(const QString &file, const QByteArray &name, ssh_key offered, TKnownKeyLookup &result) {
@@ -172,7 +174,8 @@ QString SSHHostKeyQuestion(const TSSHHostKeyInfo &info) {
   const QString server =
       info.Port == 22 ? info.Host : QStringLiteral("%1 (port %2)").arg(info.Host).arg(info.Port);
   return QStringLiteral("The authenticity of SSH server %1 can not be verified.\r\n").arg(server) +
-         QStringLiteral("Its %1 key fingerprint is %2.\r\n").arg(SSHKeyTypeLabel(info.KeyType), info.Fingerprint) +
+         QStringLiteral("Its %1 key fingerprint is %2.\r\n")
+             .arg(SSHKeyTypeLabel(info.KeyType), info.Fingerprint) +
          QStringLiteral("Key length: ") + QString::number(info.Bits) + QStringLiteral(" bits.\r\n") +
          QStringLiteral("Are you sure you want to continue connecting?");
 }
@@ -224,8 +227,9 @@ void TSSHConnection::OpenSession() {
   FTargetUser = !User.isEmpty() ? User : config.User;
   FIdentityFiles = config.IdentityFiles;
   if (FTargetUser.isEmpty())
-    throw EGravelin(QStringLiteral("No user for SSH server %1: enter one, or name it with \"User\" in \"%2\".")
-                        .arg(Host, TSSHUserConfig::ConfigFile()));
+    throw EGravelin(
+        QStringLiteral("No user for SSH server %1: enter one, or name it with \"User\" in \"%2\".")
+            .arg(Host, TSSHUserConfig::ConfigFile()));
 
   FSession.reset(ssh_new());
   if (!FSession)
@@ -277,8 +281,8 @@ QString AuthMethodNames(int methods) {
 } // namespace
 
 EGravelin TSSHConnection::AuthFailed(const QString &reason) const {
-  return EGravelin(
-      QStringLiteral("SSH authentication of user \"%1\" at %2 failed: %3").arg(TargetUser(), TargetHost(), reason));
+  return EGravelin(QStringLiteral("SSH authentication of user \"%1\" at %2 failed: %3")
+                       .arg(TargetUser(), TargetHost(), reason));
 }
 
 void TSSHConnection::Authenticate() {
@@ -330,10 +334,11 @@ void TSSHConnection::AuthenticateWithKeyFiles(int methods) {
     const QByteArray passphrase = Passphrase.toUtf8();
     if (ssh_pki_import_privkey_file(name.constData(), Passphrase.isEmpty() ? nullptr : passphrase.constData(),
                                     nullptr, nullptr, &key.key) != SSH_OK)
-      throw AuthFailed(QStringLiteral("can not read the private key file \"%1\": %2")
-                           .arg(file, Passphrase.isEmpty()
-                                          ? QStringLiteral("it needs a passphrase, or it holds no private key.")
-                                          : QStringLiteral("wrong passphrase, or it holds no private key.")));
+      throw AuthFailed(
+          QStringLiteral("can not read the private key file \"%1\": %2")
+              .arg(file, Passphrase.isEmpty()
+                             ? QStringLiteral("it needs a passphrase, or it holds no private key.")
+                             : QStringLiteral("wrong passphrase, or it holds no private key.")));
     const int auth = ssh_userauth_publickey(FSession.get(), nullptr, key.key);
     if (auth == SSH_AUTH_SUCCESS)
       return;
@@ -341,7 +346,8 @@ void TSSHConnection::AuthenticateWithKeyFiles(int methods) {
       throw AuthFailed(LibError(FSession.get()));
     refused << QStringLiteral("\"%1\" (%2)").arg(file, KeyFingerprint(key.key));
   }
-  throw AuthFailed(QStringLiteral("the server does not accept the key %1.").arg(refused.join(QStringLiteral(", "))));
+  throw AuthFailed(
+      QStringLiteral("the server does not accept the key %1.").arg(refused.join(QStringLiteral(", "))));
 }
 
 void TSSHConnection::AuthenticateWithAgent(int methods) {
@@ -372,8 +378,8 @@ void TSSHConnection::CheckHostKey() {
   // The program's own store first, then the keys the user trusts for ssh itself.
   const QByteArray name = KnownHostsName(FTargetHost, FTargetPort).toUtf8();
   TKnownKeyLookup known;
-  for (const QString &file : {KnownHostsFile(), TSSHUserConfig::KnownHostsFile(),
-                              QStringLiteral("/etc/ssh/ssh_known_hosts")})
+  for (const QString &file :
+       {KnownHostsFile(), TSSHUserConfig::KnownHostsFile(), QStringLiteral("/etc/ssh/ssh_known_hosts")})
     LookUpKnownKey(file, name, key.key, known);
   if (known.Trusted)
     return;
@@ -457,7 +463,8 @@ QString TSSHConnection::Test() {
   Ssh::TChannel channel(ssh_channel_new(FSession.get()));
   if (!channel)
     throw EGravelin(QStringLiteral("Cannot create an SSH channel."));
-  if (ssh_channel_open_forward(channel.get(), destHost.constData(), DestPort, "127.0.0.1", LocalPort) != SSH_OK)
+  if (ssh_channel_open_forward(channel.get(), destHost.constData(), DestPort, "127.0.0.1", LocalPort) !=
+      SSH_OK)
     throw EGravelin(QStringLiteral("SSH server %1 refused to forward to %2:%3: %4")
                         .arg(TargetHost(), TargetHost())
                         .arg(DestPort)

@@ -10,9 +10,9 @@
 // from ~/.ssh). Of "Match" only "Match all" applies: the other criteria need ssh
 // itself. "~" and HOME are the HOME variable's, so a test's own HOME is the user's.
 struct TSSHHostConfig {
-  QString HostName; // the name to connect to; the alias itself when none is set
-  QString User;     // empty when the file sets none
-  int Port = 0;     // 0 when the file sets none
+  QString HostName;          // the name to connect to; the alias itself when none is set
+  QString User;              // empty when the file sets none
+  int Port = 0;              // 0 when the file sets none
   QStringList IdentityFiles; // "~" and the %-tokens expanded, in file order
 };
 

@@ -5,10 +5,10 @@
 #include "db/LogonOption.h"
 #include "db/SSHConnection.h"
 #include "db/SSHUserConfig.h"
-#include "uikit/UserDialogs.h"
 #include "ui/ConfigCliDlg.h"
 #include "uikit/GuardedSlot.h"
 #include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 #include "util/StrUtils.h"
 
 #include <QButtonGroup>
@@ -26,9 +26,9 @@
 
 namespace {
 const QStringList kProtocols = {QStringLiteral("TCPIP"), QStringLiteral("Standard")};
-const QList<QPair<TSSHAuthMethod, QString>> kSSHAuthMethods = {
-    {samPassword, QStringLiteral("Password")}, {samKeyFile, QStringLiteral("Key file")},
-    {samAgent, QStringLiteral("SSH agent")}};
+const QList<QPair<TSSHAuthMethod, QString>> kSSHAuthMethods = {{samPassword, QStringLiteral("Password")},
+                                                               {samKeyFile, QStringLiteral("Key file")},
+                                                               {samAgent, QStringLiteral("SSH agent")}};
 const QString kTunnelNeedsTcpip = QStringLiteral("The SSH tunnel needs TCPIP: Standard is refused with it.");
 
 QLabel *BuddyLabel(const QString &name, const QString &text, QWidget *buddy, QWidget *parent) {
@@ -161,7 +161,8 @@ void TDB2LogonForm::BuildControls() {
   QWidget *previous = FUseSSH;
   for (QWidget *next : std::initializer_list<QWidget *>{
            FSSHHost, FSSHPort, FSSHUser, FSSHAuth->button(samPassword), FSSHAuth->button(samKeyFile),
-           FSSHAuth->button(samAgent), FSSHPassword, FSSHKeyFile, FSSHKeyFileButton, FSSHPassphrase, FSSHTest, link}) {
+           FSSHAuth->button(samAgent), FSSHPassword, FSSHKeyFile, FSSHKeyFileButton, FSSHPassphrase, FSSHTest,
+           link}) {
     QWidget::setTabOrder(previous, next);
     previous = next;
   }
@@ -216,26 +217,30 @@ QGroupBox *TDB2LogonForm::BuildSSHGroup() {
   auto *grid = new QGridLayout(FSSHBox);
   int row = 0;
   grid->addWidget(FUseSSH, row++, 0, 1, 4);
-  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHHost"), QStringLiteral("SSH Host"), FSSHHost, FSSHBox), row, 0);
+  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHHost"), QStringLiteral("SSH Host"), FSSHHost, FSSHBox),
+                  row, 0);
   grid->addWidget(FSSHHost, row, 1);
-  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHPort"), QStringLiteral("Port"), FSSHPort, FSSHBox), row, 2);
+  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHPort"), QStringLiteral("Port"), FSSHPort, FSSHBox), row,
+                  2);
   grid->addWidget(FSSHPort, row++, 3);
-  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHUser"), QStringLiteral("SSH User"), FSSHUser, FSSHBox), row, 0);
+  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHUser"), QStringLiteral("SSH User"), FSSHUser, FSSHBox),
+                  row, 0);
   grid->addWidget(FSSHUser, row++, 1, 1, 3);
   auto *authLabel = new QLabel(QStringLiteral("Log on with"), FSSHBox);
   authLabel->setObjectName(QStringLiteral("lblSSHAuth"));
   grid->addWidget(authLabel, row, 0);
   grid->addLayout(authRow, row++, 1, 1, 3);
   grid->addWidget(
-      BuddyLabel(QStringLiteral("lblSSHPassword"), QStringLiteral("SSH Password"), FSSHPassword, FSSHBox), row, 0);
+      BuddyLabel(QStringLiteral("lblSSHPassword"), QStringLiteral("SSH Password"), FSSHPassword, FSSHBox),
+      row, 0);
   grid->addWidget(FSSHPassword, row++, 1, 1, 3);
-  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHKeyFile"), QStringLiteral("Key File"), FSSHKeyFile, FSSHBox),
-                  row, 0);
+  grid->addWidget(
+      BuddyLabel(QStringLiteral("lblSSHKeyFile"), QStringLiteral("Key File"), FSSHKeyFile, FSSHBox), row, 0);
   grid->addWidget(FSSHKeyFile, row, 1, 1, 2);
   grid->addWidget(FSSHKeyFileButton, row++, 3);
   grid->addWidget(
-      BuddyLabel(QStringLiteral("lblSSHPassphrase"), QStringLiteral("Passphrase"), FSSHPassphrase, FSSHBox), row,
-      0);
+      BuddyLabel(QStringLiteral("lblSSHPassphrase"), QStringLiteral("Passphrase"), FSSHPassphrase, FSSHBox),
+      row, 0);
   grid->addWidget(FSSHPassphrase, row++, 1, 1, 3);
   auto *testRow = new QHBoxLayout;
   testRow->addWidget(FSSHTest, 0, Qt::AlignTop);

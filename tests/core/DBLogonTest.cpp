@@ -188,16 +188,18 @@ TEST_F(DBLogonTest, ThroughTheTunnelWithKeysAndTheAgentFromATaskFileAndTheComman
   const QString sshHost = qEnvironmentVariable("GRAVELIN_SSH_HOST");
   const int sshPort = qEnvironmentVariableIntValue("GRAVELIN_SSH_PORT");
   const QString sshUser = qEnvironmentVariable("GRAVELIN_SSH_USER");
-  ASSERT_FALSE(sshHost.isEmpty()) << "GRAVELIN_SSH_* are not set: run 'source scripts/start-services.sh' first";
+  ASSERT_FALSE(sshHost.isEmpty())
+      << "GRAVELIN_SSH_* are not set: run 'source scripts/start-services.sh' first";
   const TSshTestKeys keys(FHome.File("keys"));
   ASSERT_EQ(keys.Problem(), "");
   const TPgAsDb2CliDriver driver(FDir.path());
   // The server's key as ssh itself would have stored it.
-  const QStringList hostKey =
-      QString::fromUtf8(ReadBytes(qEnvironmentVariable("GRAVELIN_TEST_DIR") + "/sshd/ssh_host_ed25519_key.pub"))
-          .split(' ');
-  WriteBytes(FHome.File(".ssh/known_hosts"),
-             QString("[%1]:%2 %3 %4\n").arg(sshHost).arg(sshPort).arg(hostKey.value(0), hostKey.value(1)).toUtf8());
+  const QStringList hostKey = QString::fromUtf8(ReadBytes(qEnvironmentVariable("GRAVELIN_TEST_DIR") +
+                                                          "/sshd/ssh_host_ed25519_key.pub"))
+                                  .split(' ');
+  WriteBytes(
+      FHome.File(".ssh/known_hosts"),
+      QString("[%1]:%2 %3 %4\n").arg(sshHost).arg(sshPort).arg(hostKey.value(0), hostKey.value(1)).toUtf8());
 
   TDB2DBLogonOption option;
   FillPgOption(option);
@@ -222,9 +224,19 @@ TEST_F(DBLogonTest, ThroughTheTunnelWithKeysAndTheAgentFromATaskFileAndTheComman
       {"key file", samKeyFile, keys.Authorized(), {}, false, {}},
       {"key with passphrase", samKeyFile, keys.WithPassphrase(), TSshTestKeys::Passphrase(), false, {}},
       {"agent", samAgent, {}, {}, true, {}},
-      {"wrong key", samKeyFile, keys.Unknown(), {}, false, atSSH + failed + "the server does not accept the key \""},
-      {"key others may read", samKeyFile, keys.Open(), {}, false,
-       atSSH + "The private key file \"" + keys.Open() + "\" is refused: it is open to group or others (mode 0644)."},
+      {"wrong key",
+       samKeyFile,
+       keys.Unknown(),
+       {},
+       false,
+       atSSH + failed + "the server does not accept the key \""},
+      {"key others may read",
+       samKeyFile,
+       keys.Open(),
+       {},
+       false,
+       atSSH + "The private key file \"" + keys.Open() +
+           "\" is refused: it is open to group or others (mode 0644)."},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,10 +291,10 @@ TEST_F(DBLogonTest, ThroughTheTunnelWithKeysAndTheAgentFromATaskFileAndTheComman
   args[10] = "db2_ssh_passphrase=wrong";
   const TProgramResult refused = RunProgram(args, ProgramEnvironment(FHome.Path()));
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_TRUE(ReadBytes(log).contains(("Can not via cmd login database " + FPg.Database + ". At SSH connect: " +
-                                       failed + "can not read the private key file \"" + keys.WithPassphrase() +
-                                       "\": wrong passphrase")
-                                          .toUtf8()))
+  EXPECT_TRUE(ReadBytes(log).contains(
+      ("Can not via cmd login database " + FPg.Database + ". At SSH connect: " + failed +
+       "can not read the private key file \"" + keys.WithPassphrase() + "\": wrong passphrase")
+          .toUtf8()))
       << ReadBytes(log).toStdString();
 }
 

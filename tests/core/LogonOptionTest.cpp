@@ -496,9 +496,14 @@ TEST(LogonOption, TunnelFromCommandLineArguments) {
   }
   TDB2DBLogonOption o;
   EXPECT_FALSE(o.CmdLineUsesTunnel(db));
-  EXPECT_EQ(ErrorOf([&] { o.LoadFromCmdLine(db + QStringList{"db2_ssh_host=g", "db2_ssh_auth=kerberos"}); }),
-            "db2_ssh_auth=kerberos names no way to log on to the SSH server: give Password, KeyFile or Agent.");
-  EXPECT_EQ(ErrorOf([&] { o.LoadFromCmdLine(db + QStringList{"db2_ssh_host=g", "db2_ssh_port=x"}); }),
+  EXPECT_EQ(
+      ErrorOf([&] {
+        o.LoadFromCmdLine(db + QStringList{"db2_ssh_host=g", "db2_ssh_auth=kerberos"});
+      }),
+      "db2_ssh_auth=kerberos names no way to log on to the SSH server: give Password, KeyFile or Agent.");
+  EXPECT_EQ(ErrorOf([&] {
+              o.LoadFromCmdLine(db + QStringList{"db2_ssh_host=g", "db2_ssh_port=x"});
+            }),
             "'x' is not a valid integer value");
   for (const QString &name : TDB2DBLogonOption::SSHCmdLineNames())
     EXPECT_TRUE(TDB2DBLogonOption::CmdLineNames().contains(name)) << name.toStdString();

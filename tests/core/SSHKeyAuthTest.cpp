@@ -12,11 +12,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <libssh/libssh.h>
 
@@ -167,7 +167,8 @@ TEST(SSHKeyAuth, EachWayOfLoggingOnReachesTheServerOrSaysWhy) {
   const TSshTestKeys keys(home.File("keys"));
   ASSERT_EQ(keys.Problem(), "");
   TEcho echo;
-  const QString failed = QStringLiteral("SSH authentication of user \"%1\" at %2 failed: ").arg(account.user, account.host);
+  const QString failed =
+      QStringLiteral("SSH authentication of user \"%1\" at %2 failed: ").arg(account.user, account.host);
   enum TAgent { agNone, agAuthorized, agUnknown };
   struct TCase {
     const char *name;
@@ -180,21 +181,51 @@ TEST(SSHKeyAuth, EachWayOfLoggingOnReachesTheServerOrSaysWhy) {
       {"password", samPassword, account.password, {}, {}, agNone, {}},
       {"key file", samKeyFile, {}, keys.Authorized(), {}, agNone, {}},
       {"key with passphrase", samKeyFile, {}, keys.WithPassphrase(), TSshTestKeys::Passphrase(), agNone, {}},
-      {"passphrase missing", samKeyFile, {}, keys.WithPassphrase(), {}, agNone,
+      {"passphrase missing",
+       samKeyFile,
+       {},
+       keys.WithPassphrase(),
+       {},
+       agNone,
        failed + "can not read the private key file \"" + keys.WithPassphrase() +
            "\": it needs a passphrase, or it holds no private key."},
-      {"wrong passphrase", samKeyFile, {}, keys.WithPassphrase(), "wrong", agNone,
+      {"wrong passphrase",
+       samKeyFile,
+       {},
+       keys.WithPassphrase(),
+       "wrong",
+       agNone,
        failed + "can not read the private key file \"" + keys.WithPassphrase() +
            "\": wrong passphrase, or it holds no private key."},
       {"agent", samAgent, {}, {}, {}, agAuthorized, {}},
-      {"agent without the key", samAgent, {}, {}, {}, agUnknown,
+      {"agent without the key",
+       samAgent,
+       {},
+       {},
+       {},
+       agUnknown,
        failed + "the server accepts none of the SSH agent's keys."},
-      {"no agent", samAgent, {}, {}, {}, agNone,
+      {"no agent",
+       samAgent,
+       {},
+       {},
+       {},
+       agNone,
        failed + "no SSH agent is running for this session (SSH_AUTH_SOCK is not set)."},
-      {"wrong key", samKeyFile, {}, keys.Unknown(), {}, agNone,
+      {"wrong key",
+       samKeyFile,
+       {},
+       keys.Unknown(),
+       {},
+       agNone,
        failed + "the server does not accept the key \"" + keys.Unknown() + "\" (" +
            KeygenFingerprint(keys.Unknown() + ".pub") + ")."},
-      {"key others may read", samKeyFile, {}, keys.Open(), {}, agNone,
+      {"key others may read",
+       samKeyFile,
+       {},
+       keys.Open(),
+       {},
+       agNone,
        "The private key file \"" + keys.Open() +
            "\" is refused: it is open to group or others (mode 0644). A private key must be accessible "
            "by its owner alone, as OpenSSH requires; make it private with \"chmod 600\"."},
@@ -247,7 +278,8 @@ TEST(SSHKeyAuth, TestOpensNothingAndNamesAForwardTheServerRefuses) {
   tunnel.Port = sshd.Port();
   tunnel.Password = account.password;
   const QString error = ErrorOf([&] { tunnel.Test(); });
-  EXPECT_TRUE(error.startsWith(QString("SSH server %1 refused to forward to %1:%2: ").arg(account.host).arg(echo.Port())))
+  EXPECT_TRUE(error.startsWith(
+      QString("SSH server %1 refused to forward to %1:%2: ").arg(account.host).arg(echo.Port())))
       << error.toStdString();
   EXPECT_FALSE(tunnel.IsConnected());
   // No session of the test stays at the server.
@@ -350,9 +382,10 @@ TEST(SSHHostKeys, AChangedKeyIsRefusedWithTheStoredAndOfferedFingerprints) {
     tunnel.Password = account.password;
     tunnel.OnServerKey = [&](const TSSHHostKeyInfo &) { return asked = true; };
     const QString expected =
-        QString("The host key of SSH server %1 has changed: \"%2\" holds the ED25519 key %3, the server offers "
-                "%4. The connection is refused; remove that line only if the server's key was replaced on "
-                "purpose.")
+        QString(
+            "The host key of SSH server %1 has changed: \"%2\" holds the ED25519 key %3, the server offers "
+            "%4. The connection is refused; remove that line only if the server's key was replaced on "
+            "purpose.")
             .arg(account.host, file, stored, offered);
     EXPECT_EQ(ErrorOf([&] { tunnel.Test(); }), expected);
     EXPECT_EQ(ErrorOf([&] { tunnel.Connect(); }), expected);
@@ -364,26 +397,24 @@ TEST(SSHHostKeys, AChangedKeyIsRefusedWithTheStoredAndOfferedFingerprints) {
 
 TEST(SSHUserConfig, ReadsHostBlocksAsOpenSSHDoes) {
   TTempHome home;
-  const QString file = WriteBytes(
-      home.File(".ssh/config"),
-      "# the user's own\n"
-      "Include conf.d/*.conf\n"
-      "Host db-gate gate2\n"
-      "  HostName 10.0.0.5\n"
-      "  User=alice\n"
-      "  IdentityFile ~/.ssh/gate_key\n"
-      "Host *.corp !secret.corp\n"
-      "  User bob\n"
-      "  Port 2200\n"
-      "  IdentityFile \"%d/keys/%r at %h\"\n"
-      "Host db-*\n"
-      "  Port 2201\n"
-      "  HostName ignored.example\n"
-      "  IdentityFile /keys/second\n"
-      "Match exec \"false\"\n"
-      "  User never\n"
-      "Host *\n"
-      "  User carol\n");
+  const QString file = WriteBytes(home.File(".ssh/config"), "# the user's own\n"
+                                                            "Include conf.d/*.conf\n"
+                                                            "Host db-gate gate2\n"
+                                                            "  HostName 10.0.0.5\n"
+                                                            "  User=alice\n"
+                                                            "  IdentityFile ~/.ssh/gate_key\n"
+                                                            "Host *.corp !secret.corp\n"
+                                                            "  User bob\n"
+                                                            "  Port 2200\n"
+                                                            "  IdentityFile \"%d/keys/%r at %h\"\n"
+                                                            "Host db-*\n"
+                                                            "  Port 2201\n"
+                                                            "  HostName ignored.example\n"
+                                                            "  IdentityFile /keys/second\n"
+                                                            "Match exec \"false\"\n"
+                                                            "  User never\n"
+                                                            "Host *\n"
+                                                            "  User carol\n");
   WriteBytes(home.File(".ssh/conf.d/a.conf"), "Host inc\n  HostName included.example\n  Port 2300\n");
   const QString ssh = home.Path() + "/.ssh";
   struct TCase {

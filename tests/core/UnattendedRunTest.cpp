@@ -520,7 +520,8 @@ TEST_F(UnattendedRunTest, PasswordsLeaveTheProcessListAndLogsArePrivate) {
   QProcess process;
   process.setProcessEnvironment(ProgramEnvironment(Home.Path()));
   process.start(QStringLiteral(GRAVELIN_EXE),
-                Logon() << QStringLiteral("sql=") + sql << QStringLiteral("logfile=") + Log
+                Logon() << QStringLiteral("sql=") + sql
+                        << QStringLiteral("logfile=") + Log
                         // Without db2_ssh_host no tunnel is opened: the passphrase is only hidden.
                         << QStringLiteral("db2_ssh_passphrase=key-secret-1")
                         << QStringLiteral("--db2-ssh-passphrase") << QStringLiteral("key-secret-2"));

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 TSshTestKeys::TSshTestKeys(const QString &folder) : FFolder(folder) {
   const QString account = qEnvironmentVariable("GRAVELIN_SSH_KEY");
   if (account.isEmpty() || !QFileInfo::exists(account)) {
@@ -31,7 +30,8 @@ TSshTestKeys::TSshTestKeys(const QString &folder) : FFolder(folder) {
 bool TSshTestKeys::Run(const QStringList &arguments) {
   QProcess keygen;
   keygen.start(QStringLiteral("ssh-keygen"), arguments);
-  if (!keygen.waitForFinished(30000) || keygen.exitStatus() != QProcess::NormalExit || keygen.exitCode() != 0) {
+  if (!keygen.waitForFinished(30000) || keygen.exitStatus() != QProcess::NormalExit ||
+      keygen.exitCode() != 0) {
     FProblem = QStringLiteral("ssh-keygen %1 failed: %2")
                    .arg(arguments.join(QLatin1Char(' ')),
                         QString::fromLocal8Bit(keygen.readAllStandardError()) + keygen.errorString());
