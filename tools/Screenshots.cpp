@@ -349,6 +349,9 @@ void SSHShots(QDialog *dialog) {
   check(QStringLiteral("rbSSHAuthKeyFile"), true);
   SetText(page, QStringLiteral("edtSSHKeyFile"), QStringLiteral("~/.ssh/id_ed25519"));
   SetText(page, QStringLiteral("edtSSHPassphrase"), QStringLiteral("passphrase"));
+  // The note under the protocol made the window taller: all of it on the screen.
+  dialog->adjustSize();
+  dialog->move(dialog->x(), 0);
   Save(dialog, QStringLiteral("logon-db2-ssh.png"));
 
   const QString sshHost = qEnvironmentVariable("GRAVELIN_SSH_HOST");
