@@ -716,3 +716,31 @@ TEST_F(LogonDialogTunnelTest, ConnectsThroughTheTunnelWithAKeyAndTheRecentListRe
   EXPECT_EQ(Edit("edtSSHPassphrase")->text(), "");
   EXPECT_EQ(FDialogs.Questions.size(), 1);
 }
+
+// After the recent list Tab visits the tunnel's controls in reading order, skipping
+// the fields of the ways of logging on not chosen; "..." picks the key file.
+TEST_F(LogonDialogTunnelTest, TabVisitsTheTunnelsControlsAndTheKeyFileIsPicked) {
+  OpenDialog();
+  FillDatabaseAndTunnel(samPassword);
+  const auto visit = [](QWidget *from, int count) {
+    from->setFocus();
+    QStringList visited;
+    for (int i = 0; i < count; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    return visited;
+  };
+  QComboBox *recent = Find<QComboBox>("cbbRecentDatabases");
+  EXPECT_EQ(visit(recent, 7), QStringList({"chkUseSSH", "edtSSHHost", "edtSSHPort", "edtSSHUser",
+                                           "rbSSHAuthPassword", "edtSSHPassword", "btnSSHTest"}));
+  ClickRadio("rbSSHAuthKeyFile");
+  EXPECT_EQ(visit(Edit("edtSSHUser"), 5), QStringList({"rbSSHAuthKeyFile", "edtSSHKeyFile", "btnSSHKeyFile",
+                                                       "edtSSHPassphrase", "btnSSHTest"}));
+
+  FDialogs.FileAnswers.enqueue(FKeys->Authorized());
+  QTest::mouseClick(Find<QPushButton>("btnSSHKeyFile"), Qt::LeftButton);
+  EXPECT_EQ(Edit("edtSSHKeyFile")->text(), FKeys->Authorized());
+  QTest::mouseClick(Find<QPushButton>("btnSSHKeyFile"), Qt::LeftButton); // cancelled: kept
+  EXPECT_EQ(Edit("edtSSHKeyFile")->text(), FKeys->Authorized());
+}
