@@ -70,7 +70,11 @@ void TDB2LogonForm::BuildControls() {
   }
   FProtocolNote = new QLabel(kTunnelNeedsTcpip, FProtocolBox);
   FProtocolNote->setObjectName(QStringLiteral("lblSSHProtocol"));
-  FProtocolNote->setWordWrap(true);
+  // The note keeps its room while the tunnel is off, so that switching the tunnel
+  // on does not move every control below under the mouse.
+  QSizePolicy keepRoom = FProtocolNote->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  FProtocolNote->setSizePolicy(keepRoom);
   protocolLayout->addWidget(FProtocolNote, 1, 0, 1, kProtocols.size());
   FProtocol->button(0)->setChecked(true);
   connect(FProtocol, &QButtonGroup::idToggled, this, [this](int, bool on) {

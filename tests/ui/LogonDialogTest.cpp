@@ -533,11 +533,17 @@ TEST_F(LogonDialogTunnelTest, StandardIsRefusedWithTheTunnelAndSaidNextToTheChoi
   OpenDialog();
   QLabel *note = Find<QLabel>("lblSSHProtocol");
   EXPECT_FALSE(note->isVisible());
+  const int noteTop = note->mapTo(FDialog.get(), QPoint()).y();
+  const int hostTop = Edit("edtSSHHost")->mapTo(FDialog.get(), QPoint()).y();
   EXPECT_FALSE(Edit("edtSSHHost")->isEnabled());
   FillDatabaseAndTunnel(samPassword);
   Type(Edit("edtSSHPassword"), "x");
   EXPECT_TRUE(note->isVisible());
   EXPECT_TRUE(note->text().contains("Standard is refused")) << note->text().toStdString();
+  // Switching the tunnel on moves no control.
+  QApplication::processEvents();
+  EXPECT_EQ(note->mapTo(FDialog.get(), QPoint()).y(), noteTop);
+  EXPECT_EQ(Edit("edtSSHHost")->mapTo(FDialog.get(), QPoint()).y(), hostTop);
   EXPECT_TRUE(Edit("edtSSHHost")->isEnabled());
   // Each way of logging on offers its own fields only.
   EXPECT_TRUE(Edit("edtSSHPassword")->isEnabled());
