@@ -221,6 +221,7 @@ TEST_F(DBLogonTest, ThroughTheTunnelWithKeysAndTheAgentFromATaskFileAndTheComman
     QString error;
   };
   const QList<TCase> cases = {
+      {"password", samPassword, {}, {}, false, {}},
       {"key file", samKeyFile, keys.Authorized(), {}, false, {}},
       {"key with passphrase", samKeyFile, keys.WithPassphrase(), TSshTestKeys::Passphrase(), false, {}},
       {"agent", samAgent, {}, {}, true, {}},
@@ -247,6 +248,8 @@ TEST_F(DBLogonTest, ThroughTheTunnelWithKeysAndTheAgentFromATaskFileAndTheComman
       ASSERT_TRUE(agent->Add(keys.Authorized()));
     }
     option.SSHConnectionOption.SSHAuthMethod = c.method;
+    option.SSHConnectionOption.SSHPassword =
+        c.method == samPassword ? qEnvironmentVariable("GRAVELIN_SSH_PASSWORD") : QString();
     option.SSHConnectionOption.SSHKeyFile = c.keyFile;
     option.SSHConnectionOption.SSHPassphrase = c.passphrase;
     const QString task = TaskWithSourceDB(option);
@@ -267,6 +270,32 @@ TEST_F(DBLogonTest, ThroughTheTunnelWithKeysAndTheAgentFromATaskFileAndTheComman
   }
   // Nothing was asked or stored: the user's known_hosts holds the key.
   EXPECT_FALSE(QFile::exists(TSSHConnection::KnownHostsFile()));
+
+  // A server whose key differs from the one the user trusts is refused, naming both.
+  const QByteArray trusted = ReadBytes(FHome.File(".ssh/known_hosts"));
+  WriteBytes(
+      FHome.File(".ssh/known_hosts"),
+      QString("[%1]:%2 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIBh6pp3ub4nTZrVx3WtOCbMWdf0VqA06QIrTyRyBLYFT\n")
+          .arg(sshHost)
+          .arg(sshPort)
+          .toUtf8());
+  option.SSHConnectionOption.SSHAuthMethod = samKeyFile;
+  option.SSHConnectionOption.SSHKeyFile = keys.Authorized();
+  const QString changedTask = TaskWithSourceDB(option);
+  QString changed;
+  try {
+    Logon().LogonFromIni(changedTask, "SourceDB");
+  } catch (const EGravelin &e) {
+    changed = e.Message();
+  }
+  EXPECT_TRUE(
+      changed.startsWith(atSSH + QString("The host key of SSH server %1 has changed: \"%2\" holds the "
+                                         "ED25519 key SHA256:")
+                                     .arg(sshHost, FHome.File(".ssh/known_hosts"))))
+      << changed.toStdString();
+  EXPECT_TRUE(changed.contains(", the server offers SHA256:")) << changed.toStdString();
+  EXPECT_FALSE(Logon().GetTunnel()->IsConnected());
+  WriteBytes(FHome.File(".ssh/known_hosts"), trusted);
 
   // The command line: a script run through a tunnel that logs on with a key file.
   const QString log = FDir.filePath("ssh-run.log");
