@@ -13,7 +13,7 @@ PACKAGES=(
   libssh-dev nettle-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql postgresql-client openssh-server openssl
+  postgresql postgresql-client openssh-server openssh-client openssl
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
   # fuzzing (scripts/fuzz.sh)
   clang libclang-rt-14-dev

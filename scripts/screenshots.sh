@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the windows on the SQLite demo database, made on a virtual X
-# display (no screen needed): build/screenshots/logon.png, main.png, query.png, query-sorted.png, query-filtered.png,
+# display (no screen needed): build/screenshots/logon.png, logon-db2.png, logon-db2-ssh.png
+# (the SSH Tunnel group), logon-ssh-test.png (its Test; with GRAVELIN_SSH_* of
+# scripts/start-services.sh set, a tunnel to the test sshd, whose host-key question
+# is logon-ssh-hostkey.png), main.png, query.png, query-sorted.png, query-filtered.png,
 # query-delete.png, query-close.png, query-busy.png, query-error.png, options.png, log.png, about.png, create-table.png, create-table-sql.png,
 # execute-sql.png, table-struct.png, import.png, export-running.png, merge.png,
 # save-task.png, batch.png, start.png, schedule.png and the field editor on the
@@ -39,7 +42,7 @@ xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
   "$BUILD_DIR/bin/gravelin_screenshots" "$OUT" "$WORK/demo/demo.sqlite"
 
 status=0
-for shot in logon main query query-delete query-close query-busy query-error options log about create-table create-table-sql execute-sql \
+for shot in logon logon-db2 logon-db2-ssh logon-ssh-test main query query-delete query-close query-busy query-error options log about create-table create-table-sql execute-sql \
   table-struct import export-running merge save-task batch start schedule \
   editor-rich editor-xml editor-html editor-json editor-image editor-pdf editor-hex editor-openwith; do
   if [ ! -s "$OUT/$shot.png" ]; then
@@ -47,4 +50,8 @@ for shot in logon main query query-delete query-close query-busy query-error opt
     status=1
   fi
 done
+if [ -n "${GRAVELIN_SSH_HOST:-}" ] && [ ! -s "$OUT/logon-ssh-hostkey.png" ]; then
+  echo "screenshots: logon-ssh-hostkey.png was not made" >&2
+  status=1
+fi
 exit $status

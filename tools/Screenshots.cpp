@@ -39,6 +39,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -330,6 +331,57 @@ void EditorShots(TMainForm &main) {
   main.Workspace()->closeAllSubWindows();
 }
 
+// The DB2 page's SSH Tunnel group, filled as for a gateway that takes a key, then
+// its Test: against the test sshd when GRAVELIN_SSH_* name one (its host key
+// question shot as well), else against a port where nothing listens.
+void SSHShots(QDialog *dialog) {
+  auto *page = FindComponentOrFail<QWidget>(dialog, QStringLiteral("DB2LogonForm"));
+  const auto check = [page](const QString &name, bool on) {
+    FindComponentOrFail<QAbstractButton>(page, name)->setChecked(on);
+  };
+  check(QStringLiteral("rbProtocolTCPIP"), true);
+  SetText(page, QStringLiteral("edtHostname"), QStringLiteral("127.0.0.1"));
+  SetText(page, QStringLiteral("edtUsername"), QStringLiteral("db2inst1"));
+  SetText(page, QStringLiteral("edtPassword"), QStringLiteral("secret"));
+  check(QStringLiteral("chkUseSSH"), true);
+  SetText(page, QStringLiteral("edtSSHHost"), QStringLiteral("gateway.example.com"));
+  SetText(page, QStringLiteral("edtSSHUser"), QStringLiteral("tunnel"));
+  check(QStringLiteral("rbSSHAuthKeyFile"), true);
+  SetText(page, QStringLiteral("edtSSHKeyFile"), QStringLiteral("~/.ssh/id_ed25519"));
+  SetText(page, QStringLiteral("edtSSHPassphrase"), QStringLiteral("passphrase"));
+  // The note under the protocol made the window taller: all of it on the screen.
+  dialog->adjustSize();
+  dialog->move(dialog->x(), 0);
+  Save(dialog, QStringLiteral("logon-db2-ssh.png"));
+
+  const QString sshHost = qEnvironmentVariable("GRAVELIN_SSH_HOST");
+  if (!sshHost.isEmpty()) {
+    SetText(page, QStringLiteral("edtSSHHost"), sshHost);
+    SetText(page, QStringLiteral("edtSSHPort"), qEnvironmentVariable("GRAVELIN_SSH_PORT"));
+    SetText(page, QStringLiteral("edtSSHUser"), qEnvironmentVariable("GRAVELIN_SSH_USER"));
+    check(QStringLiteral("rbSSHAuthPassword"), true);
+    SetText(page, QStringLiteral("edtSSHPassword"), qEnvironmentVariable("GRAVELIN_SSH_PASSWORD"));
+    // The database port at the SSH host: the test PostgreSQL's, else the sshd's own.
+    const QString pgPort = qEnvironmentVariable("GRAVELIN_PG_PORT");
+    SetText(page, QStringLiteral("edtPort"),
+            pgPort.isEmpty() ? qEnvironmentVariable("GRAVELIN_SSH_PORT") : pgPort);
+    OnModal(
+        QStringLiteral("logon-ssh-hostkey.png"),
+        [](QDialog *question) {
+          Save(question, QStringLiteral("logon-ssh-hostkey.png"));
+          if (auto *box = qobject_cast<QMessageBox *>(question))
+            box->button(QMessageBox::Ok)->click();
+        },
+        dialog);
+  } else {
+    SetText(page, QStringLiteral("edtSSHHost"), QStringLiteral("127.0.0.1"));
+    SetText(page, QStringLiteral("edtSSHPort"), QStringLiteral("1"));
+  }
+  FindComponentOrFail<QPushButton>(page, QStringLiteral("btnSSHTest"))->click();
+  Save(dialog, QStringLiteral("logon-ssh-test.png"));
+  check(QStringLiteral("chkUseSSH"), false);
+}
+
 void Run(TMainForm &main) {
   OnModal(QStringLiteral("logon.png"), [](QDialog *dialog) {
     Save(dialog, QStringLiteral("logon.png"));
@@ -338,8 +390,10 @@ void Run(TMainForm &main) {
     for (const QString &name : {QStringLiteral("DB2"), QStringLiteral("SQLite")}) {
       kind->setCurrentIndex(kind->findText(name));
       Q_EMIT kind->activated(kind->currentIndex());
-      if (name == QLatin1String("DB2"))
+      if (name == QLatin1String("DB2")) {
         Save(dialog, QStringLiteral("logon-db2.png"));
+        SSHShots(dialog);
+      }
     }
     auto *page = FindComponentOrFail<QWidget>(dialog, QStringLiteral("SQLiteLogonForm"));
     FindComponentOrFail<QPushButton>(page, QStringLiteral("btnConnect"))->click();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts OpenSSH's sshd on a loopback port for the SSH tunnel tests, with its own
 # configuration and host key under $GRAVELIN_TEST_DIR/sshd and a test account that
-# logs on with a password and may forward TCP ports. Idempotent; run as root.
-# Appends GRAVELIN_SSH_HOST/PORT/USER/PASSWORD to "$GRAVELIN_TEST_DIR/env.sh".
+# logs on with a password or with the test key pair (client_ed25519, no passphrase;
+# tests copy it and give the copy a passphrase or an agent) and may forward TCP
+# ports. Idempotent; run as root.
+# Appends GRAVELIN_SSH_HOST/PORT/USER/PASSWORD/KEY to "$GRAVELIN_TEST_DIR/env.sh".
 set -euo pipefail
 
 : "${GRAVELIN_TEST_DIR:?GRAVELIN_TEST_DIR is not set}"
@@ -34,6 +36,15 @@ if [ ! -s "$SSH_DIR/ssh_host_ed25519_key" ]; then
   ssh-keygen -q -t ed25519 -N '' -f "$SSH_DIR/ssh_host_ed25519_key"
 fi
 
+# The account's one authorized key. Tests read the private half (root only).
+if [ ! -s "$SSH_DIR/client_ed25519" ]; then
+  ssh-keygen -q -t ed25519 -N '' -C gravelin-test-client -f "$SSH_DIR/client_ed25519"
+fi
+SSH_HOME=$(getent passwd "$SSH_USER" | cut -d: -f6)
+install -d -m 0700 -o "$SSH_USER" -g "$(id -gn "$SSH_USER")" "$SSH_HOME/.ssh"
+install -m 0600 -o "$SSH_USER" -g "$(id -gn "$SSH_USER")" "$SSH_DIR/client_ed25519.pub" \
+  "$SSH_HOME/.ssh/authorized_keys"
+
 cat > "$SSH_DIR/sshd_config" <<CONF
 Port $SSH_PORT
 ListenAddress $SSH_HOST
@@ -41,7 +52,8 @@ HostKey $SSH_DIR/ssh_host_ed25519_key
 PidFile $SSH_DIR/sshd.pid
 UsePAM no
 PermitRootLogin no
-PubkeyAuthentication no
+PubkeyAuthentication yes
+AuthorizedKeysFile .ssh/authorized_keys
 KbdInteractiveAuthentication no
 PasswordAuthentication yes
 PermitEmptyPasswords no
@@ -98,5 +110,6 @@ fi
   echo "export GRAVELIN_SSH_PORT=$SSH_PORT"
   echo "export GRAVELIN_SSH_USER=$SSH_USER"
   echo "export GRAVELIN_SSH_PASSWORD='$SSH_PASSWORD'"
+  echo "export GRAVELIN_SSH_KEY=$SSH_DIR/client_ed25519"
 } >> "$GRAVELIN_TEST_DIR/env.sh"
 echo "sshd.sh: sshd on $SSH_HOST:$SSH_PORT, account $SSH_USER"

@@ -40,6 +40,14 @@ void TApp::SetCommandLine(int argc, char **argv) {
     c.arguments.append(QString::fromLocal8Bit(argv[i]));
 }
 
+namespace {
+// Arguments whose values are secrets: the passwords and the SSH key's passphrase.
+bool IsSecretName(const QByteArray &name) {
+  const QByteArray lower = name.toLower();
+  return lower.contains("password") || lower.contains("passphrase");
+}
+} // namespace
+
 void TApp::HidePasswordArguments() {
   TCommandLine &c = CommandLine();
   for (int i = 1; i < c.argc; ++i) {
@@ -47,14 +55,13 @@ void TApp::HidePasswordArguments() {
     char *eq = std::strchr(arg, '=');
     if (!eq) {
       // "--db2-password SECRET": the value is the next argument.
-      if (std::strncmp(arg, "--", 2) == 0 && QByteArray(arg).toLower().contains("password") &&
-          i + 1 < c.argc) {
+      if (std::strncmp(arg, "--", 2) == 0 && IsSecretName(QByteArray(arg)) && i + 1 < c.argc) {
         ++i;
         std::memset(c.argv[i], '*', std::strlen(c.argv[i]));
       }
       continue;
     }
-    if (!QByteArray(arg, int(eq - arg)).toLower().contains("password"))
+    if (!IsSecretName(QByteArray(arg, int(eq - arg))))
       continue;
     std::memset(eq + 1, '*', std::strlen(eq + 1));
   }

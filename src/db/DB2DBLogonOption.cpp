@@ -95,11 +95,54 @@ void TDB2DBLogonOption::SaveToIni(const QString &fileName, const QString &sectio
 }
 
 QStringList TDB2DBLogonOption::CmdLineNames() {
-  return {QStringLiteral("db2_username"), QStringLiteral("username"),   QStringLiteral("db2_password"),
-          QStringLiteral("password"),     QStringLiteral("db2_server"), QStringLiteral("server"),
-          QStringLiteral("db2_protocol"), QStringLiteral("protocol"),   QStringLiteral("db2_hostname"),
-          QStringLiteral("hostname"),     QStringLiteral("db2_port"),   QStringLiteral("port"),
-          QStringLiteral("db2_unicode")};
+  return QStringList{
+             QStringLiteral("db2_username"), QStringLiteral("username"),   QStringLiteral("db2_password"),
+             QStringLiteral("password"),     QStringLiteral("db2_server"), QStringLiteral("server"),
+             QStringLiteral("db2_protocol"), QStringLiteral("protocol"),   QStringLiteral("db2_hostname"),
+             QStringLiteral("hostname"),     QStringLiteral("db2_port"),   QStringLiteral("port"),
+             QStringLiteral("db2_unicode")} +
+         SSHCmdLineNames();
+}
+
+QStringList TDB2DBLogonOption::SSHCmdLineNames() {
+  return {QStringLiteral("db2_ssh_host"),      QStringLiteral("db2_ssh_port"),
+          QStringLiteral("db2_ssh_user"),      QStringLiteral("db2_ssh_password"),
+          QStringLiteral("db2_ssh_auth"),      QStringLiteral("db2_ssh_key_file"),
+          QStringLiteral("db2_ssh_passphrase")};
+}
+
+bool TDB2DBLogonOption::CmdLineUsesTunnel(const QStringList &parameters) const {
+  return !CmdLineValue(parameters, QStringLiteral("db2_ssh_host")).isEmpty();
+}
+
+void TDB2DBLogonOption::LoadSSHFromCmdLine(const QStringList &parameters) {
+  TSSHConnectionOption &ssh = SSHConnectionOption;
+  UseSSH = true;
+  ssh = TSSHConnectionOption();
+  ssh.SSHHost = CmdLineValue(parameters, QStringLiteral("db2_ssh_host"));
+  const QString port = CmdLineValue(parameters, QStringLiteral("db2_ssh_port"));
+  ssh.SSHPort = port.isEmpty() ? TSSHConnectionOption::DefaultPort : StrToIntOrFail(port);
+  ssh.SSHUserName = CmdLineValue(parameters, QStringLiteral("db2_ssh_user"));
+  // Secrets keep their outer blanks, as the window keeps them.
+  ssh.SSHPassword = RawCmdLineValue(parameters, QStringLiteral("db2_ssh_password"));
+  ssh.SSHKeyFile = CmdLineValue(parameters, QStringLiteral("db2_ssh_key_file"));
+  ssh.SSHPassphrase = RawCmdLineValue(parameters, QStringLiteral("db2_ssh_passphrase"));
+  const QString method = CmdLineValue(parameters, QStringLiteral("db2_ssh_auth"));
+  if (!method.isEmpty()) {
+    ssh.SSHAuthMethod = SSHAuthMethodFromName(method);
+    if (ssh.SSHAuthMethod == samPassword &&
+        method.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
+      throw EGravelin(
+          QStringLiteral("db2_ssh_auth=%1 names no way to log on to the SSH server: give Password, "
+                         "KeyFile or Agent.")
+              .arg(method));
+  } else if (!ssh.SSHKeyFile.isEmpty()) {
+    ssh.SSHAuthMethod = samKeyFile;
+  } else if (!ssh.SSHPassword.isEmpty()) {
+    ssh.SSHAuthMethod = samPassword;
+  } else {
+    ssh.SSHAuthMethod = samAgent;
+  }
 }
 
 void TDB2DBLogonOption::LoadFromCmdLine(const QStringList &parameters) {
@@ -114,6 +157,10 @@ void TDB2DBLogonOption::LoadFromCmdLine(const QStringList &parameters) {
     UseUnicode = QStringLiteral("False");
   if (Protocol.isEmpty())
     Protocol = kStandard;
+  // Without db2_ssh_host the tunnel settings are left as they were; only the
+  // arguments decide whether this logon uses them (TDBLogon::LogonFromCmd).
+  if (CmdLineUsesTunnel(parameters))
+    LoadSSHFromCmdLine(parameters);
 }
 
 QString TDB2DBLogonOption::GetCmdLine() const {

@@ -15,6 +15,10 @@ public:
   void LoadFromCmdLine(const QStringList &parameters) override;
   // The argument names LoadFromCmdLine reads.
   static QStringList CmdLineNames();
+  // The tunnel's arguments (db2_ssh_host, ...); part of CmdLineNames.
+  static QStringList SSHCmdLineNames();
+  // A command line opens the tunnel when it names its host (db2_ssh_host).
+  bool CmdLineUsesTunnel(const QStringList &parameters) const override;
   QString GetCmdLine() const override;
   // A port text that is not a whole number raises EGravelin and sets nothing after
   // the server; an empty port with protocol "Standard" (a catalogued alias needs
@@ -27,4 +31,8 @@ public:
   QString Protocol; // "TCPIP" or "Standard"
   QString Hostname;
   QString Port;
+
+private:
+  // Raises EGravelin for a port that is not a number or an unknown method.
+  void LoadSSHFromCmdLine(const QStringList &parameters);
 };

@@ -105,13 +105,23 @@ bool TDBLogon::LogonFromIni(const QString &fileName, const QString &section, con
 }
 
 bool TDBLogon::LogonFromCmd(const QStringList &parameters) {
+  const QString prefix = QStringLiteral("Can not via cmd login database ");
   FOption->LoadFromCmdLine(parameters);
   AssignOption();
+  // Only the arguments' own tunnel counts: a stored one is not the command line's.
+  if (FOption->CmdLineUsesTunnel(parameters)) {
+    try {
+      OpenTunnel();
+    } catch (const std::exception &e) {
+      std::throw_with_nested(EGravelin(prefix + FConnection->Database + QStringLiteral(". At SSH connect: ") +
+                                       ExceptionMessage(e)));
+    }
+  }
   try {
     OpenConnection();
   } catch (const std::exception &e) {
-    std::throw_with_nested(EGravelin(QStringLiteral("Can not via cmd login database ") +
-                                     FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e)));
+    std::throw_with_nested(
+        EGravelin(prefix + FConnection->Database + QStringLiteral(". ") + ExceptionMessage(e)));
   }
   return FConnection->Connected();
 }

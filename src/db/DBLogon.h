@@ -35,7 +35,8 @@ public:
   // Raise "Can not via ini login database <db>. [At SSH connect: ]<message>".
   // password: used when the section holds none (a logon saved without its password).
   bool LogonFromIni(const QString &fileName, const QString &section, const QString &password = QString());
-  // Never opens the tunnel. Raises "Can not via cmd login database <db>. <message>".
+  // Opens the tunnel only when the parameters name one (db2_ssh_host). Raises
+  // "Can not via cmd login database <db>. [At SSH connect: ]<message>".
   bool LogonFromCmd(const QStringList &parameters);
   // Closes the connection, then the tunnel.
   void Logoff();

@@ -21,6 +21,11 @@ public:
   virtual QString GetDBType() const = 0;
   // The SSH values go to the tunnel, then the rest to the connection.
   virtual void AssignTo(IConnectionParams &connection, TSSHConnection &tunnel);
+  // Whether a logon from these command-line parameters goes through the tunnel.
+  virtual bool CmdLineUsesTunnel(const QStringList &parameters) const {
+    Q_UNUSED(parameters);
+    return false;
+  }
   // The name under which the logon is saved.
   virtual QString GetDescription() const = 0;
 

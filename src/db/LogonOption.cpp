@@ -63,6 +63,15 @@ QString CmdLineValue(const QStringList &parameters, const QString &name) {
   return QString();
 }
 
+QString RawCmdLineValue(const QStringList &parameters, const QString &name) {
+  for (const QString &param : parameters) {
+    const qsizetype eq = param.indexOf(QLatin1Char('='));
+    if (eq >= 0 && param.left(eq).compare(name, Qt::CaseInsensitive) == 0)
+      return param.mid(eq + 1);
+  }
+  return QString();
+}
+
 QString CmdLineValue(const QStringList &parameters, const QString &key, const QString &fallback) {
   const QString value = CmdLineValue(parameters, key);
   return value.isEmpty() && !fallback.isEmpty() ? CmdLineValue(parameters, fallback) : value;

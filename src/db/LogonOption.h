@@ -70,6 +70,9 @@ void WriteBool(TRegistryStore &store, const QString &keyPath, const QString &nam
 // The value of the first parameter named name, trimmed of blanks and control
 // characters; empty when absent.
 QString CmdLineValue(const QStringList &parameters, const QString &name);
+// The value of the first parameter named name exactly as given (a secret's blanks
+// are part of it); empty when absent.
+QString RawCmdLineValue(const QStringList &parameters, const QString &name);
 // The value of key, or of fallback when that is empty.
 QString CmdLineValue(const QStringList &parameters, const QString &key, const QString &fallback);
 // The text of a number, raising EGravelin "'<text>' is not a valid integer value".

@@ -57,4 +57,10 @@ inline constexpr QLatin1String kSSHUserName("SSHUserName");
 inline constexpr QLatin1String kSSHSavePassword("SSHSavePassword");
 inline constexpr QLatin1String kSSHPasswordEncrypted("SSHPasswordEncrypted");
 inline constexpr QLatin1String kSSHPassword("SSHPassword");
+// Written only for a tunnel that does not log on with a password, so that a
+// password logon keeps the form older versions read.
+inline constexpr QLatin1String kSSHAuthentication("SSHAuthentication");
+inline constexpr QLatin1String kSSHKeyFile("SSHKeyFile");
+inline constexpr QLatin1String kSSHPassphraseEncrypted("SSHPassphraseEncrypted");
+inline constexpr QLatin1String kSSHPassphrase("SSHPassphrase");
 } // namespace TaskKeys

@@ -3,8 +3,12 @@
 #include "dataaccess/DataSources.h"
 #include "db/DB2DBLogonOption.h"
 #include "db/LogonOption.h"
+#include "db/SSHConnection.h"
+#include "db/SSHUserConfig.h"
 #include "ui/ConfigCliDlg.h"
+#include "uikit/GuardedSlot.h"
 #include "uikit/UIUtil.h"
+#include "uikit/UserDialogs.h"
 #include "util/StrUtils.h"
 
 #include <QButtonGroup>
@@ -22,6 +26,10 @@
 
 namespace {
 const QStringList kProtocols = {QStringLiteral("TCPIP"), QStringLiteral("Standard")};
+const QList<QPair<TSSHAuthMethod, QString>> kSSHAuthMethods = {{samPassword, QStringLiteral("Password")},
+                                                               {samKeyFile, QStringLiteral("Key file")},
+                                                               {samAgent, QStringLiteral("SSH agent")}};
+const QString kTunnelNeedsTcpip = QStringLiteral("The SSH tunnel needs TCPIP: Standard is refused with it.");
 
 QLabel *BuddyLabel(const QString &name, const QString &text, QWidget *buddy, QWidget *parent) {
   auto *label = new QLabel(text, parent);
@@ -36,6 +44,7 @@ TDB2LogonForm::TDB2LogonForm(QWidget *parent) : TDBLogonForm(parent) {
   BuildControls();
   FConfigCliDlg = new TConfigCliDlg(this);
   ProtocolChanged();
+  SSHChanged();
 }
 
 TDB2LogonForm::~TDB2LogonForm() = default;
@@ -59,6 +68,14 @@ void TDB2LogonForm::BuildControls() {
     FProtocol->addButton(radio, i);
     protocolLayout->addWidget(radio, 0, i);
   }
+  FProtocolNote = new QLabel(kTunnelNeedsTcpip, FProtocolBox);
+  FProtocolNote->setObjectName(QStringLiteral("lblSSHProtocol"));
+  // The note keeps its room while the tunnel is off, so that switching the tunnel
+  // on does not move every control below under the mouse.
+  QSizePolicy keepRoom = FProtocolNote->sizePolicy();
+  keepRoom.setRetainSizeWhenHidden(true);
+  FProtocolNote->setSizePolicy(keepRoom);
+  protocolLayout->addWidget(FProtocolNote, 1, 0, 1, kProtocols.size());
   FProtocol->button(0)->setChecked(true);
   connect(FProtocol, &QButtonGroup::idToggled, this, [this](int, bool on) {
     if (on)
@@ -127,6 +144,7 @@ void TDB2LogonForm::BuildControls() {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(grid);
+  layout->addWidget(BuildSSHGroup());
   layout->addWidget(link, 0, Qt::AlignLeft);
   layout->addStretch();
   layout->addLayout(buttons);
@@ -143,7 +161,181 @@ void TDB2LogonForm::BuildControls() {
   QWidget::setTabOrder(connectButton, helpButton);
   QWidget::setTabOrder(helpButton, FUseUnicode);
   QWidget::setTabOrder(FUseUnicode, recent);
-  QWidget::setTabOrder(recent, link);
+  QWidget::setTabOrder(recent, FUseSSH);
+  QWidget *previous = FUseSSH;
+  for (QWidget *next : std::initializer_list<QWidget *>{
+           FSSHHost, FSSHPort, FSSHUser, FSSHAuth->button(samPassword), FSSHAuth->button(samKeyFile),
+           FSSHAuth->button(samAgent), FSSHPassword, FSSHKeyFile, FSSHKeyFileButton, FSSHPassphrase, FSSHTest,
+           link}) {
+    QWidget::setTabOrder(previous, next);
+    previous = next;
+  }
+}
+
+QGroupBox *TDB2LogonForm::BuildSSHGroup() {
+  FSSHBox = new QGroupBox(QStringLiteral("SSH Tunnel"), this);
+  FSSHBox->setObjectName(QStringLiteral("grpSSH"));
+  FUseSSH = new QCheckBox(QStringLiteral("Connect through an SSH tunnel"), FSSHBox);
+  FUseSSH->setObjectName(QStringLiteral("chkUseSSH"));
+  FSSHHost = new QLineEdit(FSSHBox);
+  FSSHHost->setObjectName(QStringLiteral("edtSSHHost"));
+  FSSHHost->setPlaceholderText(QStringLiteral("host or ~/.ssh/config alias"));
+  FSSHPort = new QLineEdit(QString::number(TSSHConnectionOption::DefaultPort), FSSHBox);
+  FSSHPort->setObjectName(QStringLiteral("edtSSHPort"));
+  FSSHPort->setValidator(new QIntValidator(1, 65535, FSSHPort));
+  FSSHPort->setMaximumWidth(70);
+  FSSHUser = new QLineEdit(FSSHBox);
+  FSSHUser->setObjectName(QStringLiteral("edtSSHUser"));
+  FSSHAuth = new QButtonGroup(FSSHBox);
+  auto *authRow = new QHBoxLayout;
+  for (const auto &[method, text] : kSSHAuthMethods) {
+    auto *radio = new QRadioButton(text, FSSHBox);
+    radio->setObjectName(QStringLiteral("rbSSHAuth") + SSHAuthMethodName(method));
+    FSSHAuth->addButton(radio, method);
+    authRow->addWidget(radio);
+  }
+  authRow->addStretch();
+  FSSHAuth->button(samPassword)->setChecked(true);
+  FSSHPassword = new QLineEdit(FSSHBox);
+  FSSHPassword->setObjectName(QStringLiteral("edtSSHPassword"));
+  FSSHPassword->setEchoMode(QLineEdit::Password);
+  FSSHKeyFile = new QLineEdit(FSSHBox);
+  FSSHKeyFile->setObjectName(QStringLiteral("edtSSHKeyFile"));
+  FSSHKeyFile->setPlaceholderText(QStringLiteral("empty: ~/.ssh/config or ~/.ssh/id_*"));
+  FSSHKeyFileButton = new QPushButton(QStringLiteral("..."), FSSHBox);
+  FSSHKeyFileButton->setObjectName(QStringLiteral("btnSSHKeyFile"));
+  FSSHKeyFileButton->setAutoDefault(false);
+  FSSHKeyFileButton->setToolTip(QStringLiteral("Choose the private key file"));
+  FSSHPassphrase = new QLineEdit(FSSHBox);
+  FSSHPassphrase->setObjectName(QStringLiteral("edtSSHPassphrase"));
+  FSSHPassphrase->setEchoMode(QLineEdit::Password);
+  FSSHTest = new QPushButton(QStringLiteral("Test"), FSSHBox);
+  FSSHTest->setObjectName(QStringLiteral("btnSSHTest"));
+  FSSHTest->setAutoDefault(false);
+  FSSHTest->setToolTip(QStringLiteral("Open the tunnel alone, without logging on to the database"));
+  FSSHTestResult = new QLabel(FSSHBox);
+  FSSHTestResult->setObjectName(QStringLiteral("lblSSHTest"));
+  FSSHTestResult->setWordWrap(true);
+  FSSHTestResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  auto *grid = new QGridLayout(FSSHBox);
+  int row = 0;
+  grid->addWidget(FUseSSH, row++, 0, 1, 4);
+  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHHost"), QStringLiteral("SSH Host"), FSSHHost, FSSHBox),
+                  row, 0);
+  grid->addWidget(FSSHHost, row, 1);
+  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHPort"), QStringLiteral("Port"), FSSHPort, FSSHBox), row,
+                  2);
+  grid->addWidget(FSSHPort, row++, 3);
+  grid->addWidget(BuddyLabel(QStringLiteral("lblSSHUser"), QStringLiteral("SSH User"), FSSHUser, FSSHBox),
+                  row, 0);
+  grid->addWidget(FSSHUser, row++, 1, 1, 3);
+  auto *authLabel = new QLabel(QStringLiteral("Log on with"), FSSHBox);
+  authLabel->setObjectName(QStringLiteral("lblSSHAuth"));
+  grid->addWidget(authLabel, row, 0);
+  grid->addLayout(authRow, row++, 1, 1, 3);
+  grid->addWidget(
+      BuddyLabel(QStringLiteral("lblSSHPassword"), QStringLiteral("SSH Password"), FSSHPassword, FSSHBox),
+      row, 0);
+  grid->addWidget(FSSHPassword, row++, 1, 1, 3);
+  grid->addWidget(
+      BuddyLabel(QStringLiteral("lblSSHKeyFile"), QStringLiteral("Key File"), FSSHKeyFile, FSSHBox), row, 0);
+  grid->addWidget(FSSHKeyFile, row, 1, 1, 2);
+  grid->addWidget(FSSHKeyFileButton, row++, 3);
+  grid->addWidget(
+      BuddyLabel(QStringLiteral("lblSSHPassphrase"), QStringLiteral("Passphrase"), FSSHPassphrase, FSSHBox),
+      row, 0);
+  grid->addWidget(FSSHPassphrase, row++, 1, 1, 3);
+  auto *testRow = new QHBoxLayout;
+  testRow->addWidget(FSSHTest, 0, Qt::AlignTop);
+  testRow->addWidget(FSSHTestResult, 1);
+  grid->addLayout(testRow, row++, 0, 1, 4);
+  grid->setColumnStretch(1, 1);
+
+  connect(FUseSSH, &QCheckBox::toggled, this, &TDB2LogonForm::SSHChanged);
+  connect(FSSHAuth, &QButtonGroup::idToggled, this, [this](int, bool on) {
+    if (on)
+      SSHChanged();
+  });
+  GuardedConnect(FSSHTest, &QPushButton::clicked, this, [this] { TestTunnel(); });
+  GuardedConnect(FSSHKeyFileButton, &QPushButton::clicked, this, [this] { ChooseKeyFile(); });
+  return FSSHBox;
+}
+
+TSSHAuthMethod TDB2LogonForm::SSHAuthMethod() const {
+  const int id = FSSHAuth->checkedId();
+  return id == samKeyFile || id == samAgent ? static_cast<TSSHAuthMethod>(id) : samPassword;
+}
+
+void TDB2LogonForm::SelectSSHAuthMethod(TSSHAuthMethod method) {
+  FSSHAuth->button(method)->setChecked(true);
+  SSHChanged();
+}
+
+void TDB2LogonForm::SSHChanged() {
+  const bool on = FUseSSH->isChecked();
+  const TSSHAuthMethod method = SSHAuthMethod();
+  for (QWidget *control : FSSHBox->findChildren<QWidget *>())
+    if (control != FUseSSH)
+      control->setEnabled(on);
+  FSSHPassword->setEnabled(on && method == samPassword);
+  FSSHKeyFile->setEnabled(on && method == samKeyFile);
+  FSSHKeyFileButton->setEnabled(on && method == samKeyFile);
+  FSSHPassphrase->setEnabled(on && method == samKeyFile);
+  FProtocolNote->setVisible(on);
+}
+
+void TDB2LogonForm::ChooseKeyFile() {
+  const QString file = UserDialogs().GetOpenFileName(
+      window(), QStringLiteral("Private keys (id_* *.pem *.key);;All files (*)"), QString());
+  if (!file.isEmpty())
+    FSSHKeyFile->setText(file);
+}
+
+bool TDB2LogonForm::CheckSSHInput() {
+  if (ProtocolText() == kProtocols[1])
+    return InputError(FProtocol->button(0), kTunnelNeedsTcpip);
+  if (FSSHHost->text().trimmed().isEmpty())
+    return InputError(FSSHHost, QStringLiteral("Please input SSH Host."));
+  if (FSSHPort->text().trimmed().isEmpty())
+    return InputError(FSSHPort, QStringLiteral("Please input the SSH Port."));
+  if (SSHAuthMethod() == samPassword && FSSHPassword->text().isEmpty())
+    return InputError(FSSHPassword, QStringLiteral("Please input SSH Password."));
+  return true;
+}
+
+bool TDB2LogonForm::TestTunnel() {
+  FSSHTestResult->clear();
+  if (!FUseSSH->isChecked())
+    return InputError(FUseSSH, QStringLiteral("The SSH tunnel is not switched on."));
+  if (!CheckSSHInput())
+    return false;
+  if (FPort->text().trimmed().isEmpty())
+    return InputError(FPort, QStringLiteral("Please input Port."));
+  TDB2DBLogonOption option;
+  FormToOption(option);
+  // A tunnel of its own: the logon's may carry the open session.
+  TSSHConnection tunnel;
+  option.SSHConnectionOption.AssignTo(tunnel);
+  tunnel.DestPort = option.Port.toInt();
+  QString result;
+  bool reached = false;
+  {
+    TBusyCursor busy(window());
+    FSSHTestResult->setText(QStringLiteral("Testing ..."));
+    FSSHTestResult->repaint();
+    try {
+      result = tunnel.Test();
+      reached = true;
+    } catch (const std::exception &e) {
+      result = ExceptionMessage(e);
+    }
+  }
+  QPalette pal = FSSHTestResult->palette();
+  pal.setColor(QPalette::WindowText, reached ? QColor(Qt::darkGreen) : QColor(Qt::red));
+  FSSHTestResult->setPalette(pal);
+  FSSHTestResult->setText(result);
+  return reached;
 }
 
 QString TDB2LogonForm::ProtocolText() const {
@@ -181,6 +373,16 @@ void TDB2LogonForm::OptionToForm(TDBLogonOption &option) {
   FServer->setEditText(db2.Database);
   SelectProtocol(db2.Protocol);
   FHostname->setText(db2.Hostname);
+  const TSSHConnectionOption &ssh = db2.SSHConnectionOption;
+  FUseSSH->setChecked(db2.UseSSH);
+  FSSHHost->setText(ssh.SSHHost);
+  FSSHPort->setText(QString::number(ssh.SSHPort));
+  FSSHUser->setText(ssh.SSHUserName);
+  FSSHPassword->setText(ssh.SSHPassword);
+  FSSHKeyFile->setText(ssh.SSHKeyFile);
+  FSSHPassphrase->setText(ssh.SSHPassphrase);
+  SelectSSHAuthMethod(ssh.SSHAuthMethod);
+  FSSHTestResult->clear();
   QStringList errors;
   int port = 0;
   if (TrimControl(db2.Port).isEmpty())
@@ -212,6 +414,20 @@ void TDB2LogonForm::FormToOption(TDBLogonOption &option) {
   const QString port = FPort->text().trimmed();
   db2.Port = port.isEmpty() ? QString() : QString::number(port.toInt());
   db2.UseUnicode = FUseUnicode->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+  db2.UseSSH = FUseSSH->isChecked();
+  TSSHConnectionOption &ssh = db2.SSHConnectionOption;
+  ssh.SSHHost = FSSHHost->text().trimmed();
+  const QString sshPort = FSSHPort->text().trimmed();
+  ssh.SSHPort = sshPort.isEmpty() ? TSSHConnectionOption::DefaultPort : sshPort.toInt();
+  ssh.SSHUserName = FSSHUser->text().trimmed();
+  ssh.SSHAuthMethod = SSHAuthMethod();
+  // Only the chosen way's secrets are kept: a password typed before the key file
+  // was chosen is not saved with it.
+  ssh.SSHPassword = ssh.SSHAuthMethod == samPassword ? FSSHPassword->text() : QString();
+  ssh.SSHKeyFile = ssh.SSHAuthMethod == samKeyFile ? FSSHKeyFile->text().trimmed() : QString();
+  ssh.SSHPassphrase = ssh.SSHAuthMethod == samKeyFile ? FSSHPassphrase->text() : QString();
+  // "Save Password" keeps the tunnel's secret as it keeps the database's.
+  ssh.SSHSavePassword = FSavePassword->isChecked();
 }
 
 bool TDB2LogonForm::CheckInput() {
@@ -229,7 +445,7 @@ bool TDB2LogonForm::CheckInput() {
     return InputError(FUsername, QStringLiteral("Please input Username."));
   if (FPassword->text().isEmpty())
     return InputError(FPassword, QStringLiteral("Please input Password."));
-  return true;
+  return !FUseSSH->isChecked() || CheckSSHInput();
 }
 
 void TDB2LogonForm::ConfigureCliDriver() { FConfigCliDlg->Execute(); }

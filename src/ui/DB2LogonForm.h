@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/SSHConnectionOption.h"
 #include "ui/DBLogonForm.h"
 
 class QButtonGroup;
@@ -9,7 +10,8 @@ class QLineEdit;
 class TConfigCliDlg;
 
 // The DB2 logon page: a catalogued database ("Standard") or a database at a host
-// and port ("TCPIP"), the user and password, and the driver-folder link.
+// and port ("TCPIP"), the user and password, the driver-folder link, and the SSH
+// tunnel the database may be reached through, with its "Test".
 class TDB2LogonForm : public TDBLogonForm {
   Q_OBJECT
 public:
@@ -29,12 +31,27 @@ public:
   void SelectProtocol(const QString &text);
   // Host and port show exactly when the protocol goes over TCP.
   void ProtocolChanged();
+  // The tunnel's controls are usable exactly when it is switched on, and each way
+  // of logging on shows only its own fields' values as usable.
+  void SSHChanged();
+  // The chosen way of logging on to the SSH server.
+  TSSHAuthMethod SSHAuthMethod() const;
+  void SelectSSHAuthMethod(TSSHAuthMethod method);
+  // The "Test" button: opens the tunnel alone (host key question as on connect),
+  // never the database, closes it again and shows the outcome beside the button.
+  // True when the destination was reached.
+  bool TestTunnel();
+  // The "..." button beside the key file: a file dialog in ~/.ssh.
+  void ChooseKeyFile();
   // The "Configure DB2 CLI Driver" link.
   void ConfigureCliDriver();
   TConfigCliDlg *ConfigCliDlg() const { return FConfigCliDlg; }
 
 private:
   void BuildControls();
+  QGroupBox *BuildSSHGroup();
+  // Shows a check failure of the tunnel's controls; false when there is one.
+  bool CheckSSHInput();
 
   QComboBox *FServer = nullptr;
   QGroupBox *FProtocolBox = nullptr;
@@ -47,5 +64,18 @@ private:
   QLineEdit *FPassword = nullptr;
   QCheckBox *FSavePassword = nullptr;
   QCheckBox *FUseUnicode = nullptr;
+  QLabel *FProtocolNote = nullptr;
+  QGroupBox *FSSHBox = nullptr;
+  QCheckBox *FUseSSH = nullptr;
+  QLineEdit *FSSHHost = nullptr;
+  QLineEdit *FSSHPort = nullptr;
+  QLineEdit *FSSHUser = nullptr;
+  QButtonGroup *FSSHAuth = nullptr;
+  QLineEdit *FSSHPassword = nullptr;
+  QLineEdit *FSSHKeyFile = nullptr;
+  QPushButton *FSSHKeyFileButton = nullptr;
+  QLineEdit *FSSHPassphrase = nullptr;
+  QPushButton *FSSHTest = nullptr;
+  QLabel *FSSHTestResult = nullptr;
   TConfigCliDlg *FConfigCliDlg = nullptr; // owned through the Qt parent
 };

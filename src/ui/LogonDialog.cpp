@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -82,6 +83,13 @@ void TLogonDialog::SetConnection(TDBLogon *logon) {
   layout()->activate();
   const QSize hint = sizeHint();
   resize(isVisible() ? qMax(width(), hint.width()) : hint.width(), hint.height());
+  // A page taller than the last one must not grow the window past the screen's edge.
+  if (isVisible() && screen()) {
+    const QRect free = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (frame.bottom() > free.bottom())
+      move(x(), qMax(free.top(), free.bottom() - frame.height() + 1));
+  }
   // Enter connects on the page shown.
   FindComponentOrFail<QPushButton>(form, QStringLiteral("btnConnect"))->setDefault(true);
   form->SetConnection(logon);

@@ -11,6 +11,7 @@
 #include "settings/RegistryStore.h"
 #include "support/DatabaseSupport.h"
 #include "support/ProgramRunner.h"
+#include "support/SshTestKeys.h"
 #include "support/TestEnvironment.h"
 #include "util/Exception.h"
 
@@ -178,6 +179,152 @@ TEST_F(DBLogonTest, ThroughTheSSHTunnel) {
         e.Message().startsWith("Can not via ini login database " + FPg.Database + ". At SSH connect: "))
         << e.what();
   }
+}
+
+// A task file's logon through the tunnel with each way of logging on to the SSH
+// server; the same from db2_ssh_ arguments in a run of the program, whose server
+// key the user's own ~/.ssh/known_hosts already trusts.
+TEST_F(DBLogonTest, ThroughTheTunnelWithKeysAndTheAgentFromATaskFileAndTheCommandLine) {
+  const QString sshHost = qEnvironmentVariable("GRAVELIN_SSH_HOST");
+  const int sshPort = qEnvironmentVariableIntValue("GRAVELIN_SSH_PORT");
+  const QString sshUser = qEnvironmentVariable("GRAVELIN_SSH_USER");
+  ASSERT_FALSE(sshHost.isEmpty())
+      << "GRAVELIN_SSH_* are not set: run 'source scripts/start-services.sh' first";
+  const TSshTestKeys keys(FHome.File("keys"));
+  ASSERT_EQ(keys.Problem(), "");
+  const TPgAsDb2CliDriver driver(FDir.path());
+  // The server's key as ssh itself would have stored it.
+  const QStringList hostKey = QString::fromUtf8(ReadBytes(qEnvironmentVariable("GRAVELIN_TEST_DIR") +
+                                                          "/sshd/ssh_host_ed25519_key.pub"))
+                                  .split(' ');
+  WriteBytes(
+      FHome.File(".ssh/known_hosts"),
+      QString("[%1]:%2 %3 %4\n").arg(sshHost).arg(sshPort).arg(hostKey.value(0), hostKey.value(1)).toUtf8());
+
+  TDB2DBLogonOption option;
+  FillPgOption(option);
+  option.Protocol = "TCPIP";
+  option.Database = FPg.Database;
+  option.Hostname = FPg.Host;
+  option.Port = FPg.Port;
+  option.UseSSH = true;
+  option.SSHConnectionOption.SSHHost = sshHost;
+  option.SSHConnectionOption.SSHPort = sshPort;
+  option.SSHConnectionOption.SSHUserName = sshUser;
+  const QString atSSH = "Can not via ini login database " + FPg.Database + ". At SSH connect: ";
+  const QString failed = QString("SSH authentication of user \"%1\" at %2 failed: ").arg(sshUser, sshHost);
+  struct TCase {
+    const char *name;
+    TSSHAuthMethod method;
+    QString keyFile, passphrase;
+    bool agent;
+    QString error;
+  };
+  const QList<TCase> cases = {
+      {"password", samPassword, {}, {}, false, {}},
+      {"key file", samKeyFile, keys.Authorized(), {}, false, {}},
+      {"key with passphrase", samKeyFile, keys.WithPassphrase(), TSshTestKeys::Passphrase(), false, {}},
+      {"agent", samAgent, {}, {}, true, {}},
+      {"wrong key",
+       samKeyFile,
+       keys.Unknown(),
+       {},
+       false,
+       atSSH + failed + "the server does not accept the key \""},
+      {"key others may read",
+       samKeyFile,
+       keys.Open(),
+       {},
+       false,
+       atSSH + "The private key file \"" + keys.Open() +
+           "\" is refused: it is open to group or others (mode 0644)."},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TSshAgent> agent;
+    if (c.agent) {
+      agent = std::make_unique<TSshAgent>(FHome.File("agent"));
+      ASSERT_TRUE(agent->Started());
+      ASSERT_TRUE(agent->Add(keys.Authorized()));
+    }
+    option.SSHConnectionOption.SSHAuthMethod = c.method;
+    option.SSHConnectionOption.SSHPassword =
+        c.method == samPassword ? qEnvironmentVariable("GRAVELIN_SSH_PASSWORD") : QString();
+    option.SSHConnectionOption.SSHKeyFile = c.keyFile;
+    option.SSHConnectionOption.SSHPassphrase = c.passphrase;
+    const QString task = TaskWithSourceDB(option);
+    EXPECT_FALSE(ReadBytes(task).contains(TSshTestKeys::Passphrase().toUtf8()));
+    QString error;
+    try {
+      EXPECT_TRUE(Logon().LogonFromIni(task, "SourceDB"));
+      EXPECT_TRUE(Logon().GetTunnel()->IsConnected());
+      EXPECT_EQ(QueryOne(*FFactory->GetConnection()), 1);
+    } catch (const EGravelin &e) {
+      error = e.Message();
+    }
+    if (c.error.isEmpty())
+      EXPECT_EQ(error, "");
+    else
+      EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+    Logon().Logoff();
+  }
+  // Nothing was asked or stored: the user's known_hosts holds the key.
+  EXPECT_FALSE(QFile::exists(TSSHConnection::KnownHostsFile()));
+
+  // A server whose key differs from the one the user trusts is refused, naming both.
+  const QByteArray trusted = ReadBytes(FHome.File(".ssh/known_hosts"));
+  WriteBytes(
+      FHome.File(".ssh/known_hosts"),
+      QString("[%1]:%2 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIBh6pp3ub4nTZrVx3WtOCbMWdf0VqA06QIrTyRyBLYFT\n")
+          .arg(sshHost)
+          .arg(sshPort)
+          .toUtf8());
+  option.SSHConnectionOption.SSHAuthMethod = samKeyFile;
+  option.SSHConnectionOption.SSHKeyFile = keys.Authorized();
+  const QString changedTask = TaskWithSourceDB(option);
+  QString changed;
+  try {
+    Logon().LogonFromIni(changedTask, "SourceDB");
+  } catch (const EGravelin &e) {
+    changed = e.Message();
+  }
+  EXPECT_TRUE(
+      changed.startsWith(atSSH + QString("The host key of SSH server %1 has changed: \"%2\" holds the "
+                                         "ED25519 key SHA256:")
+                                     .arg(sshHost, FHome.File(".ssh/known_hosts"))))
+      << changed.toStdString();
+  EXPECT_TRUE(changed.contains(", the server offers SHA256:")) << changed.toStdString();
+  EXPECT_FALSE(Logon().GetTunnel()->IsConnected());
+  WriteBytes(FHome.File(".ssh/known_hosts"), trusted);
+
+  // The command line: a script run through a tunnel that logs on with a key file.
+  const QString log = FDir.filePath("ssh-run.log");
+  QStringList args = {"db2_server=" + FPg.Database,
+                      "db2_protocol=TCPIP",
+                      "db2_hostname=" + FPg.Host,
+                      "db2_port=" + FPg.Port,
+                      "db2_username=" + FPg.User,
+                      "db2_password=" + FPg.Password,
+                      "db2_ssh_host=" + sshHost,
+                      "db2_ssh_port=" + QString::number(sshPort),
+                      "db2_ssh_user=" + sshUser,
+                      "db2_ssh_key_file=" + keys.WithPassphrase(),
+                      "db2_ssh_passphrase=" + TSshTestKeys::Passphrase(),
+                      "logfile=" + log,
+                      "sql=" + WriteBytes(FDir.filePath("one.sql"), "select 1;\n")};
+  const TProgramResult result = RunProgram(args, ProgramEnvironment(FHome.Path()));
+  ASSERT_TRUE(result.finished);
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString() << ReadBytes(log).toStdString();
+  EXPECT_TRUE(ReadBytes(log).contains("[info]\tSSH tunnel 127.0.0.1:")) << ReadBytes(log).toStdString();
+  // A wrong passphrase names the step and the key.
+  args[10] = "db2_ssh_passphrase=wrong";
+  const TProgramResult refused = RunProgram(args, ProgramEnvironment(FHome.Path()));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(ReadBytes(log).contains(
+      ("Can not via cmd login database " + FPg.Database + ". At SSH connect: " + failed +
+       "can not read the private key file \"" + keys.WithPassphrase() + "\": wrong passphrase")
+          .toUtf8()))
+      << ReadBytes(log).toStdString();
 }
 
 TEST_F(DBLogonTest, ATunnelWithACataloguedAliasIsRefusedBeforeConnecting) {

@@ -400,3 +400,111 @@ TEST(LogonOption, SQLiteKind) {
   EXPECT_EQ(connection.Database, o.Database);
   EXPECT_EQ(connection.Password, "");
 }
+
+// The key settings of a tunnel are stored beside the others; a password tunnel
+// keeps the form older versions wrote and read, and a logon saved again keeps no
+// key settings it no longer has.
+TEST(LogonOption, TunnelKeySettingsRoundTripInBothStores) {
+  TTempHome home;
+  const QString file = home.File("task.elt");
+  TDB2DBLogonOption o = MakeOption("u", "h", "D");
+  o.UseSSH = true;
+  o.SSHConnectionOption = {"gate", 22, "su", true, "", false, samKeyFile, "/keys/id_gate", "pass phrase"};
+  o.SaveToRegistry("k");
+  o.SaveToIni(file, "SourceDB");
+  const QString key = kList + "\\k";
+  EXPECT_EQ(Value(key, "SSHAuthentication"), "KeyFile");
+  EXPECT_EQ(Value(key, "SSHKeyFile"), "/keys/id_gate");
+  EXPECT_EQ(Value(key, "SSHPassphrase"), EncryptPassword("pass phrase"));
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("SourceDB", "SSHAuthentication", ""), "KeyFile");
+  EXPECT_EQ(ini.ReadString("SourceDB", "SSHPassphrase", ""), EncryptPassword("pass phrase"));
+  EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+  TDB2DBLogonOption fromRegistry, fromIni;
+  fromRegistry.LoadFromRegistry("k");
+  fromIni.LoadFromIni(file, "SourceDB");
+  for (const TDB2DBLogonOption *loaded : {&fromRegistry, &fromIni}) {
+    EXPECT_EQ(loaded->SSHConnectionOption.SSHAuthMethod, samKeyFile);
+    EXPECT_EQ(loaded->SSHConnectionOption.SSHKeyFile, "/keys/id_gate");
+    EXPECT_EQ(loaded->SSHConnectionOption.SSHPassphrase, "pass phrase");
+  }
+
+  // The passphrase is kept only with the password switch (the task file keeps it
+  // enciphered whatever the switch says, as it keeps the passwords).
+  o.SSHConnectionOption.SSHSavePassword = false;
+  o.SaveToRegistry("k");
+  EXPECT_EQ(Value(key, "SSHPassphrase"), "");
+  // The agent needs no key settings.
+  o.SSHConnectionOption.SSHAuthMethod = samAgent;
+  o.SaveToRegistry("k");
+  o.SaveToIni(file, "SourceDB");
+  EXPECT_EQ(Value(key, "SSHAuthentication"), "Agent");
+  EXPECT_EQ(Value(key, "SSHKeyFile"), "<absent>");
+  TDB2DBLogonOption agent;
+  agent.LoadFromIni(file, "SourceDB");
+  EXPECT_EQ(agent.SSHConnectionOption.SSHAuthMethod, samAgent);
+  EXPECT_EQ(agent.SSHConnectionOption.SSHKeyFile, "");
+
+  // Saved again with a password, the logon is in the old form again.
+  o.SSHConnectionOption.SSHAuthMethod = samPassword;
+  o.SSHConnectionOption.SSHPassword = "pw";
+  o.SaveToRegistry("k");
+  o.SaveToIni(file, "SourceDB");
+  EXPECT_EQ(TRegistryStore().ValueNames(key),
+            QStringList({"Save Password", "PasswordEncrypted", "Password", "UseUnicode", "UseSSH", "SSHHost",
+                         "SSHPort", "SSHUserName", "SSHSavePassword", "SSHPasswordEncrypted", "SSHPassword",
+                         "Hostname", "Port", "Username", "Database", "Protocol"}));
+  EXPECT_FALSE(TIniFile(file).ReadSection("SourceDB").contains("SSHAuthentication"));
+  // An old task file, without the keys, logs on with the password; a logon without
+  // the tunnel shows no tunnel settings of the one loaded before.
+  WriteBytes(file, "[SourceDB]\nUseSSH=1\nSSHHost=gate\nSSHPassword=pw\n");
+  TDB2DBLogonOption old = fromIni;
+  old.LoadFromIni(file, "SourceDB");
+  EXPECT_EQ(old.SSHConnectionOption.SSHAuthMethod, samPassword);
+  EXPECT_EQ(old.SSHConnectionOption.SSHPassword, "pw");
+  EXPECT_EQ(old.SSHConnectionOption.SSHKeyFile, "");
+  WriteBytes(file, "[SourceDB]\nUseSSH=0\n");
+  old.LoadFromIni(file, "SourceDB");
+  EXPECT_EQ(old.SSHConnectionOption.SSHHost, "");
+}
+
+TEST(LogonOption, TunnelFromCommandLineArguments) {
+  const QStringList db = {"db2_server=D", "db2_protocol=TCPIP", "db2_hostname=h", "db2_port=1",
+                          "db2_username=u"};
+  struct TCase {
+    QStringList ssh;
+    TSSHAuthMethod method;
+    int port;
+  };
+  const QList<TCase> cases = {
+      {{"db2_ssh_host=gate", "db2_ssh_password= pw "}, samPassword, 22},
+      {{"db2_ssh_host=gate", "db2_ssh_port=2200", "db2_ssh_key_file=/k"}, samKeyFile, 2200},
+      {{"db2_ssh_host=gate", "db2_ssh_key_file=/k", "db2_ssh_auth=agent"}, samAgent, 22},
+      {{"db2_ssh_host=gate"}, samAgent, 22},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.ssh.join(' ').toStdString());
+    TDB2DBLogonOption o;
+    o.LoadFromCmdLine(db + c.ssh + QStringList{"db2_ssh_user=su", "db2_ssh_passphrase= x "});
+    EXPECT_TRUE(o.CmdLineUsesTunnel(db + c.ssh));
+    EXPECT_TRUE(o.UseSSH);
+    EXPECT_EQ(o.SSHConnectionOption.SSHHost, "gate");
+    EXPECT_EQ(o.SSHConnectionOption.SSHPort, c.port);
+    EXPECT_EQ(o.SSHConnectionOption.SSHUserName, "su");
+    EXPECT_EQ(o.SSHConnectionOption.SSHAuthMethod, c.method);
+    EXPECT_EQ(o.SSHConnectionOption.SSHPassphrase, " x "); // a secret keeps its blanks
+  }
+  TDB2DBLogonOption o;
+  EXPECT_FALSE(o.CmdLineUsesTunnel(db));
+  EXPECT_EQ(
+      ErrorOf([&] {
+        o.LoadFromCmdLine(db + QStringList{"db2_ssh_host=g", "db2_ssh_auth=kerberos"});
+      }),
+      "db2_ssh_auth=kerberos names no way to log on to the SSH server: give Password, KeyFile or Agent.");
+  EXPECT_EQ(ErrorOf([&] {
+              o.LoadFromCmdLine(db + QStringList{"db2_ssh_host=g", "db2_ssh_port=x"});
+            }),
+            "'x' is not a valid integer value");
+  for (const QString &name : TDB2DBLogonOption::SSHCmdLineNames())
+    EXPECT_TRUE(TDB2DBLogonOption::CmdLineNames().contains(name)) << name.toStdString();
+}

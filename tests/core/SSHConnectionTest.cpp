@@ -485,21 +485,24 @@ TEST(SSHConnection, UnknownKeyIsAskedOnceAndStored) {
   EXPECT_EQ(info.Port, account.port);
   EXPECT_EQ(info.KeyType, "ssh-ed25519");
   EXPECT_EQ(info.Bits, 256);
-  EXPECT_TRUE(QRegularExpression("^([0-9a-f]{2}:){15}[0-9a-f]{2}$").match(info.Fingerprint).hasMatch());
+  EXPECT_TRUE(QRegularExpression("^SHA256:[A-Za-z0-9+/]{43}$").match(info.Fingerprint).hasMatch())
+      << info.Fingerprint.toStdString();
 
   // The fingerprint is the one OpenSSH computes for the server's key file.
   const QString pub = qEnvironmentVariable("GRAVELIN_TEST_DIR") + "/sshd/ssh_host_ed25519_key.pub";
   QProcess keygen;
-  keygen.start("ssh-keygen", {"-l", "-E", "md5", "-f", pub});
+  keygen.start("ssh-keygen", {"-l", "-E", "sha256", "-f", pub});
   ASSERT_TRUE(keygen.waitForFinished(10000));
   const QString line = QString::fromLocal8Bit(keygen.readAllStandardOutput());
-  EXPECT_TRUE(line.startsWith("256 MD5:" + info.Fingerprint + " ")) << line.toStdString();
+  EXPECT_TRUE(line.startsWith("256 " + info.Fingerprint + " ")) << line.toStdString();
 
-  EXPECT_EQ(SSHHostKeyQuestion(info), "The authenticity of server can not be verified.\r\n"
-                                      "Fingerprint for the key received from server: " +
-                                          info.Fingerprint +
-                                          ".\r\nKey length: 256 bits.\r\n"
-                                          "Are you sure you want to continue connecting?");
+  EXPECT_EQ(SSHHostKeyQuestion(info),
+            QString("The authenticity of SSH server %1 (port %2) can not be verified.\r\n"
+                    "Its ED25519 key fingerprint is %3.\r\nKey length: 256 bits.\r\n"
+                    "Are you sure you want to continue connecting?")
+                .arg(account.host)
+                .arg(account.port)
+                .arg(info.Fingerprint));
 
   // The store is a known-hosts file in the app data folder; a new object trusts it.
   const QString knownHosts = home.ConfigPath() + "/DB2Gravelin/known_hosts";

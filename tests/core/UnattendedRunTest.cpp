@@ -520,7 +520,11 @@ TEST_F(UnattendedRunTest, PasswordsLeaveTheProcessListAndLogsArePrivate) {
   QProcess process;
   process.setProcessEnvironment(ProgramEnvironment(Home.Path()));
   process.start(QStringLiteral(GRAVELIN_EXE),
-                Logon() << QStringLiteral("sql=") + sql << QStringLiteral("logfile=") + Log);
+                Logon() << QStringLiteral("sql=") + sql
+                        << QStringLiteral("logfile=") + Log
+                        // Without db2_ssh_host no tunnel is opened: the passphrase is only hidden.
+                        << QStringLiteral("db2_ssh_passphrase=key-secret-1")
+                        << QStringLiteral("--db2-ssh-passphrase") << QStringLiteral("key-secret-2"));
   ASSERT_TRUE(process.waitForStarted());
   // The run has logged on once its statement runs at the server.
   QElapsedTimer timer;
@@ -535,6 +539,8 @@ TEST_F(UnattendedRunTest, PasswordsLeaveTheProcessListAndLogsArePrivate) {
   EXPECT_EQ(process.exitCode(), rsDone) << LogText().toStdString();
   EXPECT_TRUE(cmdline.contains("db2_password=")) << cmdline.toStdString();
   EXPECT_FALSE(cmdline.contains(Pg.Password.toUtf8())) << cmdline.toStdString();
+  EXPECT_TRUE(cmdline.contains("db2_ssh_passphrase=")) << cmdline.toStdString();
+  EXPECT_FALSE(cmdline.contains("key-secret")) << cmdline.toStdString();
   EXPECT_EQ(QFileInfo(Log).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadUser | QFileDevice::WriteUser),
             QFileDevice::Permissions());

@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "dataaccess/Connection.h"
+#include "db/CryptUtil.h"
 #include "db/DB2DBLogonOption.h"
 #include "db/DBFacade.h"
 #include "db/DBLogon.h"
@@ -11,6 +12,7 @@
 #include "settings/RegistryStore.h"
 #include "support/DatabaseSupport.h"
 #include "support/QtPrinters.h"
+#include "support/SshTestKeys.h"
 #include "support/TestEnvironment.h"
 #include "ui/ConfigCliDlg.h"
 #include "ui/DB2LogonForm.h"
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 
@@ -477,4 +480,273 @@ TEST_F(LogonDialogTest, ThroughTheTunnelTheHostKeyIsAskedAndLogOffClosesTheTunne
   EXPECT_TRUE(facade.Logoff());
   EXPECT_FALSE(FFactory->GetConnection()->Connected());
   EXPECT_FALSE(tunnel->IsConnected());
+}
+
+namespace {
+// The DB2 page's tunnel group filled for the test sshd, the database behind it
+// being the test PostgreSQL as the SSH host reaches it.
+class LogonDialogTunnelTest : public LogonDialogTest {
+protected:
+  void SetUp() override {
+    LogonDialogTest::SetUp();
+    ASSERT_TRUE(ReadPgSettings(FPg).isEmpty()) << "run 'source scripts/start-services.sh' first";
+    FSshHost = qEnvironmentVariable("GRAVELIN_SSH_HOST");
+    FSshPort = qEnvironmentVariableIntValue("GRAVELIN_SSH_PORT");
+    FSshUser = qEnvironmentVariable("GRAVELIN_SSH_USER");
+    ASSERT_FALSE(FSshHost.isEmpty()) << "GRAVELIN_SSH_* are not set: run 'source scripts/start-services.sh'";
+    FKeys = std::make_unique<TSshTestKeys>(FHome.File("keys"));
+    ASSERT_EQ(FKeys->Problem(), "");
+    qunsetenv("SSH_AUTH_SOCK"); // put back by the scope below at the end
+  }
+  void FillDatabaseAndTunnel(TSSHAuthMethod method) {
+    ClickRadio("rbProtocolTCPIP");
+    TypeServer(FPg.Database);
+    Type(Edit("edtHostname"), FPg.Host);
+    Type(Edit("edtPort"), FPg.Port);
+    Type(Edit("edtUsername"), FPg.User);
+    Type(Edit("edtPassword"), FPg.Password);
+    QCheckBox *use = Find<QCheckBox>("chkUseSSH");
+    if (!use->isChecked())
+      QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(6, use->height() / 2));
+    Type(Edit("edtSSHHost"), FSshHost);
+    Type(Edit("edtSSHPort"), QString::number(FSshPort));
+    Type(Edit("edtSSHUser"), FSshUser);
+    ClickRadio("rbSSHAuth" + SSHAuthMethodName(method));
+  }
+  // Clicks Test and answers the result label's text; red means failed.
+  QString ClickTest(bool *reached = nullptr) {
+    QTest::mouseClick(Find<QPushButton>("btnSSHTest"), Qt::LeftButton);
+    QLabel *result = Find<QLabel>("lblSSHTest");
+    if (reached)
+      *reached = result->palette().color(QPalette::WindowText) == QColor(Qt::darkGreen);
+    return result->text();
+  }
+
+  const TEnvironmentVariableScope FAgentVariable{"SSH_AUTH_SOCK", qgetenv("SSH_AUTH_SOCK")};
+  QString FSshHost, FSshUser;
+  int FSshPort = 0;
+  std::unique_ptr<TSshTestKeys> FKeys;
+};
+} // namespace
+
+TEST_F(LogonDialogTunnelTest, StandardIsRefusedWithTheTunnelAndSaidNextToTheChoice) {
+  OpenDialog();
+  QLabel *note = Find<QLabel>("lblSSHProtocol");
+  EXPECT_FALSE(note->isVisible());
+  const int noteTop = note->mapTo(FDialog.get(), QPoint()).y();
+  const int hostTop = Edit("edtSSHHost")->mapTo(FDialog.get(), QPoint()).y();
+  EXPECT_FALSE(Edit("edtSSHHost")->isEnabled());
+  FillDatabaseAndTunnel(samPassword);
+  Type(Edit("edtSSHPassword"), "x");
+  EXPECT_TRUE(note->isVisible());
+  EXPECT_TRUE(note->text().contains("Standard is refused")) << note->text().toStdString();
+  // Switching the tunnel on moves no control.
+  QApplication::processEvents();
+  EXPECT_EQ(note->mapTo(FDialog.get(), QPoint()).y(), noteTop);
+  EXPECT_EQ(Edit("edtSSHHost")->mapTo(FDialog.get(), QPoint()).y(), hostTop);
+  EXPECT_TRUE(Edit("edtSSHHost")->isEnabled());
+  // Each way of logging on offers its own fields only.
+  EXPECT_TRUE(Edit("edtSSHPassword")->isEnabled());
+  EXPECT_FALSE(Edit("edtSSHKeyFile")->isEnabled());
+  ClickRadio("rbSSHAuthKeyFile");
+  EXPECT_FALSE(Edit("edtSSHPassword")->isEnabled());
+  EXPECT_TRUE(Edit("edtSSHKeyFile")->isEnabled());
+  EXPECT_TRUE(Edit("edtSSHPassphrase")->isEnabled());
+  ClickRadio("rbSSHAuthAgent");
+  EXPECT_FALSE(Edit("edtSSHKeyFile")->isEnabled());
+  EXPECT_FALSE(Edit("edtSSHPassphrase")->isEnabled());
+
+  ChooseStandard();
+  EXPECT_FALSE(Form()->CheckInput());
+  EXPECT_EQ(FDialogs.Messages.value(0), "The SSH tunnel needs TCPIP: Standard is refused with it.");
+  ClickConnect();
+  EXPECT_EQ(FDialogs.Messages.size(), 2);
+  EXPECT_FALSE(FFactory->GetDBLogon()->GetTunnel()->IsConnected());
+  // Without the tunnel, Standard is fine again and the note goes.
+  QCheckBox *use = Find<QCheckBox>("chkUseSSH");
+  QTest::mouseClick(use, Qt::LeftButton, {}, QPoint(6, use->height() / 2));
+  EXPECT_FALSE(note->isVisible());
+  TypeServer(FPg.Dsn);
+  EXPECT_TRUE(Form()->CheckInput());
+}
+
+// "Test" opens the tunnel alone and says what happened, for each way of logging on;
+// the database is never logged on to and nothing stays open.
+TEST_F(LogonDialogTunnelTest, TestOpensOnlyTheTunnelAndReportsTheOutcome) {
+  const TWindowHooks hooks;
+  OpenDialog();
+  FillDatabaseAndTunnel(samPassword);
+  Type(Edit("edtSSHPassword"), qEnvironmentVariable("GRAVELIN_SSH_PASSWORD"));
+  // A server seen for the first time: the question shows its key type and
+  // fingerprint; Cancel refuses the key.
+  bool reached = true;
+  EXPECT_EQ(ClickTest(&reached), QString("The host key of SSH server %1 was not accepted.").arg(FSshHost));
+  EXPECT_FALSE(reached);
+  ASSERT_EQ(FDialogs.Questions.size(), 1);
+  EXPECT_TRUE(FDialogs.Questions[0].contains(
+      QRegularExpression("Its ED25519 key fingerprint is SHA256:[A-Za-z0-9+/]{43}\\.")))
+      << FDialogs.Questions[0].toStdString();
+  FDialogs.ConfirmAnswers.enqueue(true);
+  const QString reachedText = QString("The SSH tunnel reaches %1:%2 through %3@%1:%4.")
+                                  .arg(FSshHost, FPg.Port, FSshUser)
+                                  .arg(FSshPort);
+  EXPECT_EQ(ClickTest(&reached), reachedText);
+  EXPECT_TRUE(reached);
+
+  const QString failed = QString("SSH authentication of user \"%1\" at %2 failed: ").arg(FSshUser, FSshHost);
+  struct TCase {
+    const char *name;
+    TSSHAuthMethod method;
+    QString secret, keyFile, passphrase;
+    bool agent;
+    QString result; // the beginning of the label's text
+    bool reached;
+  };
+  const QList<TCase> cases = {
+      {"wrong password", samPassword, "wrong", {}, {}, false, failed + "wrong user name or password.", false},
+      {"key file", samKeyFile, {}, FKeys->Authorized(), {}, false, reachedText, true},
+      {"key with passphrase",
+       samKeyFile,
+       {},
+       FKeys->WithPassphrase(),
+       TSshTestKeys::Passphrase(),
+       false,
+       reachedText,
+       true},
+      {"agent", samAgent, {}, {}, {}, true, reachedText, true},
+      {"wrong key",
+       samKeyFile,
+       {},
+       FKeys->Unknown(),
+       {},
+       false,
+       failed + "the server does not accept the key \"" + FKeys->Unknown() + "\" (SHA256:",
+       false},
+      {"key others may read",
+       samKeyFile,
+       {},
+       FKeys->Open(),
+       {},
+       false,
+       "The private key file \"" + FKeys->Open() +
+           "\" is refused: it is open to group or others (mode 0644).",
+       false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TSshAgent> agent;
+    if (c.agent) {
+      agent = std::make_unique<TSshAgent>(FHome.File("agent"));
+      ASSERT_TRUE(agent->Started());
+      ASSERT_TRUE(agent->Add(FKeys->Authorized()));
+    }
+    ClickRadio("rbSSHAuth" + SSHAuthMethodName(c.method));
+    Type(Edit("edtSSHPassword"), c.secret);
+    Type(Edit("edtSSHKeyFile"), c.keyFile);
+    Type(Edit("edtSSHPassphrase"), c.passphrase);
+    const QString text = ClickTest(&reached);
+    EXPECT_TRUE(text.startsWith(c.result)) << text.toStdString();
+    EXPECT_EQ(reached, c.reached);
+  }
+  EXPECT_EQ(FDialogs.Questions.size(), 2); // the key was stored at the first OK
+  EXPECT_FALSE(FFactory->GetDBLogon()->GetTunnel()->IsConnected());
+  EXPECT_FALSE(FFactory->GetConnection()->Connected());
+
+  // A key that changed since it was stored is refused with both fingerprints.
+  QString known = QString::fromUtf8(ReadBytes(TSSHConnection::KnownHostsFile()));
+  const QString stored = known.section(' ', 2, 2).trimmed();
+  known.replace(stored, "AAAAC3NzaC1lZDI1NTE5AAAAIBh6pp3ub4nTZrVx3WtOCbMWdf0VqA06QIrTyRyBLYFT");
+  WriteBytes(TSSHConnection::KnownHostsFile(), known.toUtf8());
+  ClickRadio("rbSSHAuthKeyFile");
+  Type(Edit("edtSSHKeyFile"), FKeys->Authorized());
+  const QString changed = ClickTest(&reached);
+  EXPECT_FALSE(reached);
+  EXPECT_TRUE(
+      changed.startsWith(QString("The host key of SSH server %1 has changed: \"%2\" holds the ED25519 "
+                                 "key SHA256:")
+                             .arg(FSshHost, TSSHConnection::KnownHostsFile())))
+      << changed.toStdString();
+  EXPECT_TRUE(changed.contains(", the server offers SHA256:")) << changed.toStdString();
+  EXPECT_EQ(FDialogs.Questions.size(), 2);
+}
+
+// Through the window with a key: the connect logs on to the database through the
+// tunnel, the logon is saved with its tunnel (the passphrase only with "Save
+// Password", enciphered) and the recent list brings it back.
+TEST_F(LogonDialogTunnelTest, ConnectsThroughTheTunnelWithAKeyAndTheRecentListRestoresIt) {
+  const TWindowHooks hooks;
+  const TPgAsDb2CliDriver driver(FHome.File("tunnel"));
+  OpenDialog();
+  FillDatabaseAndTunnel(samKeyFile);
+  Type(Edit("edtSSHKeyFile"), FKeys->WithPassphrase());
+  Type(Edit("edtSSHPassphrase"), TSshTestKeys::Passphrase());
+  Find<QCheckBox>("chkSavePassword")->setChecked(true);
+  FDialogs.ConfirmAnswers.enqueue(true); // the server's key
+  ClickConnect();
+  ASSERT_EQ(Status()->text(), "Connected.") << FDialogs.Errors.join("\n").toStdString();
+  TSSHConnection *tunnel = FFactory->GetDBLogon()->GetTunnel();
+  EXPECT_TRUE(tunnel->IsConnected());
+  EXPECT_EQ(FFactory->GetConnection()->Server, "127.0.0.1");
+  FFactory->GetDBLogon()->Logoff();
+
+  const QString name = FPg.User + "@" + FPg.Host + ":" + FPg.Port + ":" + FPg.Database;
+  const QString key = kListKey + "\\" + name;
+  TRegistryStore store;
+  QString value;
+  ASSERT_TRUE(store.ReadString(key, "SSHPassphrase", value));
+  EXPECT_EQ(value, EncryptPassword(TSshTestKeys::Passphrase()));
+  EXPECT_TRUE(store.ReadString(key, "SSHAuthentication", value));
+  EXPECT_EQ(value, "KeyFile");
+
+  // A fresh window shows the saved logon with its tunnel.
+  FDialog.reset();
+  OpenDialog();
+  EXPECT_TRUE(Find<QCheckBox>("chkUseSSH")->isChecked());
+  EXPECT_EQ(Edit("edtSSHHost")->text(), FSshHost);
+  EXPECT_EQ(Edit("edtSSHPort")->text(), QString::number(FSshPort));
+  EXPECT_EQ(Edit("edtSSHUser")->text(), FSshUser);
+  EXPECT_TRUE(Find<QRadioButton>("rbSSHAuthKeyFile")->isChecked());
+  EXPECT_EQ(Edit("edtSSHKeyFile")->text(), FKeys->WithPassphrase());
+  EXPECT_EQ(Edit("edtSSHPassphrase")->text(), TSshTestKeys::Passphrase());
+
+  // Without "Save Password" the passphrase is not kept.
+  Find<QCheckBox>("chkSavePassword")->setChecked(false);
+  ClickConnect();
+  ASSERT_EQ(Status()->text(), "Connected.") << FDialogs.Errors.join("\n").toStdString();
+  FFactory->GetDBLogon()->Logoff();
+  ASSERT_TRUE(store.ReadString(key, "SSHPassphrase", value));
+  EXPECT_EQ(value, "");
+  FDialog.reset();
+  OpenDialog();
+  EXPECT_EQ(Edit("edtSSHKeyFile")->text(), FKeys->WithPassphrase());
+  EXPECT_EQ(Edit("edtSSHPassphrase")->text(), "");
+  EXPECT_EQ(FDialogs.Questions.size(), 1);
+}
+
+// After the recent list Tab visits the tunnel's controls in reading order, skipping
+// the fields of the ways of logging on not chosen; "..." picks the key file.
+TEST_F(LogonDialogTunnelTest, TabVisitsTheTunnelsControlsAndTheKeyFileIsPicked) {
+  OpenDialog();
+  FillDatabaseAndTunnel(samPassword);
+  const auto visit = [](QWidget *from, int count) {
+    from->setFocus();
+    QStringList visited;
+    for (int i = 0; i < count; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    return visited;
+  };
+  QComboBox *recent = Find<QComboBox>("cbbRecentDatabases");
+  EXPECT_EQ(visit(recent, 7), QStringList({"chkUseSSH", "edtSSHHost", "edtSSHPort", "edtSSHUser",
+                                           "rbSSHAuthPassword", "edtSSHPassword", "btnSSHTest"}));
+  ClickRadio("rbSSHAuthKeyFile");
+  EXPECT_EQ(visit(Edit("edtSSHUser"), 5), QStringList({"rbSSHAuthKeyFile", "edtSSHKeyFile", "btnSSHKeyFile",
+                                                       "edtSSHPassphrase", "btnSSHTest"}));
+
+  FDialogs.FileAnswers.enqueue(FKeys->Authorized());
+  QTest::mouseClick(Find<QPushButton>("btnSSHKeyFile"), Qt::LeftButton);
+  EXPECT_EQ(Edit("edtSSHKeyFile")->text(), FKeys->Authorized());
+  QTest::mouseClick(Find<QPushButton>("btnSSHKeyFile"), Qt::LeftButton); // cancelled: kept
+  EXPECT_EQ(Edit("edtSSHKeyFile")->text(), FKeys->Authorized());
 }
