@@ -7,7 +7,8 @@
 # query-delete.png, query-close.png, query-busy.png, query-error.png, options.png, log.png, about.png, create-table.png, create-table-sql.png,
 # execute-sql.png, table-struct.png, import.png, export-running.png, merge.png,
 # save-task.png, batch.png, start.png, schedule.png and the field editor on the
-# demo's values: editor-rich.png, editor-xml.png, editor-html.png, editor-json.png,
+# demo's values: editor-rich.png, editor-rich-table.png (AbiWord's colours, a picture
+# and a table), editor-xml.png, editor-html.png, editor-json.png,
 # editor-image.png, editor-pdf.png, editor-hex.png, editor-openwith.png. Exits
 # non-zero when a window could not be shown.
 set -euo pipefail
@@ -44,7 +45,7 @@ xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" \
 status=0
 for shot in logon logon-db2 logon-db2-ssh logon-ssh-test main query query-delete query-close query-busy query-error options log about create-table create-table-sql execute-sql \
   table-struct import export-running merge save-task batch start schedule \
-  editor-rich editor-xml editor-html editor-json editor-image editor-pdf editor-hex editor-openwith; do
+  editor-rich editor-rich-table editor-xml editor-html editor-json editor-image editor-pdf editor-hex editor-openwith; do
   if [ ! -s "$OUT/$shot.png" ]; then
     echo "screenshots: $shot.png was not made" >&2
     status=1

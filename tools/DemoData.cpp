@@ -68,6 +68,29 @@ QByteArray BinaryBytes() {
   return bytes;
 }
 
+// Rich text as AbiWord writes it: colour-table entry 0 is black and stands for the
+// automatic colour, the picture comes with Word's shape and its metafile copy, and
+// a table has a dark header row with white text and a shaded cell.
+QByteArray AbiWordBytes() {
+  QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\n"
+                   "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red31\\green56\\blue100;"
+                   "\\red255\\green242\\blue204;\\red192\\green0\\blue0;}\n"
+                   "\\pard\\sa120\\f0\\fs32{\\b Inventory report}\\par\n"
+                   "\\pard\\li360\\sa120\\fs22 Written by AbiWord: the text has the automatic colour, "
+                   "{\\cf4 a red word}, and a picture:\\par\n"
+                   "\\pard\\qc{\\*\\shppict{\\pict\\pngblip\\picwgoal2400\\pichgoal1500 ";
+  rtf += ImageBytes("PNG").toHex();
+  rtf += "}}{\\nonshppict{\\pict\\wmetafile8 0100090000}}\\par\n"
+         "\\trowd\\trgaph108\\clcbpat2\\cellx2400\\clcbpat2\\cellx4200\\clcbpat2\\cellx6000\n"
+         "\\pard\\intbl\\fs22{\\b\\cf1 Item}\\cell{\\b\\cf1 Count}\\cell{\\b\\cf1 Place}\\cell\\row\n"
+         "\\trowd\\trgaph108\\cellx2400\\cellx4200\\clcbpat3\\cellx6000\n"
+         "\\pard\\intbl Lamp\\cell\\qr 12\\cell\\ql Hall\\cell\\row\n"
+         "\\trowd\\trgaph108\\cellx2400\\cellx4200\\clcbpat3\\cellx6000\n"
+         "\\pard\\intbl Chair\\cell\\qr 40\\cell\\ql Office\\cell\\row\n"
+         "\\pard\\sb120 End of the report.\\par}\n";
+  return rtf;
+}
+
 QList<TDemoRow> DemoRows() {
   return {
       {"readme", "txt", "plain text", "DB2Gravelin demo.\nOne file per row.\n"},
@@ -76,6 +99,7 @@ QList<TDemoRow> DemoRows() {
       {"letter", "rtf", "rich text",
        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 {\\b Dear user,}\\par "
        "this letter is {\\i rich text} kept in a BLOB.\\par}"},
+      {"inventory", "rtf", "rich text with a table", AbiWordBytes()},
       {"catalog", "xml", "XML",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<catalog>\n  <item id=\"1\">Lamp</item>\n"
        "  <item id=\"2\">Chair</item>\n</catalog>\n"},

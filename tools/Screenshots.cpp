@@ -275,10 +275,15 @@ void EditorShots(TMainForm &main) {
     const char *File;
   };
   const TShot shots[] = {
-      {"letter", "Rich", "editor-rich.png"}, {"catalog", "Xml", "editor-xml.png"},
-      {"page", "Html", "editor-html.png"},   {"settings", "JSON", "editor-json.png"},
-      {"logo", "Image", "editor-image.png"}, {"report", "PDF", "editor-pdf.png"},
-      {"random", "Hex", "editor-hex.png"},   {"readme", "Open With", "editor-openwith.png"},
+      {"letter", "Rich", "editor-rich.png"},
+      {"inventory", "Rich", "editor-rich-table.png"},
+      {"catalog", "Xml", "editor-xml.png"},
+      {"page", "Html", "editor-html.png"},
+      {"settings", "JSON", "editor-json.png"},
+      {"logo", "Image", "editor-image.png"},
+      {"report", "PDF", "editor-pdf.png"},
+      {"random", "Hex", "editor-hex.png"},
+      {"readme", "Open With", "editor-openwith.png"},
   };
   for (const TShot &shot : shots) {
     const QString file = QString::fromLatin1(shot.File);

@@ -16,6 +16,20 @@ QString ConfigIniPath() {
 
 bool TGravelinSettings::UseLobValueAsName = false;
 bool TGravelinSettings::FirstViewFromContent = true;
+bool TGravelinSettings::XmlKeepLayout = true;
+
+namespace {
+// An option that is on by default is written only when off, so that a file from
+// before the option keeps its form.
+void WriteOnlyWhenOff(TIniFile &ini, const QString &section, const QString &name, bool on) {
+  if (on) {
+    if (ini.ValueExists(section, name))
+      ini.DeleteKey(section, name);
+  } else {
+    ini.WriteBool(section, name, false);
+  }
+}
+} // namespace
 
 void TGravelinSettings::Load() {
   const QString path = ConfigIniPath();
@@ -24,17 +38,14 @@ void TGravelinSettings::Load() {
   TMyIniFile ini(path);
   UseLobValueAsName = ini.ReadBool(QStringLiteral("Export"), QStringLiteral("UseLobValueAsName"), false);
   FirstViewFromContent = ini.ReadBool(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"), true);
+  XmlKeepLayout = ini.ReadBool(QStringLiteral("Viewer"), QStringLiteral("XmlKeepLayout"), true);
 }
 
 void TGravelinSettings::Save() {
   GetAppDataFolder();
   TIniFile ini(ConfigIniPath());
   ini.WriteBool(QStringLiteral("Export"), QStringLiteral("UseLobValueAsName"), UseLobValueAsName);
-  // The default is not written: a file from before the option stays as it was.
-  if (FirstViewFromContent) {
-    if (ini.ValueExists(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent")))
-      ini.DeleteKey(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"));
-  } else {
-    ini.WriteBool(QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"), false);
-  }
+  WriteOnlyWhenOff(ini, QStringLiteral("Viewer"), QStringLiteral("FirstViewFromContent"),
+                   FirstViewFromContent);
+  WriteOnlyWhenOff(ini, QStringLiteral("Viewer"), QStringLiteral("XmlKeepLayout"), XmlKeepLayout);
 }

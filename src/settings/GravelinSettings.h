@@ -16,6 +16,9 @@ public:
   // for (PDF, XML, HTML, JSON, text, picture, rich text); off, the field's kind
   // alone chooses (text for character LOBs, hex for binary ones).
   static bool FirstViewFromContent;
+  // Whether the XML view writes an edited document with the layout it was read with
+  // (indentation, quotes, references, the end of the text); off, compact.
+  static bool XmlKeepLayout;
 
   // Reads "config.ini" when it exists; a missing or garbled file leaves the defaults.
   static void Load();

@@ -18,6 +18,10 @@ TGravelinOptionDlg::TGravelinOptionDlg(QWidget *parent) : QDialog(parent) {
       QStringLiteral("Open Large Objects On The View Their Content Calls For (Off: By Column Type)"), this);
   FFirstViewFromContent->setObjectName(QStringLiteral("chkFirstViewFromContent"));
   FFirstViewFromContent->setChecked(TGravelinSettings::FirstViewFromContent);
+  FXmlKeepLayout = new QCheckBox(
+      QStringLiteral("Keep The Layout Of Edited XML Documents (Off: Write Them Compact)"), this);
+  FXmlKeepLayout->setObjectName(QStringLiteral("chkXmlKeepLayout"));
+  FXmlKeepLayout->setChecked(TGravelinSettings::XmlKeepLayout);
   auto *ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("btnOKBtn"));
   ok->setDefault(true);
@@ -32,6 +36,7 @@ TGravelinOptionDlg::TGravelinOptionDlg(QWidget *parent) : QDialog(parent) {
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(FUseLobValueAsName);
   layout->addWidget(FFirstViewFromContent);
+  layout->addWidget(FXmlKeepLayout);
   layout->addSpacing(12);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -40,6 +45,7 @@ TGravelinOptionDlg::TGravelinOptionDlg(QWidget *parent) : QDialog(parent) {
 void TGravelinOptionDlg::Ok() {
   TGravelinSettings::UseLobValueAsName = FUseLobValueAsName->isChecked();
   TGravelinSettings::FirstViewFromContent = FFirstViewFromContent->isChecked();
+  TGravelinSettings::XmlKeepLayout = FXmlKeepLayout->isChecked();
   TGravelinSettings::Save();
   accept();
 }

@@ -16,4 +16,5 @@ public:
 private:
   QCheckBox *FUseLobValueAsName = nullptr;
   QCheckBox *FFirstViewFromContent = nullptr;
+  QCheckBox *FXmlKeepLayout = nullptr;
 };

@@ -111,7 +111,14 @@ void TRichTextEdit::insertFromMimeData(const QMimeData *source) {
     return;
   }
   QTextDocument pasted;
-  TRtfReader().Read(rtf, pasted);
+  TRtfReader reader;
+  reader.Read(rtf, pasted);
+  if (!reader.NotKept().isEmpty()) {
+    // Tables and pictures the reader shows: brought down to what the writer keeps
+    // (their text) by writing them and reading that again.
+    const QByteArray kept = TRtfWriter().Write(pasted);
+    reader.Read(kept, pasted);
+  }
   if (HasLongRun(pasted.toPlainText()))
     WrapForNewText();
   textCursor().insertFragment(QTextDocumentFragment(&pasted));

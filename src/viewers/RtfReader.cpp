@@ -4,8 +4,12 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
 
 #include <initializer_list>
 #include <string_view>
@@ -19,6 +23,7 @@ enum class TDestination {
   Skip,       // read past
   FontTable,  // \fonttbl
   ColorTable, // \colortbl
+  Picture,    // \pict: the picture's data
 };
 
 struct TCharState {
@@ -28,19 +33,50 @@ struct TCharState {
   bool Italic = false;
   bool Underline = false;
   bool Strike = false;
-  int Fore = 0;   // colour table index; 0 or an empty entry is the automatic colour
+  int Fore = 0;   // colour table index; entry 0 or an empty entry is the automatic colour
   int Back = 0;   // the same for the background
   int Script = 0; // 1 superscript, -1 subscript
   bool operator==(const TCharState &) const = default;
 };
 
+// Paragraph properties; lengths in twips as RTF gives them.
+struct TParaState {
+  Qt::Alignment Align = Qt::AlignLeft;
+  int Left = 0;
+  int Right = 0;
+  int First = 0;
+  int Before = 0;
+  int After = 0;
+  int Line = 0; // \sl: 0 single, > 0 at least, < 0 exactly (twips), or 240ths of a line with LineMultiple
+  bool LineMultiple = false;
+  bool InTable = false;
+};
+
 struct TGroupState {
   TCharState Char;
-  Qt::Alignment Align = Qt::AlignLeft;
+  TParaState Para;
   int UnicodeSkip = 1; // \ucN: characters that stand in for each \uN
   TDestination Destination = TDestination::Text;
   // \* was read and no control word since: an unknown destination is skipped.
   bool Ignorable = false;
+  // The group of a \pict: its closing brace ends the picture.
+  bool PictureGroup = false;
+};
+
+// A picture being read.
+struct TPicture {
+  bool Shown = false; // PNG or JPEG, which the document can show
+  QByteArray Data;
+  int Nibble = -1;                   // a hex digit waiting for its partner
+  int Width = 0, Height = 0;         // \picw, \pich
+  int GoalWidth = 0, GoalHeight = 0; // \picwgoal, \pichgoal (twips)
+  int ScaleX = 100, ScaleY = 100;
+};
+
+// A cell of a table row's definition.
+struct TCellDef {
+  int Right = 0; // \cellx (twips from the left)
+  int Shade = 0; // \clcbpat colour index
 };
 
 struct TFontEntry {
@@ -53,7 +89,10 @@ enum class TWord {
   FontTable,
   ColorTable,
   SkipQuietly,
+  SkipLost,
   Picture,
+  ShapePicture,
+  NonShapePicture,
   Object,
   Drawing,
   HeaderFooter,
@@ -105,7 +144,30 @@ enum class TWord {
   Tab,
   Cell,
   Row,
+  NestedCell,
+  NestedRow,
   TableRow,
+  TableCell,
+  InTable,
+  TableLevel,
+  CellShade,
+  RowShade,
+  LeftIndent,
+  RightIndent,
+  FirstIndent,
+  SpaceBefore,
+  SpaceAfter,
+  LineSpacing,
+  LineMultiple,
+  // pictures
+  PictureFormat,
+  OtherPictureFormat,
+  PictureWidth,
+  PictureHeight,
+  PictureGoalWidth,
+  PictureGoalHeight,
+  PictureScaleX,
+  PictureScaleY,
   // a character (the entry's Char)
   Character,
 };
@@ -124,53 +186,22 @@ const std::unordered_map<std::string_view, TWordEntry> &Words() {
     };
     add({"fonttbl"}, TWord::FontTable);
     add({"colortbl"}, TWord::ColorTable);
-    add({"stylesheet",
-         "info",
-         "listtable",
-         "listoverridetable",
-         "revtbl",
-         "rsidtbl",
-         "generator",
-         "fldinst",
-         "pn",
-         "bkmkstart",
-         "bkmkend",
-         "themedata",
-         "colorschememapping",
-         "latentstyles",
-         "datastore",
-         "xmlnstbl",
-         "filetbl",
-         "pgdsctbl",
-         "userprops",
-         "docvar",
-         "ftnsep",
-         "ftnsepc",
-         "aftnsep",
-         "aftnsepc",
-         "ftncn",
-         "aftncn",
-         "txe",
-         "atnid",
-         "atnauthor",
-         "atndate",
-         "atnref",
-         "atrfstart",
-         "atrfend",
-         "fldtype",
-         "falt",
-         "panose",
-         "fontemb",
-         "fontfile",
-         "mmathPr",
-         "pgptbl",
-         "defchp",
-         "defpap",
-         "wgrffmtfilter",
-         "ud",
-         "upr"},
+    // Read past: what they hold does not show and is not part of the document.
+    add({"generator",    "rsidtbl",   "themedata", "colorschememapping",
+         "latentstyles", "datastore", "xmlnstbl",  "wgrffmtfilter",
+         "fldinst",      "fldtype",   "falt",      "panose",
+         "fontemb",      "fontfile",  "mmathPr",   "atnid",
+         "atnauthor",    "atndate",   "atnref",    "atrfstart",
+         "atrfend",      "ftnsep",    "ftnsepc",   "aftnsep",
+         "aftnsepc",     "ftncn",     "aftncn"},
         TWord::SkipQuietly);
-    add({"pict", "shppict", "nonshppict"}, TWord::Picture);
+    // Read past, but part of the document: a written copy would lose them.
+    add({"stylesheet", "info", "listtable", "listoverridetable", "revtbl", "pn", "filetbl", "pgdsctbl",
+         "userprops", "docvar", "txe", "pgptbl", "defchp", "defpap", "ud", "upr", "bkmkstart", "bkmkend"},
+        TWord::SkipLost);
+    add({"pict"}, TWord::Picture);
+    add({"shppict"}, TWord::ShapePicture);
+    add({"nonshppict"}, TWord::NonShapePicture);
     add({"object", "objdata"}, TWord::Object);
     add({"shp", "shpgrp", "shpinst", "do"}, TWord::Drawing);
     add({"header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"},
@@ -218,9 +249,31 @@ const std::unordered_map<std::string_view, TWordEntry> &Words() {
     add({"par", "page", "sect"}, TWord::Paragraph);
     add({"line"}, TWord::Line);
     add({"tab"}, TWord::Tab);
-    add({"cell", "nestcell"}, TWord::Cell);
-    add({"row", "nestrow"}, TWord::Row);
-    add({"trowd", "intbl", "itap"}, TWord::TableRow);
+    add({"cell"}, TWord::Cell);
+    add({"row"}, TWord::Row);
+    add({"nestcell"}, TWord::NestedCell);
+    add({"nestrow"}, TWord::NestedRow);
+    add({"trowd"}, TWord::TableRow);
+    add({"cellx"}, TWord::TableCell);
+    add({"intbl"}, TWord::InTable);
+    add({"itap"}, TWord::TableLevel);
+    add({"clcbpat"}, TWord::CellShade);
+    add({"trcbpat"}, TWord::RowShade);
+    add({"li", "lin"}, TWord::LeftIndent);
+    add({"ri", "rin"}, TWord::RightIndent);
+    add({"fi"}, TWord::FirstIndent);
+    add({"sb"}, TWord::SpaceBefore);
+    add({"sa"}, TWord::SpaceAfter);
+    add({"sl"}, TWord::LineSpacing);
+    add({"slmult"}, TWord::LineMultiple);
+    add({"pngblip", "jpegblip"}, TWord::PictureFormat);
+    add({"emfblip", "wmetafile", "dibitmap", "wbitmap", "macpict", "pmmetafile"}, TWord::OtherPictureFormat);
+    add({"picw"}, TWord::PictureWidth);
+    add({"pich"}, TWord::PictureHeight);
+    add({"picwgoal"}, TWord::PictureGoalWidth);
+    add({"pichgoal"}, TWord::PictureGoalHeight);
+    add({"picscalex"}, TWord::PictureScaleX);
+    add({"picscaley"}, TWord::PictureScaleY);
     add({"emdash"}, TWord::Character, 0x2014);
     add({"endash"}, TWord::Character, 0x2013);
     add({"emspace"}, TWord::Character, 0x2003);
@@ -241,6 +294,52 @@ const std::unordered_map<std::string_view, TWordEntry> &Words() {
   return words;
 }
 
+// Control words the reader does not use whose loss changes nothing a reader of the
+// document sees: languages, font families and pitches, the fonts of other scripts,
+// revision marks, view settings. Any other word the reader does not know is
+// formatting a written copy would lose.
+bool IsHarmless(std::string_view name) {
+  static const QSet<QByteArray> words = [] {
+    QSet<QByteArray> set;
+    for (const char *word : {"rtf",         "deflang",      "deflangfe",
+                             "adeflang",    "adeflangfe",   "lang",
+                             "langfe",      "langnp",       "langfenp",
+                             "alang",       "noproof",      "rtlch",
+                             "ltrch",       "loch",         "hich",
+                             "dbch",        "af",           "afs",
+                             "ab",          "ai",           "ltrpar",
+                             "ltrsect",     "ltrdoc",       "ltrrow",
+                             "nowidctlpar", "widctlpar",    "fnil",
+                             "froman",      "fswiss",       "fmodern",
+                             "fscript",     "fdecor",       "ftech",
+                             "fbidi",       "fprq",         "viewkind",
+                             "viewscale",   "viewzk",       "viewbksp",
+                             "nouicompat",  "uc",           "insrsid",
+                             "charrsid",    "pararsid",     "sectrsid",
+                             "styrsid",     "delrsid",      "tblrsid",
+                             "rsid",        "rsidroot",     "hyphpar",
+                             "ulc",         "aspalpha",     "aspnum",
+                             "faauto",      "adjustright",  "wrapdefault",
+                             "sectd",       "sbknone",      "cs",
+                             "s",           "itap",         "sectunlocked",
+                             "formshade",   "nolnhtadjtbl", "htmautsp",
+                             "alntblind",   "lytprtmet",    "snaptogridincell",
+                             "dntblnsbdb",  "noxlattoyen",  "expshrtn",
+                             "noultrlspc",  "dntblnsbdb",   "nospaceforul",
+                             "lnongrid",    "useltbaln",    "splytwnine",
+                             "ftnlytwnine"})
+      set.insert(QByteArray(word));
+    return set;
+  }();
+  return words.contains(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
+}
+
+// Words of table rows and borders: a table is not kept anyway.
+bool IsTableWord(std::string_view name) {
+  return name.starts_with("tr") || name.starts_with("cl") || name.starts_with("brdr") ||
+         name.starts_with("ts") || name == "cell" || name == "row" || name == "nesttableprops";
+}
+
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexValue(char c) {
@@ -256,6 +355,11 @@ int HexValue(char c) {
 // Enough for any real table; bounds what hostile input can make the reader hold.
 constexpr int kMaxTableEntries = 32768;
 constexpr int kMaxHalfPoints = 3276;
+// RTF lengths are twips (1/1440 inch); the document's are pixels at 96 per inch.
+constexpr double kTwipsPerPixel = 15.0;
+// Lengths beyond these (a page is about 17,000 twips) are taken as these.
+constexpr int kMaxTwips = 31680;
+constexpr int kMaxTableColumns = 63;
 
 } // namespace
 
@@ -312,6 +416,12 @@ private:
       FReader.FNotKept << what;
   }
 
+  void Unwritten(std::string_view name) {
+    const QString word = QLatin1Char('\\') + QString::fromLatin1(name.data(), qsizetype(name.size()));
+    if (!FReader.FUnwritten.contains(word))
+      FReader.FUnwritten << word;
+  }
+
   // ------------------------------------------------------------------ groups
 
   void OpenGroup() {
@@ -323,6 +433,7 @@ private:
     }
     TGroupState inner = State();
     inner.Ignorable = false;
+    inner.PictureGroup = false;
     FStates.push_back(inner);
     FOpened = true;
   }
@@ -339,7 +450,10 @@ private:
       return;
     }
     const TDestination closed = State().Destination;
+    const bool picture = State().PictureGroup;
     FStates.pop_back();
+    if (picture)
+      InsertPicture();
     // A font entry ends with its semicolon or, when that is missing, with its group.
     if (closed == TDestination::FontTable)
       CommitFont();
@@ -454,17 +568,28 @@ private:
     if (state.Ignorable) {
       state.Ignorable = false;
       if (found == Words().end() || found->second.Word > TWord::ListText) {
+        if (state.Destination == TDestination::Text && !IsHarmless(name) && !(FSawTable && IsTableWord(name)))
+          Unwritten(name);
         state.Destination = TDestination::Skip;
         return;
       }
     }
-    if (found == Words().end())
+    if (found == Words().end()) {
+      if (state.Destination == TDestination::Text && FSkipChars == 0 && !IsHarmless(name) &&
+          !(FSawTable && IsTableWord(name)))
+        Unwritten(name);
       return;
+    }
     const TWord word = found->second.Word;
-    // Binary data is skipped wherever it stands, so that its bytes are not read as RTF.
+    // Binary data is skipped wherever it stands, so that its bytes are not read as RTF;
+    // a picture's is its data.
     if (word == TWord::Binary) {
-      if (hasParam && param > 0)
-        FPos += qMin<qsizetype>(param, FData.size() - FPos);
+      if (hasParam && param > 0) {
+        const qsizetype length = qMin<qsizetype>(param, FData.size() - FPos);
+        if (state.Destination == TDestination::Picture)
+          FPicture.Data += FData.sliced(FPos, length).toByteArray();
+        FPos += length;
+      }
       return;
     }
     if (FSkipChars > 0) {
@@ -474,11 +599,18 @@ private:
     if (state.Destination == TDestination::Skip)
       return;
     if (word <= TWord::ListText) {
+      if (word == TWord::SkipLost)
+        Unwritten(name);
       Destination(word);
       return;
     }
     const bool on = !hasParam || param != 0;
     TCharState &ch = state.Char;
+    TParaState &para = state.Para;
+    if (state.Destination == TDestination::Picture) {
+      PictureWord(word, hasParam ? param : 0);
+      return;
+    }
     switch (word) {
     case TWord::Ansi:
       FCodePage = 1252;
@@ -556,12 +688,17 @@ private:
       break;
     case TWord::Underline:
       ch.Underline = on;
+      // The writer knows one underline.
+      if (on && name != "ul")
+        Unwritten(name);
       break;
     case TWord::UnderlineNone:
       ch.Underline = false;
       break;
     case TWord::Strike:
       ch.Strike = on;
+      if (on && name != "strike")
+        Unwritten(name);
       break;
     case TWord::Fore:
       ch.Fore = hasParam ? param : 0;
@@ -579,21 +716,46 @@ private:
       ch.Script = 0;
       break;
     case TWord::ParagraphDefaults:
-      state.Align = Qt::AlignLeft;
+      para = TParaState();
       break;
     case TWord::AlignLeft:
-      state.Align = Qt::AlignLeft;
+      para.Align = Qt::AlignLeft;
       break;
     case TWord::AlignRight:
-      state.Align = Qt::AlignRight;
+      para.Align = Qt::AlignRight;
       break;
     case TWord::AlignCenter:
-      state.Align = Qt::AlignHCenter;
+      para.Align = Qt::AlignHCenter;
       break;
     case TWord::AlignJustify:
-      state.Align = Qt::AlignJustify;
+      para.Align = Qt::AlignJustify;
+      if (name != "qj")
+        Unwritten(name);
+      break;
+    case TWord::LeftIndent:
+      para.Left = Twips(param);
+      break;
+    case TWord::RightIndent:
+      para.Right = Twips(param);
+      break;
+    case TWord::FirstIndent:
+      para.First = Twips(param);
+      break;
+    case TWord::SpaceBefore:
+      para.Before = qMax(0, Twips(param));
+      break;
+    case TWord::SpaceAfter:
+      para.After = qMax(0, Twips(param));
+      break;
+    case TWord::LineSpacing:
+      para.Line = Twips(param);
+      break;
+    case TWord::LineMultiple:
+      para.LineMultiple = on;
       break;
     case TWord::Paragraph:
+      if (name != "par")
+        Unwritten(name);
       Paragraph();
       break;
     case TWord::Line:
@@ -604,15 +766,50 @@ private:
       break;
     case TWord::Cell:
       NotKept(QStringLiteral("tables"));
-      AddChars(QStringLiteral("\t"));
+      EndCell();
       break;
     case TWord::Row:
+      NotKept(QStringLiteral("tables"));
+      EndRow();
+      break;
+    case TWord::NestedCell:
+      // Tables in tables are shown flat: their cells as tabs, their rows as lines.
+      NotKept(QStringLiteral("tables"));
+      AddChars(QStringLiteral("\t"));
+      break;
+    case TWord::NestedRow:
       NotKept(QStringLiteral("tables"));
       Paragraph();
       break;
     case TWord::TableRow:
-      if (name != "itap" || (hasParam && param > 0))
+      NotKept(QStringLiteral("tables"));
+      FSawTable = true;
+      FRowDefs.clear();
+      FCellShade = 0;
+      FRowShade = 0;
+      break;
+    case TWord::TableCell:
+      if (FRowDefs.size() < kMaxTableColumns)
+        FRowDefs.push_back(TCellDef{Twips(param), FCellShade > 0 ? FCellShade : FRowShade});
+      FCellShade = 0;
+      break;
+    case TWord::CellShade:
+      FCellShade = qMax(0, param);
+      break;
+    case TWord::RowShade:
+      FRowShade = qMax(0, param);
+      break;
+    case TWord::InTable:
+      NotKept(QStringLiteral("tables"));
+      FSawTable = true;
+      para.InTable = true;
+      break;
+    case TWord::TableLevel:
+      para.InTable = hasParam && param > 0;
+      if (para.InTable) {
         NotKept(QStringLiteral("tables"));
+        FSawTable = true;
+      }
       break;
     case TWord::Character:
       AddChars(QString(QChar(found->second.Char)));
@@ -638,6 +835,15 @@ private:
       break;
     case TWord::Picture:
       NotKept(QStringLiteral("pictures"));
+      state.Destination = TDestination::Picture;
+      state.PictureGroup = true;
+      FPicture = TPicture();
+      break;
+    case TWord::ShapePicture:
+      // Word's picture with its shape: the \pict inside is the one to show.
+      break;
+    case TWord::NonShapePicture:
+      // The same picture again for readers without shapes.
       state.Destination = TDestination::Skip;
       break;
     case TWord::Object:
@@ -697,6 +903,10 @@ private:
     const TDestination destination = State().Destination;
     if (destination == TDestination::Skip)
       return;
+    if (destination == TDestination::Picture) {
+      PictureByte(c);
+      return;
+    }
     if (destination == TDestination::ColorTable) {
       if (c == ';')
         CommitColor();
@@ -750,6 +960,7 @@ private:
     }
     if (state.Destination != TDestination::Text)
       return;
+    EnsureCell(false);
     if (FParagraphPending) {
       FlushRun();
       FCursor.insertBlock();
@@ -773,6 +984,7 @@ private:
     FlushBytes();
     if (State().Destination != TDestination::Text)
       return;
+    EnsureCell(false);
     FlushRun();
     if (FParagraphPending)
       FCursor.insertBlock();
@@ -782,8 +994,25 @@ private:
 
   // The paragraph's properties are those in force where it ends.
   void EndParagraph() {
+    const TParaState &para = State().Para;
     QTextBlockFormat block;
-    block.setAlignment(State().Align);
+    block.setAlignment(para.Align);
+    if (para.Left != 0)
+      block.setLeftMargin(para.Left / kTwipsPerPixel);
+    if (para.Right != 0)
+      block.setRightMargin(para.Right / kTwipsPerPixel);
+    if (para.First != 0)
+      block.setTextIndent(para.First / kTwipsPerPixel);
+    if (para.Before != 0)
+      block.setTopMargin(para.Before / kTwipsPerPixel);
+    if (para.After != 0)
+      block.setBottomMargin(para.After / kTwipsPerPixel);
+    if (para.Line > 0 && para.LineMultiple)
+      block.setLineHeight(para.Line * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    else if (para.Line > 0)
+      block.setLineHeight(para.Line / kTwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    else if (para.Line < 0)
+      block.setLineHeight(-para.Line / kTwipsPerPixel, QTextBlockFormat::FixedHeight);
     FCursor.setBlockFormat(block);
     FCursor.setBlockCharFormat(CharFormat(State().Char));
   }
@@ -791,11 +1020,220 @@ private:
   void Finish() {
     FlushBytes();
     FlushRun();
+    if (FTable) {
+      // A table that was not closed by a paragraph after it.
+      FCursor.movePosition(QTextCursor::End);
+      FTable = nullptr;
+      return;
+    }
     if (!FParagraphPending)
       EndParagraph();
   }
 
-  QColor ColorAt(int index) const { return index >= 0 && index < FColors.size() ? FColors[index] : QColor(); }
+  static int Twips(int value) { return qBound(-kMaxTwips, value, kMaxTwips); }
+
+  // Entry 0 of the colour table is the automatic colour, whatever it holds.
+  QColor ColorAt(int index) const { return index > 0 && index < FColors.size() ? FColors[index] : QColor(); }
+
+  // ------------------------------------------------------------------ tables
+
+  // Text (or a paragraph end, a picture) comes: into the table's next cell when the
+  // paragraph is in a table, after the table when it no longer is.
+  void EnsureCell(bool inTable) {
+    if (!inTable && !State().Para.InTable) {
+      if (FTable)
+        EndTable();
+      return;
+    }
+    if (!FTable) {
+      FlushRun();
+      StartTable();
+    } else if (FRowClosed) {
+      FlushRun();
+      FTable->appendRows(1);
+      ++FTableRow;
+      FTableColumn = 0;
+      FRowClosed = false;
+      FCellPending = false;
+      if (int(FRowDefs.size()) > FTable->columns())
+        FTable->appendColumns(int(FRowDefs.size()) - FTable->columns());
+      EnterCell();
+    } else if (FCellPending) {
+      FlushRun();
+      FCellPending = false;
+      ++FTableColumn;
+      if (FTableColumn >= FTable->columns()) {
+        if (FTableColumn >= kMaxTableColumns) {
+          // More cells than any table has: the rest share the last one.
+          FTableColumn = FTable->columns() - 1;
+          return;
+        }
+        FTable->appendColumns(1);
+      }
+      EnterCell();
+    }
+  }
+
+  void StartTable() {
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderBrush(QColor(160, 160, 160));
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(4);
+    QList<QTextLength> widths;
+    int left = 0;
+    for (const TCellDef &cell : FRowDefs) {
+      widths << QTextLength(QTextLength::FixedLength, qMax(1, cell.Right - left) / kTwipsPerPixel);
+      left = cell.Right;
+    }
+    if (!widths.isEmpty())
+      format.setColumnWidthConstraints(widths);
+    // The paragraph before has ended: the table follows its block.
+    FParagraphPending = false;
+    FTable = FCursor.insertTable(1, qMax(1, int(FRowDefs.size())), format);
+    FTableRow = 0;
+    FTableColumn = 0;
+    FRowClosed = false;
+    FCellPending = false;
+    EnterCell();
+  }
+
+  QColor CellShade(int column) const {
+    return column < int(FRowDefs.size()) ? ColorAt(FRowDefs[size_t(column)].Shade) : QColor();
+  }
+
+  // The cursor to the start of the current cell.
+  void EnterCell() {
+    FCursor.setPosition(FTable->cellAt(FTableRow, FTableColumn).firstPosition());
+    const QColor shade = CellShade(FTableColumn);
+    FCellDark = shade.isValid() && shade.lightness() < 128;
+    FParagraphPending = false;
+  }
+
+  // The row's cells take their shading when the row is complete: a cell's format is
+  // its first paragraph's character format, which each paragraph end sets.
+  void ShadeRow() {
+    for (int column = 0; column < FTable->columns(); ++column) {
+      const QColor shade = CellShade(column);
+      if (!shade.isValid())
+        continue;
+      QTextTableCell cell = FTable->cellAt(FTableRow, column);
+      QTextTableCellFormat format = cell.format().toTableCellFormat();
+      format.setBackground(shade);
+      cell.setFormat(format);
+    }
+  }
+
+  void EndCell() {
+    FlushBytes();
+    if (State().Destination != TDestination::Text)
+      return;
+    EnsureCell(true);
+    FlushRun();
+    // A paragraph mark before \cell already ended the cell's last paragraph.
+    if (!FParagraphPending)
+      EndParagraph();
+    FParagraphPending = false;
+    FCellPending = true;
+  }
+
+  void EndRow() {
+    FlushBytes();
+    if (State().Destination != TDestination::Text || !FTable)
+      return;
+    FlushRun();
+    if (!FRowClosed)
+      ShadeRow();
+    FRowClosed = true;
+    FCellPending = false;
+    FParagraphPending = false;
+  }
+
+  void EndTable() {
+    FlushRun();
+    FCursor.movePosition(QTextCursor::End);
+    FTable = nullptr;
+    FRowClosed = false;
+    FCellPending = false;
+    FCellDark = false;
+    FParagraphPending = false;
+  }
+
+  // ------------------------------------------------------------------ pictures
+
+  void PictureWord(TWord word, int param) {
+    switch (word) {
+    case TWord::PictureFormat:
+      FPicture.Shown = true;
+      break;
+    case TWord::OtherPictureFormat:
+      FPicture.Shown = false;
+      break;
+    case TWord::PictureWidth:
+      FPicture.Width = qBound(0, param, kMaxTwips);
+      break;
+    case TWord::PictureHeight:
+      FPicture.Height = qBound(0, param, kMaxTwips);
+      break;
+    case TWord::PictureGoalWidth:
+      FPicture.GoalWidth = qBound(0, param, kMaxTwips);
+      break;
+    case TWord::PictureGoalHeight:
+      FPicture.GoalHeight = qBound(0, param, kMaxTwips);
+      break;
+    case TWord::PictureScaleX:
+      FPicture.ScaleX = qBound(1, param, 1000);
+      break;
+    case TWord::PictureScaleY:
+      FPicture.ScaleY = qBound(1, param, 1000);
+      break;
+    default:
+      break;
+    }
+  }
+
+  void PictureByte(char c) {
+    const int value = HexValue(c);
+    if (value < 0)
+      return;
+    if (FPicture.Nibble < 0) {
+      FPicture.Nibble = value;
+      return;
+    }
+    FPicture.Data += char(FPicture.Nibble * 16 + value);
+    FPicture.Nibble = -1;
+  }
+
+  // A PNG or JPEG picture whose group just closed: a resource of the document,
+  // shown at the size the RTF gives it.
+  void InsertPicture() {
+    TPicture picture = std::move(FPicture);
+    FPicture = TPicture();
+    if (!picture.Shown || picture.Data.isEmpty() || State().Destination != TDestination::Text)
+      return;
+    QImage image;
+    if (!image.loadFromData(picture.Data) || image.isNull())
+      return;
+    EnsureCell(false);
+    FlushRun();
+    if (FParagraphPending) {
+      FCursor.insertBlock();
+      FParagraphPending = false;
+    }
+    double width = picture.GoalWidth > 0 ? picture.GoalWidth / kTwipsPerPixel : image.width();
+    double height = picture.GoalHeight > 0 ? picture.GoalHeight / kTwipsPerPixel : image.height();
+    width *= picture.ScaleX / 100.0;
+    height *= picture.ScaleY / 100.0;
+    const QString name = QStringLiteral("rtf-picture:%1").arg(++FPictureCount);
+    FCursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(qMax(1.0, width));
+    format.setHeight(qMax(1.0, height));
+    FCursor.insertImage(format);
+  }
 
   QTextCharFormat CharFormat(const TCharState &ch) const {
     QTextCharFormat format;
@@ -810,6 +1248,9 @@ private:
     const QColor fore = ColorAt(ch.Fore);
     if (fore.isValid())
       format.setForeground(fore);
+    else if (FCellDark)
+      // The automatic colour on a dark cell is light, as in word processors.
+      format.setForeground(QColor(Qt::white));
     const QColor back = ColorAt(ch.Back);
     if (back.isValid())
       format.setBackground(back);
@@ -819,7 +1260,7 @@ private:
     return format;
   }
 
-  // ------------------------------------------------------------------ tables
+  // ------------------------------------------------------------------ font and colour tables
 
   void CommitFont() {
     if (FFontNumber >= 0 && FFonts.size() < kMaxTableEntries) {
@@ -867,10 +1308,25 @@ private:
   TCharState FRunState;
   // A paragraph ended: the next text starts a new block.
   bool FParagraphPending = false;
+
+  TPicture FPicture;
+  int FPictureCount = 0;
+
+  bool FSawTable = false;
+  std::vector<TCellDef> FRowDefs; // the current row's, from \trowd on
+  int FCellShade = 0;             // for the next \cellx
+  int FRowShade = 0;
+  QTextTable *FTable = nullptr;
+  int FTableRow = 0;
+  int FTableColumn = 0;
+  bool FRowClosed = false;   // \row: the next cell text starts a new row
+  bool FCellPending = false; // \cell: the next cell text goes to the next cell
+  bool FCellDark = false;    // the current cell's shading is dark
 };
 
 void TRtfReader::Read(QByteArrayView rtf, QTextDocument &document) {
   FNotKept.clear();
+  FUnwritten.clear();
   FUnknownCodePages.clear();
   FUnbalanced = false;
   // One edit without undo steps: far quicker for long texts, and a value just read
@@ -881,6 +1337,13 @@ void TRtfReader::Read(QByteArrayView rtf, QTextDocument &document) {
   {
     TRtfParser parser(*this, rtf, document);
     parser.Run();
+  }
+  if (!FUnwritten.isEmpty()) {
+    constexpr qsizetype kNamed = 6;
+    QString words = FUnwritten.mid(0, kNamed).join(QStringLiteral(", "));
+    if (FUnwritten.size() > kNamed)
+      words += QStringLiteral(" and %1 more").arg(FUnwritten.size() - kNamed);
+    FNotKept << QStringLiteral("formatting it cannot write back (%1)").arg(words);
   }
   document.setUndoRedoEnabled(undo);
 }

@@ -7,11 +7,17 @@
 class QTextDocument;
 
 // Reads RTF into a text document: fonts, sizes, bold, italic, underline,
-// strike-out, super- and subscript, text and background colours, paragraphs and
-// their alignment, line breaks and tabs; Unicode (\uN) and 8-bit (\'hh) text in the
-// document's and the fonts' code pages. What the document cannot hold (pictures,
-// objects, tables, fields, ...) is left out and listed in NotKept(), so a caller
-// can tell a complete reading from a partial one.
+// strike-out, super- and subscript, text and background colours, paragraphs with
+// their alignment, indents and spacing, line breaks and tabs; Unicode (\uN) and
+// 8-bit (\'hh) text in the document's and the fonts' code pages; tables (as
+// QTextTable, with their cells' shading) and PNG and JPEG pictures (as image
+// resources of the document). Colour-table entry 0 is the automatic colour.
+//
+// NotKept() lists what TRtfWriter cannot write back: what the document cannot hold
+// (objects, fields, ...), what it shows but the writer leaves out (pictures,
+// tables) and any other control word or destination that is part of the document
+// (styles, lists, document information, page setup, kinds of underline, ...), so
+// that a caller can tell whether an edit written back would lose part of the value.
 //
 // Any input is read to its end without failing: unknown control words are
 // ignored, a value cut off before its closing braces gives what it held, groups
@@ -23,9 +29,12 @@ public:
   // Replaces the document's content with what the RTF holds.
   void Read(QByteArrayView rtf, QTextDocument &document);
 
-  // What the RTF held that the document does not keep ("pictures", "tables", ...),
-  // each named once, in the order met; empty after a complete reading.
+  // What the RTF held that a written copy would not keep ("pictures", "tables",
+  // ..., and last "formatting it cannot write back (\\word, ...)"), each named
+  // once, in the order met; empty when the writer keeps all of it.
   const QStringList &NotKept() const { return FNotKept; }
+  // The control words and destinations behind the last entry of NotKept().
+  const QStringList &Unwritten() const { return FUnwritten; }
   // Code pages the RTF names that cannot be decoded here; their text was read as
   // Windows-1252.
   const QList<int> &UnknownCodePages() const { return FUnknownCodePages; }
@@ -35,6 +44,7 @@ public:
 private:
   friend class TRtfParser;
   QStringList FNotKept;
+  QStringList FUnwritten;
   QList<int> FUnknownCodePages;
   bool FUnbalanced = false;
 };

@@ -124,6 +124,7 @@ private:
       out += "\\qr";
     else
       out += "\\ql";
+    WriteSpacing(out, block.blockFormat());
     TRtfCharProps current = PropsOf(block.charFormat());
     WriteProps(out, current);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -138,6 +139,39 @@ private:
       AppendText(out, fragment.text());
     }
     out += "\\par\n";
+  }
+
+  // Indents and spacing, in twips (the document's lengths are pixels at 96 per inch).
+  static void WriteSpacing(QByteArray &out, const QTextBlockFormat &format) {
+    const auto length = [&out](const char *word, qreal pixels) {
+      const int twips = qRound(pixels * 15.0);
+      if (twips != 0)
+        out += word + QByteArray::number(twips);
+    };
+    length("\\li", format.leftMargin());
+    length("\\ri", format.rightMargin());
+    length("\\fi", format.textIndent());
+    length("\\sb", format.topMargin());
+    length("\\sa", format.bottomMargin());
+    if (!format.hasProperty(QTextFormat::LineHeight))
+      return;
+    const qreal height = format.lineHeight();
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+      if (qRound(height * 2.4) != 240 && height > 0)
+        out += "\\sl" + QByteArray::number(qRound(height * 2.4)) + "\\slmult1";
+      break;
+    case QTextBlockFormat::MinimumHeight:
+      if (height > 0)
+        out += "\\sl" + QByteArray::number(qRound(height * 15.0)) + "\\slmult0";
+      break;
+    case QTextBlockFormat::FixedHeight:
+      if (height > 0)
+        out += "\\sl-" + QByteArray::number(qRound(height * 15.0)) + "\\slmult0";
+      break;
+    default:
+      break;
+    }
   }
 
   void WriteProps(QByteArray &out, const TRtfCharProps &props) {

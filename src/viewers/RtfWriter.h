@@ -6,9 +6,10 @@ class QTextDocument;
 
 // Writes a text document as RTF: the formatting TRtfReader reads (fonts, sizes,
 // bold, italic, underline, strike-out, super- and subscript, text and background
-// colours, paragraph alignment, line breaks and tabs). The output is 7-bit ASCII:
+// colours, paragraph alignment, indents and spacing, line breaks and tabs). The output is 7-bit ASCII:
 // other characters are written as \uN with "?" for readers without Unicode.
-// Pictures and other objects in the document are left out.
+// Pictures, tables and other objects in the document are left out: TRtfReader
+// names them in NotKept().
 class TRtfWriter {
 public:
   QByteArray Write(const QTextDocument &document);

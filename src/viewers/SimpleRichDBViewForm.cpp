@@ -9,6 +9,7 @@
 #include "viewers/ViewText.h"
 
 #include <QLocale>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -54,6 +55,10 @@ void TSimpleRichDBViewForm::ShowValue() {
   QStringList notKept;
   QTextDocument *document = FEditor->document();
   FEditor->WrapForNewText();
+  // Each value starts from the plain format: the box would otherwise give plain text
+  // the format its cursor had in the value shown before.
+  FEditor->clear();
+  FEditor->setCurrentCharFormat(QTextCharFormat());
   if (LooksLikeRtf(bytes)) {
     TRtfReader reader;
     reader.Read(bytes, *document);

@@ -7,9 +7,10 @@ class TViewNotice;
 
 // "Rich": the value as rich text (RTF; a value that is not RTF as plain text),
 // edited in place unless read-only and written back as RTF when the row is posted.
-// A value holding what the box cannot keep (pictures, tables, fields, ...) or
-// larger than kRichTextLimit opens read-only with a notice, so that an edit here
-// never loses part of it.
+// A value holding what a written copy would not keep (pictures and tables, which
+// are shown; fields, objects; styles, lists, document information, page setup and
+// any other RTF the writer does not write) or larger than kRichTextLimit opens
+// read-only with a notice, so that an edit here never loses part of it.
 class TSimpleRichDBViewForm : public TDBViewForm {
   Q_OBJECT
 public:

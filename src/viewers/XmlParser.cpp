@@ -1,11 +1,13 @@
 #include "viewers/XmlParser.h"
 
 #include "viewers/XmlAttributeOrder.h"
+#include "viewers/XmlLayout.h"
 #include "viewers/XmlNodes.h"
 
 #include <QDomImplementation>
 #include <QXmlStreamReader>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -13,7 +15,98 @@ const QLatin1String kWrapperOpen("<gravelin-node>");
 const QLatin1String kWrapperClose("</gravelin-node>");
 // Stands in for the root element when QDom reads the document type alone.
 const QLatin1String kPrologRoot("<gravelin-prolog/>");
+
+bool IsXmlBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+bool IsBlankText(const QString &text) {
+  for (const QChar c : text)
+    if (!IsXmlBlank(c))
+      return false;
+  return true;
+}
+
+// A reference to an entity other than the five XML predefines, or a character.
+bool HasEntityReference(QStringView source) {
+  for (qsizetype at = source.indexOf(u'&'); at >= 0; at = source.indexOf(u'&', at + 1)) {
+    const QStringView rest = source.sliced(at + 1);
+    if (rest.startsWith(u'#'))
+      continue;
+    bool predefined = false;
+    for (const char *name : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+      predefined = predefined || rest.startsWith(QLatin1String(name));
+    if (!predefined)
+      return true;
+  }
+  return false;
+}
 } // namespace
+
+QString TXmlParser::Blanks() {
+  if (!FScan)
+    return QString();
+  const qsizetype start = FPos;
+  while (FPos < FSource.size() && IsXmlBlank(FSource[FPos]))
+    ++FPos;
+  return FSource.sliced(start, FPos - start).toString();
+}
+
+// The markup at the reading position (after blanks), from start to end inclusive.
+bool TXmlParser::Take(QLatin1String start, QLatin1String end, QString &source) {
+  if (!FScan)
+    return false;
+  if (!FSource.sliced(FPos).startsWith(start)) {
+    LoseLayout();
+    return false;
+  }
+  const qsizetype found = FSource.indexOf(end, FPos + start.size());
+  if (found < 0) {
+    LoseLayout();
+    return false;
+  }
+  const qsizetype stop = found + end.size();
+  source = FSource.sliced(FPos, stop - FPos).toString();
+  FPos = stop;
+  return true;
+}
+
+bool TXmlParser::TakeStartTag(QString &source) {
+  if (!FScan)
+    return false;
+  if (FPos >= FSource.size() || FSource[FPos] != u'<') {
+    LoseLayout();
+    return false;
+  }
+  QChar quote;
+  for (qsizetype at = FPos + 1; at < FSource.size(); ++at) {
+    const QChar c = FSource[at];
+    if (!quote.isNull()) {
+      if (c == quote)
+        quote = QChar();
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'>') {
+      source = FSource.sliced(FPos, at + 1 - FPos).toString();
+      FPos = at + 1;
+      return true;
+    }
+  }
+  LoseLayout();
+  return false;
+}
+
+// Character data as written: up to the next markup.
+bool TXmlParser::TakeText(QString &source) {
+  if (!FScan)
+    return false;
+  qsizetype stop = FSource.indexOf(u'<', FPos);
+  if (stop < 0)
+    stop = FSource.size();
+  source = FSource.sliced(FPos, stop - FPos).toString();
+  FPos = stop;
+  if (HasEntityReference(source) && FLayout)
+    FLayout->EntityReferences = true;
+  return true;
+}
 
 bool TXmlParser::Fail(const QXmlStreamReader &reader, const QString &message) {
   int line = int(reader.lineNumber());
@@ -38,22 +131,54 @@ bool TXmlParser::ReadProlog(QXmlStreamReader &reader, QList<TPrologNode> &prolog
           value += QStringLiteral(" encoding='") + reader.documentEncoding().toString() + QLatin1Char('\'');
         if (reader.isStandaloneDocument())
           value += QStringLiteral(" standalone='yes'");
-        prolog << TPrologNode{false, QStringLiteral("xml"), value};
+        TPrologNode node{false, QStringLiteral("xml"), value, reader.characterOffset()};
+        node.Lead = Blanks();
+        Take(QLatin1String("<?xml"), QLatin1String("?>"), node.Source);
+        prolog << node;
       }
       break;
-    case QXmlStreamReader::DTD:
+    case QXmlStreamReader::DTD: {
       if (type.Found)
         return Fail(reader, QStringLiteral("Multiple DTD sections are not allowed"));
-      type = TDocType{true, reader.text().toString(), reader.dtdName().toString(),
-                      reader.dtdPublicId().toString(), reader.dtdSystemId().toString()};
+      const QString text = reader.text().toString();
+      type = TDocType{true, text, reader.dtdName().toString(), reader.dtdPublicId().toString(),
+                      reader.dtdSystemId().toString()};
+      // The comments and instructions of the internal subset come before the
+      // declaration itself: they are part of it, not of the document's top level.
+      const qint64 start = reader.characterOffset() - text.size();
+      prolog.removeIf([start](const TPrologNode &node) { return node.Offset > start; });
+      if (FScan && FLayout) {
+        FLayout->DocTypeLead = Blanks();
+        const QString declaration = text.mid(qMax<qsizetype>(0, text.indexOf(QLatin1String("<!DOCTYPE"))));
+        if (FSource.sliced(FPos).startsWith(declaration)) {
+          FLayout->DocTypeSource = declaration;
+          FPos += declaration.size();
+        } else {
+          LoseLayout();
+        }
+      }
       break;
+    }
     case QXmlStreamReader::Comment:
-      prolog << TPrologNode{true, QString(), reader.text().toString()};
+    case QXmlStreamReader::ProcessingInstruction: {
+      const bool comment = reader.tokenType() == QXmlStreamReader::Comment;
+      TPrologNode node{comment, comment ? QString() : reader.processingInstructionTarget().toString(),
+                       comment ? reader.text().toString() : reader.processingInstructionData().toString(),
+                       reader.characterOffset()};
+      // Inside the document type the source is read with the declaration.
+      qsizetype ahead = FPos;
+      while (FScan && ahead < FSource.size() && IsXmlBlank(FSource[ahead]))
+        ++ahead;
+      if (!FScan || !FSource.sliced(ahead).startsWith(QLatin1String("<!DOCTYPE"))) {
+        node.Lead = Blanks();
+        if (comment)
+          Take(QLatin1String("<!--"), QLatin1String("-->"), node.Source);
+        else
+          Take(QLatin1String("<?"), QLatin1String("?>"), node.Source);
+      }
+      prolog << node;
       break;
-    case QXmlStreamReader::ProcessingInstruction:
-      prolog << TPrologNode{false, reader.processingInstructionTarget().toString(),
-                            reader.processingInstructionData().toString()};
-      break;
+    }
     default:
       return true;
     }
@@ -75,14 +200,54 @@ bool TXmlParser::ReadBody(QXmlStreamReader &reader, QDomDocument &owner, QList<Q
     topLevel.clear();
     return Fail(reader, message);
   };
+  // Each open element's source, while a layout is recorded.
+  std::vector<TXmlNodeSource> openSources;
+  // Whether the open element (or the top level) has a child yet.
+  std::vector<bool> hasChild{false};
   const auto add = [&](const QDomNode &node) {
     if (open.empty())
       topLevel << node;
     else
       open.back().appendChild(node);
+    hasChild.back() = true;
+  };
+  const auto record = [&](const QDomNode &node, TXmlNodeSource source) {
+    if (FScan && FLayout)
+      FLayout->Add(node, std::move(source));
+  };
+  // Character data is read as one text up to the next markup, however the reader
+  // splits it; blanks only are text, or layout that goes to the next node or the
+  // end tag.
+  bool inText = false;
+  QString text, textSource, lead, tail;
+  const auto endText = [&](bool closing) {
+    if (!inText)
+      return true;
+    inText = false;
+    if (IsBlankText(text)) {
+      const bool inline_ =
+          !closing && !open.empty() && hasChild.back() && !text.contains(u'\n') && !text.contains(u'\r');
+      if (!inline_) {
+        (closing ? tail : lead) = textSource;
+        return true;
+      }
+    } else if (open.empty()) {
+      return false;
+    }
+    const QDomText node = owner.createTextNode(text);
+    add(node);
+    record(node, TXmlNodeSource{std::exchange(lead, QString()), textSource, text});
+    return true;
   };
   while (!reader.atEnd() && !reader.hasError()) {
-    switch (reader.tokenType()) {
+    const QXmlStreamReader::TokenType token = reader.tokenType();
+    if (token != QXmlStreamReader::Characters || reader.isCDATA()) {
+      if (!endText(token == QXmlStreamReader::EndElement))
+        return fail(QStringLiteral("Error occurred while processing the element content"));
+      if (token != QXmlStreamReader::EndElement)
+        lead += Blanks();
+    }
+    switch (token) {
     case QXmlStreamReader::StartElement: {
       QDomElement element = owner.createElement(reader.qualifiedName().toString());
       const QXmlStreamAttributes attributes = reader.attributes();
@@ -92,37 +257,75 @@ bool TXmlParser::ReadBody(QXmlStreamReader &reader, QDomDocument &owner, QList<Q
           names << attribute.qualifiedName().toString();
         FOrder.SetNames(element, names);
       }
-      for (const QXmlStreamAttribute &attribute : attributes)
+      TXmlNodeSource source;
+      for (const QXmlStreamAttribute &attribute : attributes) {
         element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+        source.Attributes << qMakePair(attribute.qualifiedName().toString(), attribute.value().toString());
+      }
+      source.Lead = std::exchange(lead, QString());
+      source.Name = element.tagName();
+      TakeStartTag(source.Source);
       open.push_back(element);
+      openSources.push_back(std::move(source));
+      hasChild.push_back(false);
       break;
     }
     case QXmlStreamReader::EndElement: {
       if (open.empty())
         return fail(QStringLiteral("Unexpected end element '%1'").arg(reader.name()));
       const QDomElement element = open.back();
+      TXmlNodeSource source = std::move(openSources.back());
       open.pop_back();
+      openSources.pop_back();
+      hasChild.pop_back();
+      source.Tail = std::exchange(tail, QString());
+      if (!source.Source.endsWith(QLatin1String("/>")))
+        Take(QLatin1String("</"), QLatin1String(">"), source.EndTag);
       add(element);
+      record(element, std::move(source));
       break;
     }
-    case QXmlStreamReader::Characters:
-      // As QDom: text of blanks only is left out, CDATA is kept.
-      if (!reader.isWhitespace() && (reader.isCDATA() || !reader.text().trimmed().isEmpty())) {
+    case QXmlStreamReader::Characters: {
+      const QString value = reader.text().toString();
+      if (reader.isCDATA()) {
         if (open.empty())
           return fail(QStringLiteral("Error occurred while processing the element content"));
-        const QString text = reader.text().toString();
-        add(reader.isCDATA() ? QDomNode(owner.createCDATASection(text))
-                             : QDomNode(owner.createTextNode(text)));
+        const QDomCDATASection node = owner.createCDATASection(value);
+        add(node);
+        TXmlNodeSource source{std::exchange(lead, QString()), QString(), value};
+        Take(QLatin1String("<![CDATA["), QLatin1String("]]>"), source.Source);
+        record(node, std::move(source));
+        break;
       }
+      if (!inText) {
+        inText = true;
+        text.clear();
+        textSource.clear();
+        TakeText(textSource);
+      }
+      text += value;
       break;
-    case QXmlStreamReader::Comment:
-      add(owner.createComment(reader.text().toString()));
+    }
+    case QXmlStreamReader::Comment: {
+      const QDomComment node = owner.createComment(reader.text().toString());
+      add(node);
+      TXmlNodeSource source{std::exchange(lead, QString()), QString(), node.data()};
+      Take(QLatin1String("<!--"), QLatin1String("-->"), source.Source);
+      record(node, std::move(source));
       break;
-    case QXmlStreamReader::ProcessingInstruction:
-      add(owner.createProcessingInstruction(reader.processingInstructionTarget().toString(),
-                                            reader.processingInstructionData().toString()));
+    }
+    case QXmlStreamReader::ProcessingInstruction: {
+      const QDomProcessingInstruction node = owner.createProcessingInstruction(
+          reader.processingInstructionTarget().toString(), reader.processingInstructionData().toString());
+      add(node);
+      TXmlNodeSource source{std::exchange(lead, QString()), QString(), node.data()};
+      Take(QLatin1String("<?"), QLatin1String("?>"), source.Source);
+      record(node, std::move(source));
       break;
+    }
     case QXmlStreamReader::EntityReference:
+      // Where the reference stands in the text is not told: the layout is not kept.
+      LoseLayout();
       add(owner.createEntityReference(reader.name().toString()));
       break;
     default:
@@ -146,6 +349,8 @@ QDomNode TXmlParser::PrologNode(QDomDocument &owner, const TPrologNode &node) co
 bool TXmlParser::ReadDocument(QXmlStreamReader &reader, QDomDocument &document) {
   FError.clear();
   document = QDomDocument();
+  if (FLayout)
+    FLayout->Clear();
   // As QDom reads it: namespace declarations are attributes like the others.
   reader.setNamespaceProcessing(false);
   QList<TPrologNode> prolog;
@@ -159,32 +364,66 @@ bool TXmlParser::ReadDocument(QXmlStreamReader &reader, QDomDocument &document) 
     // be set from outside: it reads the declaration itself, with an empty root.
     QDomDocument typed;
     if (typed.setContent(type.Text + kPrologRoot, false)) {
-      typed.removeChild(typed.documentElement());
+      // QDom also makes the internal subset's comments and instructions nodes of the
+      // document: only the document type is kept.
+      for (QDomNode node = typed.firstChild(); !node.isNull();) {
+        const QDomNode next = node.nextSibling();
+        if (!node.isDocumentType())
+          typed.removeChild(node);
+        node = next;
+      }
       result = typed;
     } else {
       result = QDomDocument(QDomImplementation().createDocumentType(type.Name, type.PublicId, type.SystemId));
     }
   }
-  for (const TPrologNode &node : std::as_const(prolog))
-    result.appendChild(PrologNode(result, node));
+  for (const TPrologNode &node : std::as_const(prolog)) {
+    const QDomNode made = result.appendChild(PrologNode(result, node));
+    if (FScan && FLayout)
+      FLayout->Add(made, TXmlNodeSource{node.Lead, node.Source, made.nodeValue()});
+  }
   if (!ReadBody(reader, result, topLevel))
     return false;
   for (const QDomNode &node : std::as_const(topLevel))
     result.appendChild(node);
+  if (FScan && FLayout) {
+    FLayout->End = FSource.sliced(FPos).toString();
+    FLayout->SetKnown(true);
+  }
   document = result;
   return true;
 }
 
 bool TXmlParser::Parse(const QByteArray &bytes, QDomDocument &document) {
+  const TXmlEncoding encoding = XmlEncodingOf(bytes);
+  if (CanDecode(encoding)) {
+    // Decoded here, so that the layout is recorded on the text the reader reads.
+    const bool ok = Parse(DecodeXml(bytes, encoding), document);
+    if (FLayout)
+      FLayout->Encoding = encoding;
+    if (ok)
+      return true;
+    // The error as the reader tells it for the bytes (it counts their columns).
+  }
   QXmlStreamReader reader(bytes);
   FColumnShift = 0;
-  return ReadDocument(reader, document);
+  FScan = false;
+  const bool ok = ReadDocument(reader, document);
+  if (FLayout)
+    FLayout->Encoding = encoding;
+  return ok;
 }
 
 bool TXmlParser::Parse(const QString &text, QDomDocument &document) {
   QXmlStreamReader reader(text);
   FColumnShift = 0;
-  return ReadDocument(reader, document);
+  FSource = text;
+  FPos = 0;
+  FScan = FLayout != nullptr;
+  const bool ok = ReadDocument(reader, document);
+  FScan = false;
+  FSource = QStringView();
+  return ok;
 }
 
 QDomNode TXmlParser::ParseNode(const QString &text, QDomDocument &owner) {
@@ -197,6 +436,7 @@ QDomNode TXmlParser::ParseNode(const QString &text, QDomDocument &owner) {
                                       : kWrapperOpen + text + kWrapperClose);
   reader.setNamespaceProcessing(false);
   FColumnShift = declaration ? 0 : int(kWrapperOpen.size());
+  FScan = false;
   QList<TPrologNode> prolog;
   TDocType type;
   QList<QDomNode> topLevel;

@@ -61,6 +61,7 @@ void TXmlTreeModel::DropDocument() {
   ReleaseTree(FDocument);
   FDocument = QDomDocument();
   FOrder.Clear();
+  FLayout.Clear();
 }
 
 // ---------------------------------------------------------------- document
@@ -68,7 +69,7 @@ void TXmlTreeModel::DropDocument() {
 template <class TSource> bool TXmlTreeModel::LoadSource(const TSource &source) {
   beginResetModel();
   DropDocument();
-  TXmlParser parser(FOrder);
+  TXmlParser parser(FOrder, &FLayout);
   QDomDocument parsed;
   const bool ok = parser.Parse(source, parsed);
   FDocument = parsed;
@@ -91,7 +92,7 @@ void TXmlTreeModel::Clear() {
 }
 
 QString TXmlTreeModel::DocumentText() const {
-  return TXmlWriter(FOrder, FReadableOutput).Document(FDocument);
+  return TXmlWriter(FOrder, FReadableOutput, FKeepLayout ? &FLayout : nullptr).Document(FDocument);
 }
 
 QString TXmlTreeModel::NodeText(const QDomNode &node, qsizetype limit) const {

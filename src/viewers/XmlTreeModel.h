@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewers/XmlAttributeOrder.h"
+#include "viewers/XmlLayout.h"
 
 #include <QAbstractItemModel>
 #include <QDomDocument>
@@ -60,6 +61,12 @@ public:
   void SetReadableNames(bool on);
   bool ReadableOutput() const { return FReadableOutput; }
   void SetReadableOutput(bool on);
+  // The document is written back with the layout it was read with (unless the
+  // output is readable); off, compact.
+  bool KeepLayout() const { return FKeepLayout; }
+  void SetKeepLayout(bool on) { FKeepLayout = on; }
+  // How the document was written when read, and its bytes' encoding.
+  const TXmlLayout &Layout() const { return FLayout; }
   // A name as the options show it.
   QString ShownName(const QString &name) const;
 
@@ -148,6 +155,7 @@ private:
 
   QDomDocument FDocument;
   TXmlAttributeOrder FOrder;
+  TXmlLayout FLayout;
   QString FError;
   TEntry FRoot;
   std::unordered_map<const void *, TEntry *> FEntries; // key: NodeIdentity
@@ -156,4 +164,5 @@ private:
   bool FHideSingle = false;
   bool FReadableNames = true;
   bool FReadableOutput = false;
+  bool FKeepLayout = false;
 };

@@ -1,9 +1,11 @@
 #include "viewers/XmlWriter.h"
 
 #include "viewers/XmlAttributeOrder.h"
+#include "viewers/XmlLayout.h"
 
 #include <QDomDocumentType>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -25,33 +27,197 @@ QString Quoted(const QString &text) {
   const QChar quote = text.contains(QLatin1Char('"')) ? QLatin1Char('\'') : QLatin1Char('"');
   return quote + text + quote;
 }
+
+// The pieces of a start tag as written: "<name", each attribute with the blanks
+// before it, and the end ("/>" or ">" with the blanks before it).
+struct TStartTagPieces {
+  struct TAttribute {
+    QString Name;
+    QString Text; // blanks, name, "=", the quoted value, as written
+    QString Head; // the same up to the opening quote
+    QChar Quote;
+  };
+  QList<TAttribute> Attributes;
+  QString End;
+};
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+TStartTagPieces SplitStartTag(const QString &tag) {
+  TStartTagPieces pieces;
+  qsizetype at = 1;
+  while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != u'/' && tag[at] != u'>')
+    ++at;
+  for (;;) {
+    const qsizetype start = at;
+    while (at < tag.size() && IsBlank(tag[at]))
+      ++at;
+    if (at >= tag.size() || tag[at] == u'/' || tag[at] == u'>') {
+      pieces.End = tag.mid(start);
+      return pieces;
+    }
+    TStartTagPieces::TAttribute attribute;
+    const qsizetype nameStart = at;
+    while (at < tag.size() && !IsBlank(tag[at]) && tag[at] != u'=')
+      ++at;
+    attribute.Name = tag.mid(nameStart, at - nameStart);
+    while (at < tag.size() && tag[at] != u'"' && tag[at] != u'\'')
+      ++at;
+    if (at >= tag.size()) {
+      pieces.End = QStringLiteral(">");
+      return pieces;
+    }
+    attribute.Quote = tag[at];
+    attribute.Head = tag.mid(start, at + 1 - start);
+    const qsizetype close = tag.indexOf(attribute.Quote, at + 1);
+    at = close < 0 ? tag.size() : close + 1;
+    attribute.Text = tag.mid(start, at - start);
+    pieces.Attributes << attribute;
+  }
+}
 } // namespace
 
-TXmlWriter::TXmlWriter(const TXmlAttributeOrder &order, bool readable) : FOrder(order), FReadable(readable) {}
+TXmlWriter::TXmlWriter(const TXmlAttributeOrder &order, bool readable, const TXmlLayout *layout)
+    : FOrder(order), FReadable(readable), FLayout(layout && layout->Known() && !readable ? layout : nullptr) {
+}
 
 QString TXmlWriter::Document(const QDomDocument &document) {
   FOut.clear();
   const QDomDocumentType type = document.doctype();
   bool typeWritten = type.isNull() || type.name().isEmpty();
+  const auto writeType = [&] {
+    if (FLayout && !FLayout->DocTypeSource.isEmpty()) {
+      FOut += FLayout->DocTypeLead + FLayout->DocTypeSource;
+    } else {
+      if (FLayout)
+        FOut += QLatin1Char('\n');
+      WriteDocType(type);
+    }
+    if (FReadable)
+      FOut += kLineEnd;
+    typeWritten = true;
+  };
   for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling()) {
     // The document type follows the declaration (QDom keeps it out of the list).
     const bool declaration = node.isProcessingInstruction() && node.nodeName() == QLatin1String("xml");
-    if (!typeWritten && !declaration) {
-      WriteDocType(type);
-      if (FReadable)
-        FOut += kLineEnd;
-      typeWritten = true;
-    }
+    if (!typeWritten && !declaration)
+      writeType();
     Write(node, 0, true);
     if (FReadable)
       FOut += kLineEnd;
   }
-  if (!typeWritten) {
-    WriteDocType(type);
-    if (FReadable)
-      FOut += kLineEnd;
-  }
+  if (!typeWritten)
+    writeType();
+  if (FLayout)
+    FOut += FLayout->End;
   return std::move(FOut);
+}
+
+// The blanks that stood before the node; a node added since takes those of a
+// sibling, so that it lines up with them.
+void TXmlWriter::WriteLead(const QDomNode &node) {
+  if (const TXmlNodeSource *source = FLayout->Find(node)) {
+    FOut += source->Lead;
+    return;
+  }
+  for (QDomNode sibling = node.previousSibling(); !sibling.isNull(); sibling = sibling.previousSibling())
+    if (const TXmlNodeSource *source = FLayout->Find(sibling)) {
+      if (!source->Lead.isEmpty() || !sibling.isText())
+        FOut += source->Lead;
+      return;
+    }
+  for (QDomNode sibling = node.nextSibling(); !sibling.isNull(); sibling = sibling.nextSibling())
+    if (const TXmlNodeSource *source = FLayout->Find(sibling)) {
+      FOut += source->Lead;
+      return;
+    }
+}
+
+// A leaf whose value is the one read, as it was written.
+bool TXmlWriter::WriteKeptLeaf(const QDomNode &node) {
+  const TXmlNodeSource *source = FLayout->Find(node);
+  if (!source || source->Source.isEmpty() || source->Value != node.nodeValue())
+    return false;
+  const QDomNode::NodeType type = node.nodeType();
+  const bool kind =
+      (type == QDomNode::TextNode && !source->Source.startsWith(u'<')) ||
+      (type == QDomNode::CDATASectionNode && source->Source.startsWith(QLatin1String("<![CDATA["))) ||
+      (type == QDomNode::CommentNode && source->Source.startsWith(QLatin1String("<!--"))) ||
+      (type == QDomNode::ProcessingInstructionNode && source->Source.startsWith(QLatin1String("<?")) &&
+       source->Source.mid(2).startsWith(node.nodeName()));
+  if (!kind)
+    return false;
+  FOut += source->Source;
+  return true;
+}
+
+// The start tag as written while the element's name and attributes are the ones
+// read; else a new one that keeps the attributes that did not change as written.
+void TXmlWriter::WriteStartTag(const QDomElement &element, bool empty) {
+  const TXmlNodeSource *source = FLayout->Find(element);
+  const QStringList names = FOrder.Names(element);
+  if (!source || source->Source.isEmpty()) {
+    FOut += QLatin1Char('<') + element.tagName();
+    for (const QString &name : names) {
+      FOut += QLatin1Char(' ') + name + QLatin1String("=\"");
+      Escaped(element.attribute(name), true);
+      FOut += QLatin1Char('"');
+    }
+    FOut += empty ? QLatin1String("/>") : QLatin1String(">");
+    return;
+  }
+  const bool wasEmpty = source->Source.endsWith(QLatin1String("/>"));
+  bool same = source->Name == element.tagName() && source->Attributes.size() == names.size();
+  for (qsizetype i = 0; same && i < names.size(); ++i)
+    same = source->Attributes[i].first == names[i] &&
+           source->Attributes[i].second == element.attribute(names[i]);
+  if (same && wasEmpty == empty) {
+    FOut += source->Source;
+    return;
+  }
+  const TStartTagPieces pieces = SplitStartTag(source->Source);
+  FOut += QLatin1Char('<') + element.tagName();
+  for (const QString &name : names) {
+    const QString value = element.attribute(name);
+    const auto read = std::find_if(pieces.Attributes.begin(), pieces.Attributes.end(),
+                                   [&name](const TStartTagPieces::TAttribute &a) { return a.Name == name; });
+    const auto readValue =
+        std::find_if(source->Attributes.begin(), source->Attributes.end(),
+                     [&name](const QPair<QString, QString> &a) { return a.first == name; });
+    if (read != pieces.Attributes.end() && readValue != source->Attributes.end() &&
+        readValue->second == value) {
+      FOut += read->Text;
+      continue;
+    }
+    const QChar quote = read != pieces.Attributes.end() ? read->Quote : QLatin1Char('"');
+    FOut += read != pieces.Attributes.end() ? read->Head : QLatin1Char(' ') + name + QLatin1String("=\"");
+    QString escaped;
+    std::swap(escaped, FOut);
+    Escaped(value, true);
+    std::swap(escaped, FOut);
+    if (quote == u'\'')
+      escaped.replace(QLatin1Char('\''), QLatin1String("&apos;"))
+          .replace(QLatin1String("&quot;"), QLatin1String("\""));
+    FOut += escaped + quote;
+  }
+  QString end = pieces.End;
+  if (wasEmpty && !empty)
+    end.chop(2), end += QLatin1Char('>');
+  else if (!wasEmpty && empty)
+    end.chop(1), end += QLatin1String("/>");
+  FOut += end;
+}
+
+void TXmlWriter::WriteEndTag(const QDomElement &element) {
+  const TXmlNodeSource *source = FLayout->Find(element);
+  if (source) {
+    FOut += source->Tail;
+    if (!source->EndTag.isEmpty() && source->Name == element.tagName()) {
+      FOut += source->EndTag;
+      return;
+    }
+  }
+  FOut += QLatin1String("</") + element.tagName() + QLatin1Char('>');
 }
 
 QString TXmlWriter::Node(const QDomNode &node) {
@@ -164,8 +330,22 @@ void TXmlWriter::Write(const QDomNode &top, int depth, bool indent) {
   for (;;) {
     // Past the limit no node is begun; the open elements are still closed.
     if (!node.isNull() && !(FLimit >= 0 && FOut.size() > FLimit)) {
-      if (!node.isElement()) {
-        WriteLeaf(node);
+      if (FLayout)
+        WriteLead(node);
+      if (FLayout && node.isElement()) {
+        const QDomElement element = node.toElement();
+        // An element read as "<a></a>" stays so while it has no children.
+        const TXmlNodeSource *source = FLayout->Find(element);
+        const bool empty = !element.hasChildNodes() && (!source || source->Source.isEmpty() ||
+                                                        source->Source.endsWith(QLatin1String("/>")));
+        WriteStartTag(element, empty);
+        if (element.hasChildNodes())
+          open.push_back(TOpen{element, element.firstChild(), nodeDepth, false});
+        else if (!empty)
+          WriteEndTag(element);
+      } else if (!node.isElement()) {
+        if (!FLayout || !WriteKeptLeaf(node))
+          WriteLeaf(node);
       } else {
         const QDomElement element = node.toElement();
         FOut += QLatin1Char('<') + element.tagName();
@@ -197,7 +377,10 @@ void TXmlWriter::Write(const QDomNode &top, int depth, bool indent) {
     }
     if (parent.Layout)
       NewLine(parent.Depth);
-    FOut += QLatin1String("</") + parent.Element.tagName() + QLatin1Char('>');
+    if (FLayout)
+      WriteEndTag(parent.Element);
+    else
+      FOut += QLatin1String("</") + parent.Element.tagName() + QLatin1Char('>');
     open.pop_back();
     node = QDomNode();
   }

@@ -171,17 +171,25 @@ TEST(GravelinSettings, ConfigIniValues) {
   EXPECT_FALSE(TGravelinSettings::UseLobValueAsName);
 }
 
-TEST(GravelinSettings, TheFirstViewOptionIsStoredOnlyWhenOff) {
+TEST(GravelinSettings, TheViewerOptionsAreStoredOnlyWhenOff) {
   TTempHome home;
-  for (const bool fromContent : {false, true, false, true}) {
-    TGravelinSettings::FirstViewFromContent = fromContent;
-    TGravelinSettings::Save();
-    EXPECT_EQ(ReadBytes(ConfigIniPath()).contains("FirstViewFromContent=0"), !fromContent);
-    TGravelinSettings::FirstViewFromContent = !fromContent;
-    TGravelinSettings::Load();
-    EXPECT_EQ(TGravelinSettings::FirstViewFromContent, fromContent);
+  const struct {
+    const char *Name;
+    bool *Option;
+  } options[] = {{"FirstViewFromContent", &TGravelinSettings::FirstViewFromContent},
+                 {"XmlKeepLayout", &TGravelinSettings::XmlKeepLayout}};
+  for (const auto &option : options) {
+    SCOPED_TRACE(option.Name);
+    for (const bool on : {false, true, false, true}) {
+      *option.Option = on;
+      TGravelinSettings::Save();
+      EXPECT_EQ(ReadBytes(ConfigIniPath()).contains(QByteArray(option.Name) + "=0"), !on);
+      *option.Option = !on;
+      TGravelinSettings::Load();
+      EXPECT_EQ(*option.Option, on);
+    }
+    *option.Option = true;
   }
-  TGravelinSettings::FirstViewFromContent = true;
 }
 
 TEST(UserPath, FolderIsAddedOnceToStoreAndProcess) {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextTable>
 
 namespace {
@@ -75,6 +78,25 @@ TEST(RichTextEditTest, PastedRtfAndPlainText) {
   more->setText(QStringLiteral("more"));
   Paste(box, more);
   EXPECT_EQ(box.toPlainText(), "<b>not html</b>");
+}
+
+TEST(RichTextEditTest, PastedRtfTablesAndPicturesBecomeTheirText) {
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "PNG"));
+  TRichTextEdit box;
+  auto *rtf = new QMimeData;
+  rtf->setData(QStringLiteral("text/rtf"),
+               "{\\rtf1 a{\\pict\\pngblip " + png.toHex() +
+                   "}b\\par\\trowd\\cellx1000\\cellx2000\\intbl A1\\cell B1\\cell\\row"
+                   "\\pard after}");
+  Paste(box, rtf);
+  EXPECT_FALSE(HasObjects(*box.document()));
+  EXPECT_TRUE(box.document()->rootFrame()->childFrames().isEmpty());
+  EXPECT_EQ(box.toPlainText(), "ab\nA1\nB1\nafter");
 }
 
 TEST(RichTextEditTest, ShortcutsToggleBoldItalicUnderline) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 namespace {
 
@@ -79,7 +83,8 @@ TEST_P(RtfReaderTest, ReadsTextFormattingAndWhatItDidNotKeep) {
   TRtfReader reader;
   reader.Read(c.Rtf, document);
   EXPECT_EQ(Markup(document), c.Expected);
-  EXPECT_EQ(reader.NotKept(), c.NotKept);
+  EXPECT_EQ(reader.NotKept().join(QStringLiteral(" | ")).toStdString(),
+            c.NotKept.join(QStringLiteral(" | ")).toStdString());
   EXPECT_EQ(reader.Unbalanced(), c.Unbalanced);
   EXPECT_EQ(reader.UnknownCodePages(), c.UnknownCodePages);
 }
@@ -94,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"CharacterToggles",
                   "{\\rtf1 a {\\b b} \\b c\\b0 d\\i i\\i0 \\ul u\\ulnone \\uldb w\\ul0 \\strike s\\strike0 "
                   "\\super 2\\nosupersub \\sub 3\\sub0 x}",
-                  "a <b>b</b> <b>c</b>d<i>i</i><u>uw</u><s>s</s><sup>2</sup><sub>3</sub>x"},
+                  "a <b>b</b> <b>c</b>d<i>i</i><u>uw</u><s>s</s><sup>2</sup><sub>3</sub>x",
+                  // Shown as the one underline the writer knows.
+                  {"formatting it cannot write back (\\uldb)"}},
         TReadCase{"PlainResetsCharacterFormatting", "{\\rtf1 \\b\\i\\fs40 big\\plain  small}",
                   "<20pt><b><i>big</i></b></20pt> small"},
         TReadCase{"FontsSizesAndDefaultFont", "{\\rtf1\\deff1" + kTables + "\\fs20 t\\f0\\fs31 a}",
@@ -139,16 +146,42 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"KnownAndIgnorableDestinationsSkipped",
                   "{\\rtf1{\\*\\generator Writer;}{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 Normal;}}"
                   "{\\*\\unknowndest hidden {\\b deeper}}\\unknownword{\\*\\bkmkstart m}text}",
-                  "text"},
+                  "text",
+                  {"formatting it cannot write back (\\info, \\stylesheet, \\unknowndest, \\unknownword, "
+                   "\\bkmkstart)"}},
+        TReadCase{
+            "WhatChangesNothingShownIsNotListed",
+            "{\\rtf1\\ansi\\deff0\\nouicompat\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0\\fprq2 Calibri;}}"
+            "{\\*\\generator Riched20 10.0;}\\viewkind4\\uc1\\pard\\f0\\lang9\\ltrpar\\loch\\hich "
+            "text\\par}",
+            "<Calibri>text</Calibri>"},
+        TReadCase{
+            "ManyWordsTheWriterCannotWrite",
+            "{\\rtf1\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt567\\margb567\\scaps a\\scaps0"
+            "\\ls1\\ilvl0 b\\sect c}",
+            "ab\nc",
+            {"formatting it cannot write back (\\paperw, \\paperh, \\margl, \\margr, \\margt, \\margb "
+             "and 4 more)"}},
+        TReadCase{"AutomaticColourIsColourTableEntryZero",
+                  // AbiWord writes entry 0 as black and no \\cb for the automatic background.
+                  "{\\rtf1{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue0;}"
+                  "auto \\cf0\\cb0 zero \\cf1 red \\cf2\\cb1 black}",
+                  "auto zero <#ff0000>red </#ff0000><#000000><bg #ff0000>black</bg></#000000>"},
         TReadCase{"PictureAndItsBinaryDataLeftOut",
                   "{\\rtf1 a{\\pict\\pngblip\\bin6 }}{{\\x}b{\\*\\shppict{\\pict 89504e47}}}",
                   "ab",
                   {"pictures"}},
         TReadCase{
-            "TablesShowTheirCellsAsTabs",
+            "TablesShowTheirCellsInATable",
             "{\\rtf1 before\\par\\trowd\\cellx1000\\cellx2000\\intbl A1\\cell B1\\cell\\row\\pard after}",
-            "before\nA1\tB1\t\nafter",
+            "before\nA1\nB1\nafter",
             {"tables"}},
+        TReadCase{"NestedTablesAreShownFlat",
+                  "{\\rtf1\\trowd\\cellx1000\\intbl\\itap2 x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd"
+                  "\\cellx500\\cellx900\\nestrow}\\itap1\\cell\\row\\pard z}",
+                  // A document that starts with a table has an empty paragraph before it.
+                  "\nx\ty\t\nz",
+                  {"tables"}},
         TReadCase{"FieldShowsItsResult",
                   "{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} here}",
                   "see link here",
@@ -310,6 +343,172 @@ TEST(RtfWriterTest, PicturesInTheDocumentAreLeftOut) {
   EXPECT_EQ(back.toPlainText(), "ab");
 }
 
+// ---------------------------------------------------------------- tables, pictures, paragraphs
+
+QList<QTextTable *> TablesOf(const QTextDocument &document) {
+  QList<QTextTable *> tables;
+  for (QTextFrame *frame : document.rootFrame()->childFrames())
+    if (auto *table = qobject_cast<QTextTable *>(frame))
+      tables << table;
+  return tables;
+}
+
+QString CellText(QTextTable *table, int row, int column) {
+  const QTextTableCell cell = table->cellAt(row, column);
+  QTextCursor cursor = cell.firstCursorPosition();
+  cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+  return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+QTextCharFormat FormatAt(const QTextTableCell &cell) {
+  QTextCursor cursor = cell.firstCursorPosition();
+  cursor.movePosition(QTextCursor::NextCharacter);
+  return cursor.charFormat();
+}
+
+// A table as Word and AbiWord write it: the row's definition (cell borders and
+// shading) before its cells, a dark header row with white and automatic text.
+TEST(RtfTableTest, RowsAndCellsBecomeATableWithShadingAndWidths) {
+  const QByteArray rtf =
+      "{\\rtf1{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red0\\green0\\blue96;"
+      "\\red255\\green255\\blue204;}"
+      "Before\\par"
+      "\\trowd\\trgaph108\\clbrdrt\\brdrs\\clcbpat2\\cellx1500\\clcbpat2\\cellx4500"
+      "\\pard\\intbl{\\b\\cf1 Name}\\cell{\\b Value}\\cell\\row"
+      "\\trowd\\trgaph108\\cellx1500\\clcbpat3\\cellx4500"
+      "\\pard\\intbl a\\cell first\\par second\\cell\\row"
+      "\\trowd\\cellx1500\\cellx4500\\pard\\intbl\\cell b\\cell\\row"
+      "\\pard After\\par}";
+  QTextDocument document;
+  TRtfReader reader;
+  reader.Read(rtf, document);
+  EXPECT_EQ(reader.NotKept(), QStringList{"tables"});
+  const QList<QTextTable *> tables = TablesOf(document);
+  ASSERT_EQ(tables.size(), 1);
+  QTextTable *table = tables.first();
+  ASSERT_EQ(table->rows(), 3);
+  ASSERT_EQ(table->columns(), 2);
+  const char *texts[3][2] = {{"Name", "Value"}, {"a", "first\nsecond"}, {"", "b"}};
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 2; ++column)
+      EXPECT_EQ(CellText(table, row, column), texts[row][column]) << row << "," << column;
+  // The header row: shaded dark, both texts white (one given, one automatic).
+  for (int column = 0; column < 2; ++column) {
+    const QTextTableCell cell = table->cellAt(0, column);
+    EXPECT_EQ(cell.format().background().color(), QColor(0, 0, 96)) << column;
+    EXPECT_EQ(FormatAt(cell).foreground().color(), QColor(Qt::white)) << column;
+  }
+  EXPECT_EQ(table->cellAt(1, 1).format().background().color(), QColor(255, 255, 204));
+  EXPECT_EQ(table->cellAt(1, 0).format().background().style(), Qt::NoBrush);
+  EXPECT_EQ(FormatAt(table->cellAt(1, 1)).foreground().style(), Qt::NoBrush);
+  const QList<QTextLength> widths = table->format().columnWidthConstraints();
+  ASSERT_EQ(widths.size(), 2);
+  EXPECT_DOUBLE_EQ(widths[0].rawValue(), 100);
+  EXPECT_DOUBLE_EQ(widths[1].rawValue(), 200);
+  // The paragraphs around the table stay outside it.
+  EXPECT_EQ(document.begin().text(), "Before");
+  EXPECT_EQ(document.lastBlock().text(), "After");
+  EXPECT_EQ(QTextCursor(document.lastBlock()).currentTable(), nullptr);
+}
+
+QByteArray PictureBytes(const char *format) {
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(QColor(200, 30, 30));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format));
+  return bytes;
+}
+
+// Each case holds one picture to show, with the same picture in Word's form for
+// readers without shapes (\\nonshppict), which is not shown again.
+TEST(RtfPictureTest, PngAndJpegPicturesAreShownAtTheirSize) {
+  const QByteArray png = PictureBytes("PNG");
+  const QByteArray jpeg = PictureBytes("JPG");
+  const struct {
+    const char *Name;
+    QByteArray Rtf;
+    double Width, Height;
+  } cases[] = {
+      {"png in hex, size in twips",
+       "{\\rtf1 a{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn x}}}\\pngblip\\picw8\\pich6"
+       "\\picwgoal240\\pichgoal180 " +
+           png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 " + png.toHex() + "}}b}",
+       16, 12},
+      {"jpeg in hex, scaled",
+       "{\\rtf1 a{\\pict\\jpegblip\\picscalex200\\picscaley50 " + jpeg.toHex(' ') + "}b}", 16, 3},
+      {"png as binary", "{\\rtf1 a{\\pict\\pngblip\\bin" + QByteArray::number(png.size()) + " " + png + "}b}",
+       8, 6},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTextDocument document;
+    TRtfReader reader;
+    reader.Read(c.Rtf, document);
+    EXPECT_EQ(reader.NotKept(), QStringList{"pictures"});
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("a\uFFFCb"));
+    QTextCursor cursor(&document);
+    cursor.setPosition(2);
+    const QTextImageFormat format = cursor.charFormat().toImageFormat();
+    ASSERT_TRUE(format.isValid());
+    EXPECT_DOUBLE_EQ(format.width(), c.Width);
+    EXPECT_DOUBLE_EQ(format.height(), c.Height);
+    const QImage image = document.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(8, 6));
+    const QColor pixel = image.pixelColor(4, 3);
+    EXPECT_NEAR(pixel.red(), 200, 8);
+    EXPECT_NEAR(pixel.green(), 30, 8);
+  }
+}
+
+TEST(RtfPictureTest, PicturesThatCannotBeShownAreLeftOut) {
+  QTextDocument document;
+  TRtfReader reader;
+  reader.Read("{\\rtf1 a{\\pict\\wmetafile8 0102030405}{\\pict\\pngblip 89504e47}b}", document);
+  EXPECT_EQ(document.toPlainText(), "ab");
+  EXPECT_EQ(reader.NotKept(), QStringList{"pictures"});
+}
+
+TEST(RtfParagraphTest, IndentsAndSpacingAreReadAndWrittenBack) {
+  QTextDocument document;
+  TRtfReader reader;
+  reader.Read("{\\rtf1\\pard\\li720\\ri360\\fi-360\\sb120\\sa240\\sl360\\slmult1 one\\par"
+              "\\pard\\sl-300\\slmult0 two\\par\\pard three\\par}",
+              document);
+  EXPECT_TRUE(reader.NotKept().isEmpty()) << reader.NotKept().join(", ").toStdString();
+  const auto check = [](const QTextDocument &doc) {
+    ASSERT_EQ(doc.blockCount(), 3);
+    const QTextBlockFormat one = doc.begin().blockFormat();
+    EXPECT_DOUBLE_EQ(one.leftMargin(), 48);
+    EXPECT_DOUBLE_EQ(one.rightMargin(), 24);
+    EXPECT_DOUBLE_EQ(one.textIndent(), -24);
+    EXPECT_DOUBLE_EQ(one.topMargin(), 8);
+    EXPECT_DOUBLE_EQ(one.bottomMargin(), 16);
+    EXPECT_EQ(one.lineHeightType(), QTextBlockFormat::ProportionalHeight);
+    EXPECT_DOUBLE_EQ(one.lineHeight(), 150);
+    const QTextBlockFormat two = doc.begin().next().blockFormat();
+    EXPECT_EQ(two.lineHeightType(), QTextBlockFormat::FixedHeight);
+    EXPECT_DOUBLE_EQ(two.lineHeight(), 20);
+    EXPECT_DOUBLE_EQ(two.leftMargin(), 0);
+    const QTextBlockFormat three = doc.lastBlock().blockFormat();
+    EXPECT_DOUBLE_EQ(three.leftMargin(), 0);
+    EXPECT_DOUBLE_EQ(three.textIndent(), 0);
+    EXPECT_DOUBLE_EQ(three.bottomMargin(), 0);
+    EXPECT_FALSE(three.hasProperty(QTextFormat::LineHeight));
+  };
+  check(document);
+  const QByteArray written = TRtfWriter().Write(document);
+  EXPECT_TRUE(written.contains("\\li720\\ri360\\fi-360\\sb120\\sa240\\sl360\\slmult1"))
+      << written.constData();
+  QTextDocument back;
+  TRtfReader again;
+  again.Read(written, back);
+  EXPECT_TRUE(again.NotKept().isEmpty());
+  check(back);
+}
+
 // ---------------------------------------------------------------- word processor files
 
 QByteArray Sample(const char *name) {
@@ -322,7 +521,10 @@ TEST(RtfWordProcessorTest, FormattingFromLibreOffice) {
   QTextDocument document;
   TRtfReader reader;
   reader.Read(Sample("formatting.rtf"), document);
-  EXPECT_TRUE(reader.NotKept().isEmpty()) << reader.NotKept().join(", ").toStdString();
+  // The styles, document information and page setup would be lost in a written copy.
+  EXPECT_EQ(reader.NotKept().size(), 1) << reader.NotKept().join(", ").toStdString();
+  for (const char *word : {"\\stylesheet", "\\info", "\\pgdsctbl", "\\paperw", "\\userprops"})
+    EXPECT_TRUE(reader.Unwritten().contains(QLatin1String(word))) << word;
   EXPECT_FALSE(reader.Unbalanced());
   EXPECT_EQ(
       Markup(document),
@@ -343,15 +545,28 @@ TEST(RtfWordProcessorTest, TablesPicturesAndPlainText) {
   QTextDocument document;
   TRtfReader reader;
   reader.Read(Sample("table.rtf"), document);
-  EXPECT_EQ(reader.NotKept(), QStringList{"tables"});
-  EXPECT_EQ(document.toPlainText(), "Before the table\nA1\tB1\t\nA2\tB2\t\nAfter the table");
+  EXPECT_EQ(reader.NotKept().first(), "tables");
+  ASSERT_EQ(TablesOf(document).size(), 1);
+  QTextTable *table = TablesOf(document).first();
+  ASSERT_EQ(table->rows(), 2);
+  ASSERT_EQ(table->columns(), 2);
+  EXPECT_EQ(CellText(table, 0, 0), "A1");
+  EXPECT_EQ(CellText(table, 0, 1), "B1");
+  EXPECT_EQ(CellText(table, 1, 0), "A2");
+  EXPECT_EQ(CellText(table, 1, 1), "B2");
+  EXPECT_EQ(document.begin().text(), "Before the table");
+  EXPECT_EQ(document.lastBlock().text(), "After the table");
 
   reader.Read(Sample("picture.rtf"), document);
-  EXPECT_EQ(reader.NotKept(), QStringList{"pictures"});
-  EXPECT_EQ(document.toPlainText(), "Text before the picture\n\nText after the picture");
+  EXPECT_EQ(reader.NotKept().first(), "pictures");
+  EXPECT_EQ(document.toPlainText(), "Text before the picture\n\uFFFC\nText after the picture");
+  QTextCursor cursor(document.begin().next());
+  cursor.movePosition(QTextCursor::NextCharacter);
+  const QString name = cursor.charFormat().toImageFormat().name();
+  EXPECT_EQ(document.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(), QSize(8, 8));
 
   reader.Read(Sample("plain.rtf"), document);
-  EXPECT_TRUE(reader.NotKept().isEmpty());
+  EXPECT_EQ(reader.NotKept().size(), 1);
   EXPECT_EQ(document.toPlainText(),
             "First line of plain text\nSecond line: Gr\u00FC\u00DFe, \u65E5\u672C\u8A9E");
 }

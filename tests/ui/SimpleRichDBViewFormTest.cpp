@@ -38,6 +38,24 @@ namespace {
 const QByteArray kRich = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 Hello {\\b world}\\par}";
 const QByteArray kMemo = "{\\rtf1 Memo {\\i text}}";
 const QByteArray kPicture = "{\\rtf1 Before{\\pict\\pngblip 89504e470d0a1a0a}After}";
+// What word processors write besides text: styles, a list, document information,
+// page setup, double underline and small caps. The view shows the text; written
+// back it would be a third of the size.
+const QByteArray kWordProcessor =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red0\\green0\\blue0;}\n"
+    "{\\stylesheet{\\s0\\fs24 Normal;}{\\s1\\sbasedon0\\b\\fs32 Heading 1;}}\n"
+    "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 "
+    "?;}{\\levelnumbers;}"
+    "\\fi-360\\li720}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n"
+    "{\\info{\\title Sample}{\\author Someone}{\\creatim\\yr2024\\mo5\\dy1}}\n"
+    "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134\n"
+    "\\pard\\s1\\b\\fs32 Heading\\par\n"
+    "\\pard\\plain\\s0\\fs24 Double {\\uldb underlined} and {\\scaps small caps} text.\\par\n"
+    "{\\listtext\\'95\\tab}\\pard\\s0\\ls1\\fi-360\\li720 An item\\par\n"
+    "}\n";
+// Text format of the value before plain text: bold, red, another font.
+const QByteArray kLoud =
+    "{\\rtf1{\\fonttbl{\\f0 Courier;}}{\\colortbl;\\red200\\green0\\blue0;}\\f0\\b\\cf1\\fs40 Loud}";
 
 // Rows: 1 RTF in both columns, 2 RTF with a picture, 3 plain text, 4 null, 5 no
 // bytes, 6 more RTF than the view shows.
@@ -206,6 +224,58 @@ TEST_P(SimpleRichDBViewFormTest, ContentTheViewCannotKeepOpensReadOnlyWithANotic
   EXPECT_TRUE(notice.contains("read-only")) << notice.toStdString();
   EXPECT_TRUE(FDialogs.Questions.isEmpty());
   EXPECT_EQ(Stored(QStringLiteral("data"), 2), kPicture);
+}
+
+TEST_P(SimpleRichDBViewFormTest, RtfTheWriterCannotKeepIsNotShrunkByAnEdit) {
+  Insert(1, &kWordProcessor);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Editor->SetDataField(QStringLiteral("data"));
+  QString shown, notice;
+  bool readOnly = false;
+  FDialogs.AskAnswers.enqueue(true);
+  WhenModalShows([&](QWidget *modal) {
+    TSimpleRichDBViewForm *rich = RichView();
+    shown = rich->Editor()->toPlainText();
+    readOnly = rich->Editor()->isReadOnly();
+    notice = rich->Notice()->isVisibleTo(rich) ? rich->Notice()->text() : QString();
+    rich->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(rich->Editor(), "typed");
+    modal->close();
+  });
+  ASSERT_TRUE(Editor->Edit());
+  EXPECT_EQ(shown, "Heading\nDouble underlined and small caps text.\n\u2022\tAn item");
+  EXPECT_TRUE(readOnly);
+  EXPECT_TRUE(notice.contains("formatting it cannot write back")) << notice.toStdString();
+  for (const char *word : {"\\stylesheet", "\\listtable", "\\info"})
+    EXPECT_TRUE(notice.contains(QLatin1String(word))) << word;
+  EXPECT_TRUE(FDialogs.Questions.isEmpty());
+  EXPECT_EQ(Stored(QStringLiteral("data"), 1), kWordProcessor);
+}
+
+TEST_P(SimpleRichDBViewFormTest, PlainTextAfterRtfStartsFromThePlainFormat) {
+  Insert(1, &kLoud);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Editor->SetDataField(QStringLiteral("data"));
+  TSimpleRichDBViewForm *rich = RichView();
+  rich->LoadView(Editor->Link());
+  ASSERT_EQ(rich->Editor()->toPlainText(), "Loud");
+  ASSERT_TRUE(IsBold(*rich->Editor()->document(), QStringLiteral("Loud")));
+  // The next value, as a row move or a loaded file brings it.
+  Editor->Link()->SetAsBytes("quiet");
+  ASSERT_EQ(rich->Editor()->toPlainText(), "quiet");
+  QTextCursor cursor(rich->Editor()->document());
+  cursor.movePosition(QTextCursor::NextCharacter);
+  const QTextCharFormat format = cursor.charFormat();
+  EXPECT_FALSE(IsBold(*rich->Editor()->document(), QStringLiteral("quiet")));
+  EXPECT_EQ(format.foreground().style(), Qt::NoBrush);
+  EXPECT_FALSE(format.hasProperty(QTextFormat::FontFamilies));
+  EXPECT_FALSE(format.hasProperty(QTextFormat::FontPointSize));
+  // Typed text starts plain as well.
+  rich->Editor()->moveCursor(QTextCursor::End);
+  EXPECT_EQ(rich->Editor()->currentCharFormat().foreground().style(), Qt::NoBrush);
+  EXPECT_LE(rich->Editor()->currentCharFormat().fontWeight(), QFont::Normal);
+  rich->UnloadView();
+  Rows->Cancel();
 }
 
 TEST_P(SimpleRichDBViewFormTest, PlainNullAndEmptyValuesAreEditedIntoRtf) {

@@ -202,20 +202,29 @@ TEST_F(WorkspaceTest, OptionsAreStoredOnOkOnly) {
   TGravelinSettings::UseLobValueAsName = false;
 }
 
-TEST_F(WorkspaceTest, TheFirstViewOptionIsOnUntilTurnedOffAndStored) {
-  EXPECT_TRUE(TGravelinSettings::FirstViewFromContent);
-  WhenModalShows([&](QWidget *modal) {
-    auto *check = FindComponentOrFail<QCheckBox>(modal, "chkFirstViewFromContent");
-    EXPECT_TRUE(check->isChecked());
-    check->click();
-    QTest::mouseClick(FindComponentOrFail<QPushButton>(modal, "btnOKBtn"), Qt::LeftButton);
-  });
-  FindComponentOrFail<QAction>(FForm.get(), "mniOptions")->trigger();
-  EXPECT_FALSE(TGravelinSettings::FirstViewFromContent);
-  TGravelinSettings::FirstViewFromContent = true;
-  TGravelinSettings::Load();
-  EXPECT_FALSE(TGravelinSettings::FirstViewFromContent);
-  TGravelinSettings::FirstViewFromContent = true;
+TEST_F(WorkspaceTest, TheViewerOptionsAreOnUntilTurnedOffAndStored) {
+  const struct {
+    const char *Check;
+    bool *Option;
+  } options[] = {{"chkFirstViewFromContent", &TGravelinSettings::FirstViewFromContent},
+                 {"chkXmlKeepLayout", &TGravelinSettings::XmlKeepLayout}};
+  for (const auto &option : options) {
+    SCOPED_TRACE(option.Check);
+    EXPECT_TRUE(*option.Option);
+    WhenModalShows([&](QWidget *modal) {
+      auto *check = FindComponentOrFail<QCheckBox>(modal, option.Check);
+      EXPECT_TRUE(check->isChecked());
+      check->click();
+      QTest::mouseClick(FindComponentOrFail<QPushButton>(modal, "btnOKBtn"), Qt::LeftButton);
+    });
+    FindComponentOrFail<QAction>(FForm.get(), "mniOptions")->trigger();
+    EXPECT_FALSE(*option.Option);
+    *option.Option = true;
+    TGravelinSettings::Load();
+    EXPECT_FALSE(*option.Option);
+    *option.Option = true;
+    TGravelinSettings::Save();
+  }
 }
 
 TEST_F(WorkspaceTest, TheLogViewerShowsTheLinesLoggedUpToItsOpening) {

@@ -359,7 +359,12 @@ TEST_F(XmlTreeModelTest, DocumentsAreReadAsQDomReadsThem) {
                                       QString::number(type.entities().count()) + "|" +
                                       QString::number(type.notations().count())
                                 : Model.LastError();
-    EXPECT_EQ(ours, QDomReading(QByteArray(xml)));
+    // Unlike QDom, blanks between two nodes of an element's content are text (here
+    // a blank, then three blanks and a no-break space).
+    const QString expected = QDomReading(QByteArray(xml))
+                                 .replace(QStringLiteral("<b>marked</b><![CDATA[  ]]><s/>"),
+                                          QStringLiteral("<b>marked</b> <![CDATA[  ]]>   \u00A0 <s/>"));
+    EXPECT_EQ(ours, expected);
   }
 }
 

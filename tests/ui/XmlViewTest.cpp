@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -742,8 +743,112 @@ TEST_P(XmlViewDbTest, BinaryValueIsWrittenInItsDeclaredEncoding) {
     ASSERT_TRUE(form->SelectNode(form->Document().documentElement()));
     form->InsertAsSubNode();
   });
+  // The layout is kept: the declaration stays as written.
   EXPECT_EQ(Stored("data", 5),
-            QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><r><element/>caf\xe9</r>"));
+            QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><element/>caf\xe9</r>"));
+}
+
+namespace {
+QByteArray Encoded(const char *encoding, const QString &text, bool bom = false) {
+  QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+  return encoder.encode(text);
+}
+
+QString Utf8(const char *text) { return QString::fromUtf8(text); }
+
+// The option for the scope of a test.
+class TKeepLayoutOption {
+public:
+  explicit TKeepLayoutOption(bool on) : FOld(TGravelinSettings::XmlKeepLayout) {
+    TGravelinSettings::XmlKeepLayout = on;
+  }
+  ~TKeepLayoutOption() { TGravelinSettings::XmlKeepLayout = FOld; }
+
+private:
+  bool FOld;
+};
+} // namespace
+
+// Each document gets one edit: the root's attribute "a" becomes "2". With the layout
+// kept, that is the only change of its bytes; written compact, the encoding, the
+// byte-order mark, the document type and the text stay.
+TEST_P(XmlViewDbTest, AnEditChangesOnlyItsPartOfTheBytes) {
+  const QString shiftJis =
+      Utf8("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<r a=\"1\">\n  <t>日本語</t>\n</r>\n");
+  const QString utf16 =
+      Utf8("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<r a='1'>\r\n\t<x>café</x>\r\n</r>\r\n");
+  const QString subset = Utf8("<?xml version='1.0'?>\n<!DOCTYPE r [\n  <!-- note -->\n  <?keep this?>\n"
+                              "  <!ENTITY e \"entity\">\n]>\n<r  a = \"1\" b='x'>&e; &amp; &#x41;<e/></r>");
+  const QString inline_ =
+      Utf8("<r a=\"1\"><p><b>prolog</b> <i>element</i></p>\n<p><s>one</s>\t<s>two</s></p></r>");
+  const struct {
+    const char *Name;
+    QByteArray Original, Edited;
+    bool Entities;
+    std::function<void(const QByteArray &)> CheckCompact;
+  } cases[] = {
+      {"Shift_JIS", Encoded("Shift_JIS", shiftJis),
+       Encoded("Shift_JIS", QString(shiftJis).replace("a=\"1\"", "a=\"2\"")), false,
+       [](const QByteArray &stored) {
+         EXPECT_TRUE(stored.contains(Encoded("Shift_JIS", Utf8("<t>日本語</t>"))))
+             << stored.toHex().constData();
+         QDomDocument document;
+         EXPECT_TRUE(document.setContent(stored));
+         EXPECT_EQ(document.documentElement().text(), Utf8("日本語"));
+       }},
+      {"UTF-16 with its mark", Encoded("UTF-16LE", utf16, true),
+       Encoded("UTF-16LE", QString(utf16).replace("a='1'", "a='2'"), true), false,
+       [](const QByteArray &stored) {
+         EXPECT_TRUE(stored.startsWith("\xFF\xFE<\0?\0x\0m\0l\0")) << stored.toHex().constData();
+         QDomDocument document;
+         EXPECT_TRUE(document.setContent(stored));
+         EXPECT_EQ(document.documentElement().text(), Utf8("café"));
+       }},
+      {"document type with a comment and an instruction", subset.toUtf8(),
+       QString(subset).replace("a = \"1\"", "a = \"2\"").toUtf8(), true,
+       [](const QByteArray &stored) {
+         EXPECT_EQ(stored.count("<!-- note -->"), 1) << stored.constData();
+         EXPECT_EQ(stored.count("<?keep this?>"), 1) << stored.constData();
+         EXPECT_TRUE(stored.contains("<!ENTITY e \"entity\">")) << stored.constData();
+         EXPECT_TRUE(stored.contains("entity &amp; A<e/>")) << stored.constData();
+       }},
+      {"blanks between inline elements", inline_.toUtf8(),
+       QString(inline_).replace("a=\"1\"", "a=\"2\"").toUtf8(), false,
+       [](const QByteArray &stored) {
+         EXPECT_TRUE(stored.contains("<b>prolog</b> <i>element</i>")) << stored.constData();
+         EXPECT_TRUE(stored.contains("<s>one</s>\t<s>two</s>")) << stored.constData();
+       }},
+  };
+  int id = 5;
+  for (const auto &c : cases) {
+    for (const bool keep : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (keep ? ", layout kept" : ", compact"));
+      const TKeepLayoutOption option(keep);
+      Insert(id, c.Original, false);
+      Open(QStringLiteral("data"), id);
+      FDialogs.AskAnswers << true;
+      QString notice;
+      Edit([&](TXmlForm *form) {
+        auto *label = FindComponentOrFail<QLabel>(XmlView(), "lblNotice");
+        notice = label->isVisibleTo(XmlView()) ? label->text() : QString();
+        ASSERT_TRUE(form->SelectNode(form->Document().documentElement()));
+        ASSERT_TRUE(form->EditAttributeRow(0, 1, QStringLiteral("2")));
+      });
+      EXPECT_EQ(FDialogs.Questions.takeLast(), "Save Changes?");
+      const QByteArray stored = Stored("data", id);
+      if (keep) {
+        EXPECT_EQ(stored, c.Edited) << stored.constData();
+        EXPECT_EQ(notice.contains("entity reference in a text you edit"), c.Entities) << notice.toStdString();
+        EXPECT_FALSE(notice.contains("compact")) << notice.toStdString();
+      } else {
+        c.CheckCompact(stored);
+        EXPECT_TRUE(notice.contains("keep the layout is off")) << notice.toStdString();
+        EXPECT_EQ(notice.contains("entity references are written as the text"), c.Entities)
+            << notice.toStdString();
+      }
+      ++id;
+    }
+  }
 }
 
 TEST_P(XmlViewDbTest, BrowsingAloneAsksNothingAndNoKeepsTheValue) {
@@ -891,7 +996,7 @@ TEST_P(XmlViewDbTest, DocumentNestedAHundredThousandDeepLoadsEditsAndSaves) {
   });
   EXPECT_EQ(FDialogs.Questions.takeLast(), "Save Changes?");
   const QByteArray stored = Stored("data", 5);
-  EXPECT_TRUE(stored.startsWith("<?xml version='1.0'?><d attribute=\"\"><d><d>"));
+  EXPECT_TRUE(stored.startsWith("<?xml version=\"1.0\"?><d attribute=\"\"><d><d>"));
   EXPECT_TRUE(stored.contains("<d><leaf attribute=\"\"/></d></d>"));
   EXPECT_EQ(stored.count("<d"), depth);
 
@@ -905,7 +1010,8 @@ TEST_P(XmlViewDbTest, DocumentNestedAHundredThousandDeepLoadsEditsAndSaves) {
     form->DeleteElement();
     EXPECT_EQ(levelsBelow(root), 0);
   });
-  EXPECT_EQ(Stored("data", 5), "<?xml version='1.0'?><d attribute=\"\"/>");
+  // Read with an end tag, the root keeps it.
+  EXPECT_EQ(Stored("data", 5), "<?xml version=\"1.0\"?><d attribute=\"\"></d>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, XmlViewDbTest, testing::Values(bPostgres, bSQLite), BackendName);
