@@ -161,6 +161,13 @@ qint64 TFieldLink::SaveToFile(const QString &fileName) const {
   return FRows->SaveToFile(field, fileName);
 }
 
+qint64 TFieldLink::LobLength() const {
+  const int field = FieldIndex();
+  if (field < 0 || FRows->IsEmpty() || !IsLob())
+    return -1;
+  return FRows->LobLength(FRows->CurrentRow(), field);
+}
+
 bool TFieldLink::PrefixIsWhole(qint64 maxBytes) const {
   return FHeadRead && FHeadWhole && FKeptRow == (FRows ? FRows->CurrentRow() : -1) &&
          FHead.size() <= maxBytes;

@@ -113,6 +113,9 @@ public:
   std::shared_ptr<TValueSpool> ValueSpool() const;
   // Stops a spool being written (its file goes); the next ask starts again.
   void CancelSpool() const;
+  // A LOB value's length as the server counts it (bytes; characters of a
+  // character LOB on some servers), known without reading it; -1 when not known.
+  qint64 LobLength() const;
   // The value's first bytes were read whole by Prefix: no more bytes follow.
   bool PrefixIsWhole(qint64 maxBytes) const;
 

@@ -1,6 +1,5 @@
 #include "viewers/ValueProgress.h"
 
-#include "dataaccess/RowSet.h"
 #include "viewers/FieldLink.h"
 
 #include <QCoreApplication>
@@ -14,9 +13,8 @@ bool SaveValueWithProgress(const TFieldLink &link, QIODevice &device, QWidget *p
   // A binary value's length is known in bytes before it is read; a text value's
   // only in characters, so its bar only shows that work goes on.
   qint64 total = 0;
-  if (!link.HoldsText() && link.DataSource() && link.Active())
-    total =
-        std::max<qint64>(0, link.DataSource()->LobLength(link.DataSource()->CurrentRow(), link.FieldIndex()));
+  if (!link.HoldsText())
+    total = std::max<qint64>(0, link.LobLength());
   QProgressDialog progress(label, QStringLiteral("Cancel"), 0, int(total >> 10), parent);
   progress.setObjectName(QStringLiteral("ValueProgress"));
   progress.setWindowTitle(QStringLiteral("Reading the value"));

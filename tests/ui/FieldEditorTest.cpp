@@ -445,7 +445,8 @@ TEST_P(FieldEditorTest, AHugeTextShowsItsBeginningReadOnlyWithANotice) {
     QElapsedTimer clock;
     clock.start();
     form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<TMemoDBViewForm>());
-    QCoreApplication::processEvents();
+    // The first screen shows first; the value's beginning (up to the limit) follows.
+    QTRY_VERIFY_WITH_TIMEOUT(Memo()->ShowsWholeValue(), 30000);
     std::fprintf(stderr, "text view opened a %lld MiB value in %lld ms\n", size >> 20, clock.elapsed());
     QPlainTextEdit *box = Memo()->Editor();
     EXPECT_TRUE(box->isReadOnly());
