@@ -1393,6 +1393,7 @@ TEST_P(MediaViewsTest, TheHexViewShowsTheBeginningBeforeTheWholeValueIsReadAndTh
   ASSERT_EQ(CurrentCaption(), "Hex");
   // The rest of the value arrives while the window shows its beginning.
   ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->DataSize() == size; }, 120000)) << viewer->DataSize();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return spooledAtFirstPaint >= 0; }, 30000));
   EXPECT_EQ(firstLine.toHex(), value.left(16).toHex());
   EXPECT_GE(spooledAtFirstPaint, 0);
   EXPECT_LT(spooledAtFirstPaint, size / 2) << "the first screen waited for the value's file";
