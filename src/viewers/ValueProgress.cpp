@@ -25,9 +25,11 @@ bool SaveValueWithProgress(const TFieldLink &link, QIODevice &device, QWidget *p
   progress.setValue(0);
   progress.hide();
   bool cancelled = false;
+  int pieces = 0;
   try {
     link.SaveInSteps(device, [&](qint64 written) {
-      if (!progress.isVisible())
+      // A value of one piece is read before a bar could tell anything.
+      if (++pieces == 2)
         progress.show();
       if (total > 0)
         progress.setValue(int(std::min(written, total) >> 10));

@@ -1380,12 +1380,15 @@ TEST_P(MediaViewsTest, TheHexViewShowsTheBeginningBeforeTheWholeValueIsReadAndTh
   ASSERT_NO_FATAL_FAILURE(Open({value}));
   THexViewer *viewer = ViewOf<TAlterBlobHexDBViewForm>()->Viewer();
   const qint64 spooledBefore = SpoolFolderBytes();
+  const qint64 piecesBefore = Conn.PieceCounts().Bytes;
   qint64 spooledAtFirstPaint = -1;
+  qint64 piecesAtFirstPaint = -1;
   QByteArray firstLine;
   TPaintWatch watch(viewer->viewport(), [&] {
     if (spooledAtFirstPaint >= 0 || viewer->DataSize() == 0)
       return;
     spooledAtFirstPaint = SpoolFolderBytes() - spooledBefore;
+    piecesAtFirstPaint = Conn.PieceCounts().Bytes - piecesBefore;
     firstLine = viewer->Reader().ReadLines(0, 1).value(0).Bytes;
   });
   Form()->show();
@@ -1397,6 +1400,10 @@ TEST_P(MediaViewsTest, TheHexViewShowsTheBeginningBeforeTheWholeValueIsReadAndTh
   EXPECT_EQ(firstLine.toHex(), value.left(16).toHex());
   EXPECT_GE(spooledAtFirstPaint, 0);
   EXPECT_LT(spooledAtFirstPaint, size / 2) << "the first screen waited for the value's file";
+  // Pieces the driver handed over: the whole value takes one per chunk.
+  const qint64 wholePieces = (size + TUniQuery().ChunkSize - 1) / TUniQuery().ChunkSize;
+  EXPECT_LT(piecesAtFirstPaint, wholePieces / 2);
+  EXPECT_GE(Conn.PieceCounts().Bytes - piecesBefore, wholePieces);
   const QList<THexLine> last = viewer->Reader().ReadLines(viewer->Reader().LineCount() - 1, 1);
   ASSERT_EQ(last.size(), 1);
   EXPECT_EQ(last[0].Bytes.toHex(), value.right(16).toHex());
