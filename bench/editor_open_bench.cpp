@@ -6,7 +6,8 @@
 // (Text). Prints each run and, last, the medians:
 //   open <backend> <value>: <ms> ms, reference <ms> ms, ratio <x>x [view]
 // A picture line also names the reference with the picture decoded from memory
-// (QImage::loadFromData), what a program that reads the whole value first adds.
+// (QImage::loadFromData), what a program that reads the whole value first adds; on
+// SQLite each line also names a bare ODBC read of the value (the driver's own cost).
 //
 // Usage: editor_open_bench [sqlite|pg] [runs=5] [value names to run...]
 // PostgreSQL reads GRAVELIN_PG_DSN, GRAVELIN_PG_USER and GRAVELIN_PG_PASSWORD
@@ -279,10 +280,15 @@ int main(int argc, char **argv) {
   rows.FetchTo(int(values.size()) - 1);
 
   std::unique_ptr<TReference> reference;
-  if (pg)
+  // On SQLite the same value read by a bare ODBC loop is shown beside: what the
+  // driver alone costs.
+  std::unique_ptr<TReference> odbc;
+  if (pg) {
     reference = std::make_unique<TOdbcReference>(conn, table);
-  else
+  } else {
     reference = std::make_unique<TSqliteReference>(conn.Database);
+    odbc = std::make_unique<TOdbcReference>(conn, table);
+  }
 
   TBlobFieldEditor editor;
   int failures = 0;
@@ -291,7 +297,7 @@ int main(int argc, char **argv) {
     const TValue &value = values[v];
     if (!only.isEmpty() && !only.contains(QString::fromLatin1(value.Name)))
       continue;
-    std::vector<double> open, bare, decoded;
+    std::vector<double> open, bare, decoded, driver;
     QString viewName;
     for (int run = 0; run < runs; ++run) {
       QElapsedTimer clock;
@@ -307,6 +313,13 @@ int main(int argc, char **argv) {
         QImage image;
         image.loadFromData(read);
         decoded.push_back(double(clock.nsecsElapsed()) / 1e6);
+      }
+      if (odbc) {
+        clock.restart();
+        const QByteArray again = odbc->Read(int(v) + 1, value.Column);
+        driver.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (again.size() != value.Bytes.size())
+          std::fprintf(stderr, "%s: the ODBC read gave %lld bytes\n", value.Name, qint64(again.size()));
       }
       const double ms = OpenInEditor(editor, rows, int(v), value.Column, viewName);
       if (ms < 0) {
@@ -335,6 +348,10 @@ int main(int argc, char **argv) {
       const double d = Median(decoded);
       line += QStringLiteral("; read and decoded %1 ms, ratio %2x").arg(d, 0, 'f', 0).arg(o / d, 0, 'f', 2);
     }
+    if (!driver.empty())
+      line += QStringLiteral("; bare ODBC read %1 ms, ratio %2x")
+                  .arg(Median(driver), 0, 'f', 0)
+                  .arg(o / Median(driver), 0, 'f', 2);
     summary << line;
   }
   for (const QString &line : summary)
