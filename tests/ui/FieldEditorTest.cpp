@@ -494,6 +494,7 @@ TEST_P(FieldEditorTest, ALongTextPaintsItsFirstScreenBeforeTheWholeValue) {
   form->ShowRow();
   ASSERT_EQ(CurrentCaption(*form), "Text");
   QTRY_VERIFY_WITH_TIMEOUT(box->document()->characterCount() == text.size() + 1, 60000);
+  QTRY_VERIFY(charactersAtFirstPaint >= 0);
   EXPECT_GT(charactersAtFirstPaint, 1000);
   EXPECT_LT(charactersAtFirstPaint, 128 * 1024);
   EXPECT_TRUE(box->toPlainText() == text);
