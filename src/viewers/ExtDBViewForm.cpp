@@ -9,6 +9,7 @@
 #include "viewers/FieldLink.h"
 #include "viewers/FileFormatList.h"
 #include "viewers/PathBox.h"
+#include "viewers/ValueProgress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,7 +155,10 @@ QString TExtDBViewForm::WriteTempFile(const QString &extension) {
     throw CannotCreateFileError(file.fileTemplate(), file.errorString());
   const QString fileName = file.fileName();
   try {
-    Link()->SaveToDevice(file);
+    if (!SaveValueWithProgress(*Link(), file, this, QStringLiteral("Reading the value..."))) {
+      file.remove();
+      return QString();
+    }
     if (!file.flush())
       throw EInOutError(QStringLiteral("Cannot write file \"") + fileName + QStringLiteral("\". ") +
                         file.errorString());
@@ -174,6 +178,8 @@ void TExtDBViewForm::Open() {
   try {
     if (FLaunchMode == kSystem) {
       const QString fileName = WriteTempFile(CleanExtension(FExtension->text()));
+      if (fileName.isEmpty())
+        return;
       // The desktop's own failures are its to report.
       UserDialogs().OpenUrl(QUrl::fromLocalFile(fileName));
       return;
@@ -186,6 +192,8 @@ void TExtDBViewForm::Open() {
     if (extension.isEmpty())
       extension = QStringLiteral(".tmp");
     const QString fileName = WriteTempFile(extension);
+    if (fileName.isEmpty())
+      return;
     if (!UserDialogs().StartProgram(info.absoluteFilePath(), {fileName}))
       throw EGravelin(QStringLiteral("The program \"") + program +
                       QStringLiteral("\" could not be started."));

@@ -53,7 +53,8 @@ private:
   void FolderChanged(const QString &text);
   void FormatDoubleClicked(QListWidgetItem *item);
   void ShowList(const QStringList &entries);
-  // The value in a new file of the temporary folder with that ending.
+  // The value in a new file of the temporary folder with that ending; empty (and no
+  // file) when the user cancelled the reading.
   QString WriteTempFile(const QString &extension);
 
   QLineEdit *FExtension = nullptr;

@@ -5,11 +5,50 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFile;
 class QIODevice;
 class TRowSet;
+
+// The value's private file while it is being written, a piece at a time between
+// the window's events: a view shows what has arrived and hears of every piece.
+class TValueSpool : public QObject {
+  Q_OBJECT
+public:
+  const std::shared_ptr<QFile> &File() const { return FFile; }
+  // Bytes in the file so far.
+  qint64 Written() const { return FWritten; }
+  bool Started() const { return FStarted; }
+  // The whole value is in the file.
+  bool Done() const { return FDone; }
+  // Stopped before the end: cancelled, or the read failed (Error() says why). The
+  // file is gone then.
+  bool Stopped() const { return FStopped; }
+  const QString &Error() const { return FError; }
+
+Q_SIGNALS:
+  void Grew(qint64 written);
+  // Done or stopped.
+  void Ended();
+
+private:
+  friend class TFieldLink;
+  std::shared_ptr<QFile> FFile;
+  qint64 FWritten = 0;
+  bool FStarted = false;
+  bool FDone = false;
+  bool FStopped = false;
+  bool FCancel = false;
+  QString FError;
+};
+
+// Raised when a stepwise write of a value is cancelled.
+class EValueReadCancelled : public std::exception {
+public:
+  const char *what() const noexcept override { return "The value was not read: cancelled."; }
+};
 
 // Joins a view to one field of the current row of a row set: views and their
 // controls read and write the value only through here, never the database.
@@ -57,10 +96,28 @@ public:
   // Writes the whole value to the device or file in chunks; answers the bytes written.
   qint64 SaveToDevice(QIODevice &device) const;
   qint64 SaveToFile(const QString &fileName) const;
+  // Writes the whole value to the device like SaveToDevice, a piece at a time:
+  // after each piece step runs with the bytes written so far, and a step that
+  // answers false stops the read (EValueReadCancelled is raised; the device holds
+  // the pieces written until then).
+  qint64 SaveInSteps(QIODevice &device, const std::function<bool(qint64 written)> &step) const;
   // The value in a private temporary file (0600 in the user's private temporary
   // folder), written once per value and shared by every view that asks until the
   // value or the row changes; nullptr for a null value. The file is open for reading.
+  // A file still being written (ValueSpool) is finished first, the window painting
+  // meanwhile; raises EValueReadCancelled when that write was stopped.
   std::shared_ptr<QFile> ValueFile() const;
+  // The same file while it is being written: the writing starts from the event
+  // loop once the window has painted and goes on a piece at a time between events
+  // (user input waits). nullptr for a null value.
+  std::shared_ptr<TValueSpool> ValueSpool() const;
+  // Stops a spool being written (its file goes); the next ask starts again.
+  void CancelSpool() const;
+  // A LOB value's length as the server counts it (bytes; characters of a
+  // character LOB on some servers), known without reading it; -1 when not known.
+  qint64 LobLength() const;
+  // The value's first bytes were read whole by Prefix: no more bytes follow.
+  bool PrefixIsWhole(qint64 maxBytes) const;
 
   // Changing the value puts the row into edit state first; each raises the data
   // layer's error when the field cannot be modified, and tells the bound controls.
@@ -90,7 +147,10 @@ private:
   TRowSet *FRows = nullptr;
   QString FFieldName;
   bool FReadOnly = false;
+  // Writes the spool's file a piece at a time until it is done or stopped.
+  void RunSpool(const std::shared_ptr<TValueSpool> &spool) const;
   mutable std::shared_ptr<QFile> FValueFile;
+  mutable std::shared_ptr<TValueSpool> FSpool;
   // The value's first kHeadBytes (fewer when the value is shorter: FHeadWhole).
   static constexpr qint64 kHeadBytes = 64 * 1024;
   mutable QByteArray FHead;

@@ -9,6 +9,7 @@ THexStatusBar::THexStatusBar(THexViewer *viewer, QWidget *parent) : QLabel(paren
   setContentsMargins(6, 2, 6, 2);
   setTextInteractionFlags(Qt::TextSelectableByMouse);
   connect(viewer, &THexViewer::CursorMoved, this, &THexStatusBar::UpdateText);
+  connect(viewer, &THexViewer::SizeChanged, this, &THexStatusBar::UpdateText);
   UpdateText();
 }
 

@@ -78,6 +78,16 @@ void THexViewer::SetSource(std::unique_ptr<TByteSource> source) {
 
 void THexViewer::CloseSource() { SetSource(nullptr); }
 
+void THexViewer::SourceResized() {
+  const qint64 size = FReader.Size();
+  UpdateScrollBars();
+  FTopLine = std::clamp<qint64>(FTopLine, 0, MaxTopLine());
+  if (FCursor >= size && size > 0)
+    SetCursorOffset(size - 1);
+  viewport()->update();
+  Q_EMIT SizeChanged();
+}
+
 // ---------------------------------------------------------------- layout
 
 void THexViewer::UpdateMetrics() {

@@ -26,6 +26,9 @@ public:
   // empty dump.
   void SetSource(std::unique_ptr<TByteSource> source);
   void CloseSource();
+  // The source holds more (or fewer) bytes than before: the scroll range, the
+  // cursor and the lines on screen follow, the position stays.
+  void SourceResized();
   bool HasSource() const { return FSource != nullptr; }
   qint64 DataSize() const { return FReader.Size(); }
   const THexPageReader &Reader() const { return FReader; }
@@ -72,6 +75,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
   void CursorMoved(qint64 offset);
+  // After SourceResized.
+  void SizeChanged();
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -165,7 +166,71 @@ QString TMemoDBViewForm::EditorText() const {
   return text;
 }
 
+namespace {
+// A value whose length passes this shows its first screen before the rest.
+constexpr qint64 kFirstScreenAfter = 1024 * 1024;
+// The first screen: more lines than a window holds.
+constexpr qint64 kFirstScreenBytes = 64 * 1024;
+// The whole value follows the first paint, and at the latest after this long.
+constexpr int kWholeValueLatestMs = 250;
+} // namespace
+
 void TMemoDBViewForm::ShowValue() {
+  const quint64 generation = ++FGeneration;
+  FWholeShown = false;
+  TFieldLink *link = Link();
+  const qint64 length = link && !link->IsNull() ? link->LobLength() : -1;
+  if (length <= kFirstScreenAfter) {
+    ShowWholeValue();
+    return;
+  }
+  // A long value: its first screen (read-only) at once, whole lines of it, and the
+  // whole value once the window has painted.
+  FFilling = true;
+  QByteArray head = link->Prefix(kFirstScreenBytes);
+  const qsizetype lineEnd = head.lastIndexOf('\n');
+  if (lineEnd > 0)
+    head.truncate(lineEnd + 1);
+  const TTextReading reading = ReadTextValue(head, link->HoldsText());
+  QString shown = reading.Text;
+  shown.replace(QChar(0), QChar(0x2400));
+  FEditor->setPlainText(shown);
+  FEditor->setReadOnly(true);
+  FNotice->HideNotice();
+  FChanged = false;
+  FFilling = false;
+  // Once the first screen has painted (or after a moment for a view not on screen).
+  FWholePending = true;
+  FEditor->viewport()->installEventFilter(this);
+  QTimer::singleShot(kWholeValueLatestMs, this, [this, generation] {
+    if (generation == FGeneration)
+      ShowPendingValue();
+  });
+}
+
+bool TMemoDBViewForm::eventFilter(QObject *watched, QEvent *event) {
+  if (FWholePending && watched == FEditor->viewport() && event->type() == QEvent::Paint) {
+    const quint64 generation = FGeneration;
+    QTimer::singleShot(0, this, [this, generation] {
+      if (generation == FGeneration)
+        ShowPendingValue();
+    });
+  }
+  return TDBViewForm::eventFilter(watched, event);
+}
+
+void TMemoDBViewForm::ShowPendingValue() {
+  if (!FWholePending || !Link())
+    return;
+  ShowWholeValue();
+}
+
+bool TMemoDBViewForm::ShowsWholeValue() const { return FWholeShown; }
+
+void TMemoDBViewForm::ShowWholeValue() {
+  ++FGeneration;
+  FWholePending = false;
+  FEditor->viewport()->removeEventFilter(this);
   FFilling = true;
   const TViewBytes value = ReadViewBytes(*Link());
   FTruncated = value.Truncated;
@@ -194,6 +259,7 @@ void TMemoDBViewForm::ShowValue() {
   FNotice->ShowNotice(notice);
   FChanged = false;
   FFilling = false;
+  FWholeShown = true;
 }
 
 void TMemoDBViewForm::CheckTyped(int position, int added) {
@@ -234,6 +300,9 @@ void TMemoDBViewForm::LoadView(TFieldLink *link) {
 void TMemoDBViewForm::UnloadView() {
   if (Link())
     Link()->disconnect(this);
+  ++FGeneration;
+  FWholeShown = false;
+  FWholePending = false;
   FFilling = true;
   FEditor->clear();
   FFilling = false;

@@ -49,8 +49,16 @@ public:
   // The stored font text ("font" under Software\tallowmark\DB2Gravelin), applied now.
   void ApplyStoredFont();
 
+  // The whole value is in the box (a long one shows its first screen first).
+  bool ShowsWholeValue() const;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+  void ShowPendingValue();
   void ShowValue();
+  void ShowWholeValue();
   void TextEdited();
   // Typed or pasted characters the value's encoding has no bytes for are taken out
   // again (once the box has finished the change).
@@ -72,4 +80,10 @@ private:
   // The value is shown read-only because the box cannot give its bytes back.
   bool FFaulty = false;
   TTextForm FForm;
+  // Counts the values shown, so that a whole value asked for later is still the one
+  // shown.
+  quint64 FGeneration = 0;
+  bool FWholeShown = false;
+  // Only the first screen is shown yet.
+  bool FWholePending = false;
 };

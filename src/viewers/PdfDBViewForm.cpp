@@ -6,6 +6,7 @@
 #include "util/PrivateTempFolder.h"
 #include "viewers/BlobTypeUtil.h"
 #include "viewers/FieldLink.h"
+#include "viewers/ValueProgress.h"
 #include "viewers/ViewNotice.h"
 
 #include <QAction>
@@ -52,6 +53,11 @@ QString PdfCheckProgram() {
 QString PdfTimeOutText() {
   return QStringLiteral("The PDF document could not be opened within %1 seconds and is not shown.")
       .arg(kPdfCheckMillis / 1000);
+}
+
+QString PdfCancelledText() {
+  return QStringLiteral("The PDF document is not shown: reading it was cancelled. Choose the PDF tab again "
+                        "to read it.");
 }
 
 QString PdfCheckMissingText() {
@@ -199,7 +205,14 @@ void TPdfDBViewForm::ShowValue() {
   std::unique_ptr<QTemporaryFile> file;
   try {
     file = CreatePrivateTempFile(QStringLiteral(".pdf"));
-    link->SaveToDevice(*file);
+    if (!SaveValueWithProgress(*link, *file, this, QStringLiteral("Reading the document..."))) {
+      // The part read goes with the file; nothing is shown.
+      file.reset();
+      StopCheck();
+      CloseDocument();
+      FNotice->ShowNotice(PdfCancelledText());
+      return;
+    }
     if (!file->flush())
       throw EInOutError(QStringLiteral("Cannot write file \"") + file->fileName() + QStringLiteral("\". ") +
                         file->errorString());

@@ -87,6 +87,8 @@ QString PdfCheckProgram();
 // helper.
 QString PdfTimeOutText();
 QString PdfCheckMissingText();
+// The notice of a document whose reading the user cancelled.
+QString PdfCancelledText();
 
 // The text shown for a document that did not load.
 QString PdfErrorText(QPdfDocument::Error error);

@@ -445,7 +445,8 @@ TEST_P(FieldEditorTest, AHugeTextShowsItsBeginningReadOnlyWithANotice) {
     QElapsedTimer clock;
     clock.start();
     form.Tabs()->setCurrentIndex(form.Selector()->IndexOfView<TMemoDBViewForm>());
-    QCoreApplication::processEvents();
+    // The first screen shows first; the value's beginning (up to the limit) follows.
+    QTRY_VERIFY_WITH_TIMEOUT(Memo()->ShowsWholeValue(), 30000);
     std::fprintf(stderr, "text view opened a %lld MiB value in %lld ms\n", size >> 20, clock.elapsed());
     QPlainTextEdit *box = Memo()->Editor();
     EXPECT_TRUE(box->isReadOnly());
@@ -455,6 +456,53 @@ TEST_P(FieldEditorTest, AHugeTextShowsItsBeginningReadOnlyWithANotice) {
     EXPECT_FALSE(notice->isHidden());
     EXPECT_EQ(notice->text(), TruncatedNotice());
   });
+}
+
+// A long text paints its first screen before the whole value is read and put in
+// the box; the whole value follows while the window stays up.
+TEST_P(FieldEditorTest, ALongTextPaintsItsFirstScreenBeforeTheWholeValue) {
+  QString text;
+  const qint64 size = qint64(6) << 20;
+  for (int line = 1; text.size() < size; ++line)
+    text +=
+        QStringLiteral("line %1: Gr\u00fc\u00dfe, the quick brown fox jumps over the lazy dog\n").arg(line);
+  Insert({1, true, QByteArray(), text});
+  Open();
+  TFieldEditor &editor = Bind(QStringLiteral("txt"), 1);
+  TFieldEditForm *form = editor.EditForm();
+  QPlainTextEdit *box = Memo()->Editor();
+  qint64 charactersAtFirstPaint = -1;
+  qint64 piecesAtFirstPaint = -1;
+  const qint64 piecesBefore = Conn.PieceCounts().Bytes + Conn.PieceCounts().Wide;
+  struct TWatch : QObject {
+    std::function<void()> Painted;
+    bool eventFilter(QObject *, QEvent *event) override {
+      if (event->type() == QEvent::Paint)
+        Painted();
+      return false;
+    }
+  } watch;
+  watch.Painted = [&] {
+    if (charactersAtFirstPaint < 0 && !box->document()->isEmpty()) {
+      charactersAtFirstPaint = box->document()->characterCount();
+      piecesAtFirstPaint = Conn.PieceCounts().Bytes + Conn.PieceCounts().Wide - piecesBefore;
+    }
+  };
+  box->viewport()->installEventFilter(&watch);
+  form->show();
+  editor.Link()->DataChange();
+  form->ShowRow();
+  ASSERT_EQ(CurrentCaption(*form), "Text");
+  QTRY_VERIFY_WITH_TIMEOUT(box->document()->characterCount() == text.size() + 1, 60000);
+  QTRY_VERIFY(charactersAtFirstPaint >= 0);
+  EXPECT_GT(charactersAtFirstPaint, 1000);
+  EXPECT_LT(charactersAtFirstPaint, 128 * 1024);
+  EXPECT_TRUE(box->toPlainText() == text);
+  // The first screen came from one piece; the whole value from several more.
+  EXPECT_LE(piecesAtFirstPaint, 2);
+  EXPECT_GT(Conn.PieceCounts().Bytes + Conn.PieceCounts().Wide - piecesBefore, piecesAtFirstPaint + 1);
+  EXPECT_EQ(box->isReadOnly(), false);
+  form->close();
 }
 
 QByteArray Utf16(const QString &text, bool little) {

@@ -697,9 +697,11 @@ TEST(ClobHexView, ACharacterValueIsReadInPiecesOfBytesAndShowsItsUtf8) {
     auto *form = qobject_cast<TFieldEditForm *>(modal);
     const TUniConnection::TPieceCounts before = conn.PieceCounts();
     form->Tabs()->setCurrentIndex(form->Selector()->IndexOfView<TAlterBlobHexDBViewForm>());
+    THexViewer *viewer = FindComponentOrFail<THexViewer>(form->Selector()->CurrentView(), "HexEditor");
+    // The beginning shows first; the rest follows while the window paints.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->DataSize() >= utf8.size(); }, 60000));
     counts.Wide = conn.PieceCounts().Wide - before.Wide;
     counts.Bytes = conn.PieceCounts().Bytes - before.Bytes;
-    THexViewer *viewer = FindComponentOrFail<THexViewer>(form->Selector()->CurrentView(), "HexEditor");
     shown.resize(qsizetype(viewer->DataSize()));
     viewer->Reader().Source()->Read(0, shown.data(), shown.size());
     modal->close();

@@ -9,6 +9,7 @@
 #include "support/RowSetSupport.h"
 #include "support/TestEnvironment.h"
 #include "util/Exception.h"
+#include "util/PrivateTempFolder.h"
 #include "viewers/AlterBlobHexDBViewForm.h"
 #include "viewers/AlterImageDBViewForm.h"
 #include "viewers/DBViewFormSelector.h"
@@ -18,6 +19,7 @@
 #include "viewers/FieldEditor.h"
 #include "viewers/FieldLink.h"
 #include "viewers/FileFormatList.h"
+#include "viewers/HexViewer.h"
 #include "viewers/HtmlDBViewForm.h"
 #include "viewers/PathBox.h"
 #include "viewers/PdfDBViewForm.h"
@@ -40,6 +42,7 @@
 #include <QPainter>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -1296,6 +1299,175 @@ TEST_P(MediaViewsTest, OpenWithAMissingTemporaryFolderIsAnErrorAndTheValueIsUnto
   EXPECT_FALSE(Link()->Editing());
   EXPECT_EQ(Stored(1), value);
   view.UnloadView();
+}
+
+// ------------------------------------------------------------ large values
+
+namespace {
+
+// Bytes of every value, in an order of their own: a dump line shows where it was
+// taken from.
+QByteArray PatternBytes(qint64 size, quint32 seed) {
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  quint32 state = seed;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    bytes[i] = char(state >> 24);
+  }
+  return bytes;
+}
+
+// The bytes in this process's spool folder, where a value's temporary files go.
+qint64 SpoolFolderBytes() {
+  qint64 total = 0;
+  for (const QFileInfo &entry :
+       QDir(ProcessSpoolFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+    total += entry.size();
+  return total;
+}
+
+// Runs action at every paint of the widget.
+class TPaintWatch : public QObject {
+public:
+  TPaintWatch(QWidget *widget, std::function<void()> action) : FAction(std::move(action)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      FAction();
+    return false;
+  }
+
+private:
+  std::function<void()> FAction;
+};
+
+// Presses Cancel on the value's progress bar once it has shown a piece or two;
+// notes how far the bar had come.
+class TCancelProgress : public QObject {
+public:
+  TCancelProgress() {
+    FTimer.setInterval(5);
+    connect(&FTimer, &QTimer::timeout, this, [this] {
+      auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+      if (!progress || !progress->isVisible() || progress->objectName() != QLatin1String("ValueProgress"))
+        return;
+      FTimer.stop();
+      ValueAtCancel = progress->value();
+      Maximum = progress->maximum();
+      ApplicationModal = progress->windowModality() == Qt::ApplicationModal;
+      auto *cancel = progress->findChild<QPushButton *>();
+      if (cancel)
+        QTest::mouseClick(cancel, Qt::LeftButton);
+      Pressed = cancel != nullptr;
+    });
+    FTimer.start();
+  }
+  bool Pressed = false;
+  bool ApplicationModal = false;
+  int ValueAtCancel = -1;
+  int Maximum = -1;
+
+private:
+  QTimer FTimer;
+};
+
+} // namespace
+
+TEST_P(MediaViewsTest, TheHexViewShowsTheBeginningBeforeTheWholeValueIsReadAndTheValueSavesByteExact) {
+  const qint64 size = qint64(12) << 20;
+  const QByteArray value = PatternBytes(size, 7);
+  ASSERT_NO_FATAL_FAILURE(Open({value}));
+  THexViewer *viewer = ViewOf<TAlterBlobHexDBViewForm>()->Viewer();
+  const qint64 spooledBefore = SpoolFolderBytes();
+  const qint64 piecesBefore = Conn.PieceCounts().Bytes;
+  qint64 spooledAtFirstPaint = -1;
+  qint64 piecesAtFirstPaint = -1;
+  QByteArray firstLine;
+  TPaintWatch watch(viewer->viewport(), [&] {
+    if (spooledAtFirstPaint >= 0 || viewer->DataSize() == 0)
+      return;
+    spooledAtFirstPaint = SpoolFolderBytes() - spooledBefore;
+    piecesAtFirstPaint = Conn.PieceCounts().Bytes - piecesBefore;
+    firstLine = viewer->Reader().ReadLines(0, 1).value(0).Bytes;
+  });
+  Form()->show();
+  ShowRow(1);
+  ASSERT_EQ(CurrentCaption(), "Hex");
+  // The rest of the value arrives while the window shows its beginning.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer->DataSize() == size; }, 120000)) << viewer->DataSize();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return spooledAtFirstPaint >= 0; }, 30000));
+  EXPECT_EQ(firstLine.toHex(), value.left(16).toHex());
+  EXPECT_GE(spooledAtFirstPaint, 0);
+  EXPECT_LT(spooledAtFirstPaint, size / 2) << "the first screen waited for the value's file";
+  // Pieces the driver handed over: the whole value takes one per chunk.
+  const qint64 wholePieces = (size + TUniQuery().ChunkSize - 1) / TUniQuery().ChunkSize;
+  EXPECT_LT(piecesAtFirstPaint, wholePieces / 2);
+  EXPECT_GE(Conn.PieceCounts().Bytes - piecesBefore, wholePieces);
+  const QList<THexLine> last = viewer->Reader().ReadLines(viewer->Reader().LineCount() - 1, 1);
+  ASSERT_EQ(last.size(), 1);
+  EXPECT_EQ(last[0].Bytes.toHex(), value.right(16).toHex());
+
+  // The value read this way goes to a file, and a file loaded in its place goes to
+  // the table, byte for byte.
+  const QString saved = Dir.filePath(QStringLiteral("saved.bin"));
+  Link()->SaveToFile(saved);
+  QFile savedFile(saved);
+  ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(savedFile.readAll() == value);
+  const QByteArray other = PatternBytes(size + 5, 11);
+  const QString load = Dir.filePath(QStringLiteral("load.bin"));
+  QFile loadFile(load);
+  ASSERT_TRUE(loadFile.open(QIODevice::WriteOnly));
+  loadFile.write(other);
+  loadFile.close();
+  Dialogs.FileAnswers.enqueue(load);
+  ViewOf<TAlterBlobHexDBViewForm>()->LoadFromFile();
+  Rows.Post();
+  EXPECT_TRUE(Stored(1) == other);
+  Form()->close();
+}
+
+TEST_P(MediaViewsTest, CancelStopsReadingAValueForThePdfAndOpenWithViewsAndLeavesNoFile) {
+  InstallTestEditor(Home);
+  const qint64 size = qint64(12) << 20;
+  const QByteArray value = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n" + PatternBytes(size, 3);
+  ASSERT_NO_FATAL_FAILURE(Open({value}));
+  const qint64 spooledBefore = SpoolFolderBytes();
+  Form()->show();
+  {
+    SCOPED_TRACE("PDF");
+    TCancelProgress cancel;
+    ShowRow(1);
+    ASSERT_EQ(CurrentCaption(), "PDF");
+    auto *pdf = ViewOf<TPdfDBViewForm>();
+    EXPECT_TRUE(cancel.Pressed);
+    EXPECT_TRUE(cancel.ApplicationModal);
+    EXPECT_LT(cancel.ValueAtCancel, cancel.Maximum);
+    EXPECT_EQ(cancel.Maximum, int(value.size() >> 10));
+    EXPECT_EQ(pdf->NoticeText(), PdfCancelledText());
+    EXPECT_TRUE(pdf->TempFileName().isEmpty());
+    EXPECT_FALSE(pdf->Checking());
+    EXPECT_EQ(pdf->Document()->pageCount(), 0);
+    EXPECT_EQ(SpoolFolderBytes(), spooledBefore);
+  }
+  {
+    SCOPED_TRACE("Open With");
+    auto *ext = ViewOf<TExtDBViewForm>();
+    Form()->Tabs()->setCurrentIndex(Editor->Selector()->IndexOfView<TExtDBViewForm>());
+    ext->ChooseFormat(QStringLiteral("Text (.txt)"));
+    ASSERT_EQ(ext->LaunchMode(), "system");
+    const QStringList before = QDir(ext->TempFolder()).entryList(QDir::Files);
+    TCancelProgress cancel;
+    ext->Open();
+    EXPECT_TRUE(cancel.Pressed);
+    EXPECT_LT(cancel.ValueAtCancel, cancel.Maximum);
+    EXPECT_TRUE(ext->LastTempFile().isEmpty());
+    EXPECT_TRUE(Dialogs.OpenedUrls.isEmpty());
+    EXPECT_EQ(QDir(ext->TempFolder()).entryList(QDir::Files), before);
+  }
+  EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join(QLatin1Char('\n')).toStdString();
+  Form()->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MediaViewsTest, testing::Values(bPostgres, bSQLite), BackendName);
