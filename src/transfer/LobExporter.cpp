@@ -11,8 +11,10 @@
 #include "util/FileUtils.h"
 #include "util/ReplacingFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cerrno>
 #include <cstdlib>
@@ -83,15 +85,22 @@ void TLobExporter::BeforeConvert() {
   if (!ExportSession)
     throw EGravelin(QStringLiteral("No export task to run."));
   Session = ExportSession;
-  SaveRecentTask();
+  if (!VerifyValues)
+    SaveRecentTask();
   RecordIndex = 0;
   CollisionCount = 0;
+  ChangedValues.clear();
+  MissingFiles.clear();
   FWritten.clear();
   FWrittenFolders.clear();
   // Without a folder every file would go to the root of the file system.
   const QString folder = ExportSession->UnloadFolder.trimmed();
   if (folder.isEmpty() || folder == TTaskSession::SelectDirectoryText)
     throw EGravelin(QStringLiteral("No unload folder is set."));
+  FManifest = TManifest();
+  FManifestBytes = 0;
+  FOldManifest = VerifyValues || ExportSession->SkipExisting ? TManifest::Read(ExportSession->UnloadFolder)
+                                                             : TManifest();
   SetQueryOptions();
   OpenQuery();
   BindColumns();
@@ -145,7 +154,14 @@ void TLobExporter::BeginConvert() {
 }
 
 void TLobExporter::EndConvert() {
+  if (ExportSession->Manifest && !VerifyValues && !Stopped && !ConnectionLost)
+    WriteManifest();
   MakeWrittenDurable();
+  if (Status().SkippedCount > 0)
+    Status().Notes << QString::number(Status().SkippedCount) +
+                          (Status().SkippedCount == 1
+                               ? QStringLiteral(" row was skipped: its file was there already.")
+                               : QStringLiteral(" rows were skipped: their files were there already."));
   if (CollisionCount > 0)
     Status().Notes << QString::number(CollisionCount) +
                           (CollisionCount == 1
@@ -204,10 +220,149 @@ QString TLobExporter::TargetPath() {
 void TLobExporter::SaveCurrentLob() {
   const bool namesFirst = DbQuery->Connection()->GetDataAnyOrder() ||
                           (NameColumn < LobColumn && ExtColumn < LobColumn && SubFolderColumn < LobColumn);
-  if (namesFirst)
-    WriteInPlace(TargetPath());
-  else
+  if (VerifyValues) {
+    VerifyCurrentValue(namesFirst);
+  } else if (namesFirst) {
+    const QString path = TargetPath();
+    if (!ExportSession->SkipExisting || !KeepExisting(path))
+      WriteInPlace(path);
+  } else {
     WriteThenName();
+  }
+}
+
+qint64 TLobExporter::SaveValue(QIODevice &device, QByteArray *hash) {
+  if (!hash)
+    return DbQuery->SaveToDevice(LobColumn, device);
+  THashingDevice hashing(&device);
+  const qint64 bytes = DbQuery->SaveToDevice(LobColumn, hashing);
+  *hash = hashing.HexHash();
+  return bytes;
+}
+
+QString TLobExporter::RelativePath(const QString &path) const {
+  return QDir(QDir::cleanPath(ExportSession->UnloadFolder)).relativeFilePath(QDir::cleanPath(path));
+}
+
+namespace {
+// The size of the regular file at path (a link is not followed); -1 when there is none.
+qint64 RegularFileSize(const QString &path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return -1;
+  return qint64(st.st_size);
+}
+} // namespace
+
+bool TLobExporter::KeepExisting(const QString &path) {
+  const qint64 size = RegularFileSize(path);
+  if (size < 0)
+    return false;
+  const qint64 length = DbQuery->ValueLength(LobColumn);
+  if (length < 0) {
+    // The driver does not tell the length: the value is read and compared.
+    WriteUnlessSame(path, size);
+    return true;
+  }
+  if (length != size)
+    return false;
+  const QString relative = RelativePath(path);
+  QByteArray hash;
+  if (FOldManifest.Contains(relative) || ExportSession->Manifest) {
+    try {
+      hash = TManifest::HashFile(path);
+    } catch (const std::exception &) {
+      return false;
+    }
+    // A file that is no longer what the earlier run wrote is written again.
+    if (FOldManifest.Contains(relative) && hash != FOldManifest.Hash(relative))
+      return false;
+  }
+  NoteKept(path, hash, size);
+  return true;
+}
+
+void TLobExporter::WriteUnlessSame(const QString &path, qint64 existingSize) {
+  QByteArray hash;
+  try {
+    const QString folder = QFileInfo(path).path();
+    TReplacingFile file(folder);
+    file.Open(path);
+    const qint64 bytes = SaveValue(file.Device(), &hash);
+    if (bytes == existingSize && TManifest::HashFile(path) == hash) {
+      NoteKept(path, hash, bytes); // the new file is dropped unnamed
+      return;
+    }
+    file.Commit(path);
+    NoteHash(path, hash, bytes);
+  } catch (const std::exception &e) {
+    throw EInOutError(SaveError(e));
+  }
+  NoteWritten(path);
+}
+
+void TLobExporter::NoteKept(const QString &path, const QByteArray &hash, qint64 size) {
+  ++Status().SkippedCount;
+  if (ExportSession->Manifest)
+    NoteHash(path, hash, size);
+}
+
+void TLobExporter::NoteHash(const QString &path, const QByteArray &hash, qint64 size) {
+  if (!ExportSession->Manifest)
+    return;
+  const QString relative = RelativePath(path);
+  if (!FManifest.Contains(relative))
+    FManifestBytes += size;
+  FManifest.Add(relative, hash);
+}
+
+void TLobExporter::VerifyCurrentValue(bool namesFirst) {
+  THashingDevice hashing;
+  QString path;
+  if (namesFirst)
+    path = TargetPath();
+  DbQuery->SaveToDevice(LobColumn, hashing);
+  if (!namesFirst)
+    path = TargetPath();
+  const QString relative = RelativePath(path);
+  QByteArray expected = FOldManifest.Hash(relative);
+  if (expected.isEmpty()) {
+    if (RegularFileSize(path) < 0) {
+      MissingFiles << relative;
+      ++Status().ErrorCount;
+      ReportError(QStringLiteral("Serial: ") + QString::number(CurrentSerial()),
+                  QStringLiteral("No file ") + relative + QStringLiteral(" holds the value of this row."));
+      return;
+    }
+    expected = TManifest::HashFile(path);
+  }
+  if (hashing.HexHash() != expected) {
+    ChangedValues << relative;
+    ++Status().ErrorCount;
+    ReportError(QStringLiteral("Serial: ") + QString::number(CurrentSerial()),
+                QStringLiteral("The value of ") + relative +
+                    QStringLiteral(" changed since it was exported."));
+  }
+}
+
+void TLobExporter::WriteManifest() {
+  const QString folder = ExportSession->UnloadFolder;
+  try {
+    MakeFolder(folder);
+    FManifest.Write(folder);
+  } catch (const std::exception &e) {
+    ++Status().ErrorCount;
+    ReportError(TManifest::ManifestPath(folder), e);
+    return;
+  }
+  FWrittenFolders.insert(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QLatin1Char('/'));
+  const QLocale c(QLocale::C);
+  Status().Notes << QStringLiteral("%1 lists %2 files of %3 bytes, written %4 by the statement: %5")
+                        .arg(TManifest::ManifestPath(folder))
+                        .arg(FManifest.Count())
+                        .arg(c.toString(FManifestBytes))
+                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                        .arg(ExportSession->Query);
 }
 
 void TLobExporter::WriteInPlace(const QString &path) {
@@ -219,8 +374,10 @@ void TLobExporter::WriteInPlace(const QString &path) {
     }
     TReplacingFile file(folder);
     file.Open(path);
-    DbQuery->SaveToDevice(LobColumn, file.Device());
+    QByteArray hash;
+    const qint64 bytes = SaveValue(file.Device(), ExportSession->Manifest ? &hash : nullptr);
     file.Commit(path);
+    NoteHash(path, hash, bytes);
   } catch (const std::exception &e) {
     throw EInOutError(SaveError(e));
   }
@@ -237,11 +394,20 @@ void TLobExporter::WriteThenName() {
       MakeFolder(root);
     TReplacingFile file(root);
     file.Open();
-    DbQuery->SaveToDevice(LobColumn, file.Device());
+    QByteArray hash;
+    const bool hashed = ExportSession->Manifest || ExportSession->SkipExisting;
+    const qint64 bytes = SaveValue(file.Device(), hashed ? &hash : nullptr);
     path = TargetPath();
+    // The value is read before its name is known: the file there is kept when it
+    // holds the same bytes.
+    if (ExportSession->SkipExisting && RegularFileSize(path) == bytes && TManifest::HashFile(path) == hash) {
+      NoteKept(path, hash, bytes);
+      return;
+    }
     if (ExportSession->SubFolderCreateType != sfcDoNotCreate)
       MakeSubFolder(root, QFileInfo(path).path());
     file.Commit(path);
+    NoteHash(path, hash, bytes);
   } catch (const std::exception &e) {
     throw EInOutError(SaveError(e));
   }
