@@ -233,9 +233,9 @@ void TLobImporter::ConvertOneRecord() {
   }
 }
 
-TLobImporter::TFileKey TLobImporter::KeyOfFile(const QString &path, TKeyFailure &failure) {
+void TLobImporter::KeyOfFile(const QString &path, TFileKey &key, TKeyFailure &failure) {
   const TLobImportSession &task = *ImportSession;
-  TFileKey key;
+  key = TFileKey();
   key.Numeric = IsNumericFieldType(NameFieldKind);
   key.Text = KeyOfFileName(QFileInfo(path).fileName(), key.Numeric, task.IncludeNameExt);
   failure = kfNone;
@@ -257,14 +257,14 @@ TLobImporter::TFileKey TLobImporter::KeyOfFile(const QString &path, TKeyFailure 
   } else {
     key.ParamText = key.Text;
   }
-  return key;
 }
 
 void TLobImporter::ImportFile(const QString &path) {
   const TLobImportSession &task = *ImportSession;
   const QFileInfo info(path);
   TKeyFailure failure = kfNone;
-  const TFileKey fileKey = KeyOfFile(path, failure);
+  TFileKey fileKey;
+  KeyOfFile(path, fileKey, failure);
   const QString &key = fileKey.Text;
   TUniParam &keyParam = DbQuery->ParamByName(FNameParam);
   if (fileKey.Numeric)
@@ -365,8 +365,9 @@ QList<TImportPreviewEntry> TLobImporter::Preview() {
     TKeyFailure keyFailure = kfNone;
     TFileKey key;
     try {
-      key = KeyOfFile(entry.Path, keyFailure);
+      KeyOfFile(entry.Path, key, keyFailure);
     } catch (const std::exception &e) {
+      entry.Key = key.Text;
       entry.Reason = (keyFailure == kfDate ? QStringLiteral("date not recognised: ")
                                            : QStringLiteral("name not allowed: ")) +
                      ExceptionMessage(e);

@@ -85,7 +85,8 @@ private:
   };
   enum TKeyFailure { kfNone, kfName, kfDate };
   // Raises for a key the column cannot take; failure then says which check refused it.
-  TFileKey KeyOfFile(const QString &path, TKeyFailure &failure);
+  // key.Text is set before any check.
+  void KeyOfFile(const QString &path, TFileKey &key, TKeyFailure &failure);
   // The form of a key value for comparing the texts of keys and of column values.
   QString ComparableKey(const QString &text) const;
   void StartRun();
