@@ -77,6 +77,16 @@ void MakeSubFolder(const QString &root, const QString &folder) {
 }
 } // namespace
 
+namespace {
+// The size of the regular file at path (a link is not followed); -1 when there is none.
+qint64 RegularFileSize(const QString &path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return -1;
+  return qint64(st.st_size);
+}
+} // namespace
+
 TLobExporter::TLobExporter(TDBObjectFactory *factory) : TLobConverter(factory) {}
 
 TLobExporter::~TLobExporter() = default;
@@ -102,8 +112,68 @@ void TLobExporter::BeforeConvert() {
   FOldManifest = VerifyValues || ExportSession->SkipExisting ? TManifest::Read(ExportSession->UnloadFolder)
                                                              : TManifest();
   SetQueryOptions();
+  FKept.clear();
+  FEveryFileThere = false;
+  if (ExportSession->SkipExisting && !VerifyValues) {
+    ExportSession->BuildSql(TDictionaryNameFormatter(*Factory().GetDBDictionary()));
+    FEveryFileThere = EveryFileThere();
+  }
+  if (FEveryFileThere)
+    return;
   OpenQuery();
   BindColumns();
+}
+
+bool TLobExporter::EveryFileThere() {
+  const TLobExportSession &task = *ExportSession;
+  const TDBDictionary &dictionary = *Factory().GetDBDictionary();
+  const QString from = QStringLiteral(" from (") + task.Query + QStringLiteral(") gravelin_rows");
+  const auto column = [&](const QString &name) {
+    return QStringLiteral("gravelin_rows.") + dictionary.FormatObjectName(name);
+  };
+  try {
+    TUniQuery query(DbQuery->Connection());
+    // Only a binary value's length is the length of its file.
+    query.SetSQL(QStringLiteral("select ") + column(task.LobField) + from + QStringLiteral(" where 1=0"));
+    query.Open();
+    if (!query.Field(0).IsLob() || !query.Field(0).IsBinary())
+      return false;
+    QStringList columns;
+    const auto add = [&](bool used, const QString &name) {
+      if (!used)
+        return -1;
+      columns << column(name);
+      return int(columns.size() - 1);
+    };
+    const int name = add(task.NameType == ntFromField, task.NameField);
+    const int ext = add(task.ExtType == eetFromField, task.ExtField);
+    const int sub = add(task.SubFolderCreateType == sfcCreateByField, task.SubField);
+    const int length = int(columns.size());
+    columns << QStringLiteral("length(") + column(task.LobField) + QLatin1Char(')');
+    query.SetSQL(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + from);
+    query.UniDirectional = true;
+    query.Open();
+    QList<TKeptFile> kept;
+    for (int serial = 1; !query.Eof(); query.Next(), ++serial) {
+      TKeptFile file;
+      file.Path = TargetPathOf(query, serial, name, ext, sub);
+      file.Size = query.IsNull(length) ? 0 : query.AsLargeInt(length);
+      if (RegularFileSize(file.Path) != file.Size)
+        return false;
+      const QString relative = RelativePath(file.Path);
+      if (FOldManifest.Contains(relative) || task.Manifest) {
+        file.Hash = TManifest::HashFile(file.Path);
+        if (FOldManifest.Contains(relative) && file.Hash != FOldManifest.Hash(relative))
+          return false;
+      }
+      kept << file;
+    }
+    FKept = kept;
+    return true;
+  } catch (const std::exception &) {
+    // A statement that cannot be wrapped is run as it is, row by row.
+    return false;
+  }
 }
 
 void TLobExporter::SetQueryOptions() {
@@ -114,6 +184,7 @@ void TLobExporter::SetQueryOptions() {
 }
 
 void TLobExporter::OpenQuery() {
+  // Built once per run: a statement built already is kept as it is.
   ExportSession->BuildSql(TDictionaryNameFormatter(*Factory().GetDBDictionary()));
   DbQuery->SetSQL(ExportSession->Query);
   DbQuery->Open();
@@ -131,6 +202,10 @@ void TLobExporter::BindColumns() {
 }
 
 void TLobExporter::CalculateTotal() {
+  if (FEveryFileThere) {
+    Status().Total = int(FKept.size());
+    return;
+  }
   qint64 total = -1;
   try {
     total = DbQuery->RecordCount();
@@ -172,10 +247,16 @@ void TLobExporter::EndConvert() {
 
 void TLobExporter::AfterConvert() { DbQuery->Close(); }
 
-bool TLobExporter::HasNext() { return DbQuery->Active() && !DbQuery->Eof(); }
+bool TLobExporter::HasNext() {
+  if (FEveryFileThere)
+    return RecordIndex < FKept.size();
+  return DbQuery->Active() && !DbQuery->Eof();
+}
 
 void TLobExporter::Next() {
   ++RecordIndex;
+  if (FEveryFileThere)
+    return;
   try {
     DbQuery->Next();
   } catch (const std::exception &e) {
@@ -190,6 +271,11 @@ void TLobExporter::Next() {
 }
 
 void TLobExporter::ConvertOneRecord() {
+  if (FEveryFileThere) {
+    const TKeptFile &file = FKept.at(RecordIndex);
+    NoteKept(file.Path, file.Hash, file.Size);
+    return;
+  }
   try {
     SaveCurrentLob();
   } catch (const std::exception &e) {
@@ -199,20 +285,24 @@ void TLobExporter::ConvertOneRecord() {
   }
 }
 
-QString TLobExporter::ColumnText(int index) {
-  return DbQuery->IsNull(index) ? QString() : DbQuery->AsString(index);
+QString TLobExporter::ColumnText(TUniQuery &query, int index) {
+  return query.IsNull(index) ? QString() : query.AsString(index);
 }
 
 QString TLobExporter::TargetPath() {
+  return TargetPathOf(*DbQuery, CurrentSerial(), NameColumn, ExtColumn, SubFolderColumn);
+}
+
+QString TLobExporter::TargetPathOf(TUniQuery &query, int serial, int nameColumn, int extColumn,
+                                   int subFolderColumn) {
   const TLobExportSession &task = *ExportSession;
-  const QString name =
-      task.NameType != ntFromField ? QString::number(CurrentSerial()) : ColumnText(NameColumn);
-  const QString ext = task.ExtType != eetFromField ? task.Ext : ColumnText(ExtColumn);
+  const QString name = task.NameType != ntFromField ? QString::number(serial) : ColumnText(query, nameColumn);
+  const QString ext = task.ExtType != eetFromField ? task.Ext : ColumnText(query, extColumn);
   QString subFolder;
   if (task.SubFolderCreateType == sfcCreatePer)
-    subFolder = TExportFileNamer::BlockFolderName(CurrentSerial(), task.SubCount);
+    subFolder = TExportFileNamer::BlockFolderName(serial, task.SubCount);
   else if (task.SubFolderCreateType == sfcCreateByField)
-    subFolder = TExportFileNamer::ValueSubFolder(ColumnText(SubFolderColumn));
+    subFolder = TExportFileNamer::ValueSubFolder(ColumnText(query, subFolderColumn));
   return TExportFileNamer::FilePath(task.UnloadFolder, subFolder, TExportFileNamer::CleanName(name),
                                     TExportFileNamer::CleanExt(ext));
 }
@@ -243,16 +333,6 @@ qint64 TLobExporter::SaveValue(QIODevice &device, QByteArray *hash) {
 QString TLobExporter::RelativePath(const QString &path) const {
   return QDir(QDir::cleanPath(ExportSession->UnloadFolder)).relativeFilePath(QDir::cleanPath(path));
 }
-
-namespace {
-// The size of the regular file at path (a link is not followed); -1 when there is none.
-qint64 RegularFileSize(const QString &path) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-    return -1;
-  return qint64(st.st_size);
-}
-} // namespace
 
 bool TLobExporter::KeepExisting(const QString &path) {
   const qint64 size = RegularFileSize(path);

@@ -57,7 +57,20 @@ protected:
 private:
   // The target path of the current row from its naming columns.
   QString TargetPath();
-  QString ColumnText(int index);
+  // The target path of serial from the naming columns of query (-1: not used).
+  QString TargetPathOf(TUniQuery &query, int serial, int nameColumn, int extColumn, int subFolderColumn);
+  static QString ColumnText(TUniQuery &query, int index);
+  // SkipExisting: whether every row's file is there already, learned from the rows'
+  // naming columns and the values' lengths alone, without reading any value. When
+  // it answers true, FKept holds each row's file and the values are never fetched.
+  bool EveryFileThere();
+  struct TKeptFile {
+    QString Path;
+    QByteArray Hash;
+    qint64 Size = 0;
+  };
+  QList<TKeptFile> FKept;
+  bool FEveryFileThere = false;
   // Streams the LOB value into a new file that takes the name path once complete.
   void WriteInPlace(const QString &path);
   // For drivers that read columns in order only, when a naming column comes after

@@ -484,6 +484,23 @@ TEST_P(TransferProofTest, SkipExistingKeepsOnlyFilesOfTheValuesLength) {
                 .arg(Sha(same), Sha(shorter), Sha(sameLength), Sha(fresh))
                 .toUtf8());
 
+  // Run again over the finished folder: every row is skipped from the lengths the
+  // statement gives, and no value is fetched at all.
+  const QByteArray finished = ReadBytes(out + QStringLiteral("/SHA256SUMS"));
+  const qint64 piecesBefore = Conn()->PieceCounts().Bytes;
+  ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+  EXPECT_EQ(Conn()->PieceCounts().Bytes, piecesBefore);
+  EXPECT_EQ(status.SkippedCount, 4);
+  EXPECT_EQ(status.SuccessCount, 0);
+  EXPECT_EQ(status.Total, 4);
+  EXPECT_EQ(ReadBytes(out + QStringLiteral("/SHA256SUMS")), finished);
+  // A file changed since, with its length kept, is found by the manifest.
+  WriteBytes(out + QStringLiteral("/fresh.bin"), Bytes(5000, 44));
+  ASSERT_TRUE(Run(*task, &status)) << LogText().toStdString();
+  EXPECT_EQ(status.SkippedCount, 3);
+  EXPECT_EQ(status.SuccessCount, 1);
+  EXPECT_TRUE(ReadBytes(out + QStringLiteral("/fresh.bin")) == fresh);
+
   // Character values, whose length some drivers tell only in another form: the
   // value is then read and compared.
   const QString texts = Home.File(QStringLiteral("texts"));
