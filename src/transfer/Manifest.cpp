@@ -130,15 +130,30 @@ QByteArray TManifest::HashFile(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw EInOutError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file))
-    throw EInOutError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
-  return hash.result().toHex();
+  THashingDevice hash;
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  for (;;) {
+    const qint64 n = file.read(buffer.data(), buffer.size());
+    if (n < 0)
+      throw EInOutError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+    if (n == 0)
+      break;
+    hash.write(buffer.constData(), n);
+  }
+  return hash.HexHash();
 }
 
-THashingDevice::THashingDevice(QIODevice *target) : FTarget(target) { open(QIODevice::WriteOnly); }
+THashingDevice::THashingDevice(QIODevice *target) : FTarget(target) {
+  sha256_init(&FHash);
+  open(QIODevice::WriteOnly);
+}
 
-QByteArray THashingDevice::HexHash() const { return FHash.result().toHex(); }
+QByteArray THashingDevice::HexHash() const {
+  sha256_ctx copy = FHash; // the digest resets the state it is taken from
+  QByteArray digest(SHA256_DIGEST_SIZE, Qt::Uninitialized);
+  sha256_digest(&copy, SHA256_DIGEST_SIZE, reinterpret_cast<uint8_t *>(digest.data()));
+  return digest.toHex();
+}
 
 qint64 THashingDevice::writeData(const char *data, qint64 length) {
   if (FTarget) {
@@ -148,7 +163,7 @@ qint64 THashingDevice::writeData(const char *data, qint64 length) {
       return -1;
     }
   }
-  FHash.addData(QByteArrayView(data, length));
+  sha256_update(&FHash, size_t(length), reinterpret_cast<const uint8_t *>(data));
   FBytes += length;
   return length;
 }

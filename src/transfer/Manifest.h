@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <QCryptographicHash>
+#include <nettle/sha2.h>
 
 // The list of an export folder's files with their SHA-256, kept in the folder as
 // "SHA256SUMS" in the format of sha256sum: one line "<hash>  <path>" per file,
@@ -61,7 +61,7 @@ protected:
 
 private:
   QIODevice *FTarget;
-  QCryptographicHash FHash{QCryptographicHash::Sha256};
+  sha256_ctx FHash;
   qint64 FBytes = 0;
 };
 
