@@ -10,6 +10,10 @@
 //           SQLPutData (1 MiB pieces) per file
 //   export: the program's export task  vs  SQLGetData in 1 MiB pieces into
 //           fopen/fwrite/fclose files (and the same loop with one syncfs at its end)
+//   resume: the export task with SkipExisting=1 run into an empty folder (the
+//           first run) and then again over the files it wrote, plain and with
+//           Manifest=1; the second run's time is printed as a share of the first
+//           (the goal is at most 0.2)
 //
 // Usage: transfer_bench [pg|sqlite] [N=10000] [S=65536] [ROUNDS=3]
 // PostgreSQL reads GRAVELIN_PG_DSN, GRAVELIN_PG_USER and GRAVELIN_PG_PASSWORD
@@ -494,6 +498,43 @@ int main(int argc, char **argv) {
   }
   Print("export", exported, "bare SQLGetData+fwrite", bareOutRun, mb);
   Print("export", exported, "same + one syncfs", bareOutSync, mb);
+
+  // Resume: the same export with SkipExisting=1, first into an empty folder, then
+  // again over the files of that run.
+  bool resumesWhole = true;
+  for (const bool manifest : {false, true}) {
+    exportTask.SkipExisting = true;
+    exportTask.Manifest = manifest;
+    const QString resumeFile =
+        dir.filePath(manifest ? QStringLiteral("resume-manifest.elt") : QStringLiteral("resume.elt"));
+    exportTask.SaveToFile(resumeFile);
+    const auto runResume = [&] {
+      const TRun run = RunChild(QStringList{program} << logon << QStringLiteral("task=") + resumeFile
+                                                     << QStringLiteral("logfile=") + log,
+                                environment);
+      showLog(run);
+      const auto [files, bytes] = Contents(out);
+      if (files != count + (manifest ? 1 : 0) || bytes < qint64(count) * size)
+        resumesWhole = false;
+      return run;
+    };
+    TRun first, again;
+    for (int round = 0; round < rounds; ++round) {
+      ResetFolder(out);
+      Keep(first, runResume());
+      ::sync();
+      Keep(again, runResume());
+    }
+    std::printf("resume%s first run %7.2f s %8.1f MB/s  run again over its files %7.2f s  = %.3fx of the "
+                "first run (median of rounds %.3fx; goal <= 0.2x)  peak %5ld MiB%s\n",
+                manifest ? " (manifest)" : "", first.Seconds, mb / first.Seconds, again.Seconds,
+                again.Seconds / first.Seconds, 1.0 / MedianRatio(again, first), again.PeakKiB / 1024,
+                first.Failed || again.Failed || !resumesWhole ? "  FAILED" : "");
+    std::fflush(stdout);
+    if (first.Failed || again.Failed)
+      allWhole = false;
+  }
+  allWhole = allWhole && resumesWhole;
   if (!dir.autoRemove())
     std::printf("kept %s\n", qPrintable(dir.path()));
   else

@@ -17,6 +17,10 @@
 #include "tasks/SessionExecutor.h"
 #include "tasks/SessionObjectFactory.h"
 #include "transfer/ConvertStatus.h"
+#include "transfer/ExportVerifier.h"
+#include "transfer/LobExportSession.h"
+#include "transfer/LobImportSession.h"
+#include "transfer/LobImporter.h"
 #include "transfer/LogConvertOutputer.h"
 #include "transfer/Outputer.h"
 #include "transfer/TaskSession.h"
@@ -218,8 +222,9 @@ bool TCmdLineProcessor::Execute() {
 }
 
 QStringList TLobCmdLineProcessor::KnownArgumentNames() {
-  return QStringList{QStringLiteral("task"), QStringLiteral("sql"), QStringLiteral("logfile"),
-                     QStringLiteral("db2_password_file")} +
+  return QStringList{QStringLiteral("task"),    QStringLiteral("sql"),
+                     QStringLiteral("logfile"), QStringLiteral("db2_password_file"),
+                     QStringLiteral("verify"),  QStringLiteral("dryrun")} +
          TDB2DBLogonOption::CmdLineNames() + TSQLiteDBLogonOption::CmdLineNames();
 }
 
@@ -270,9 +275,19 @@ bool TLobCmdLineProcessor::DoExecute() {
     Status = rsFailed;
     return false;
   }
+  const QString verifyFolder = TrimControl(ParamValue(QStringLiteral("verify"))).trimmed();
+  // The files alone need no database.
+  if (!verifyFolder.isEmpty() && TaskFile.isEmpty()) {
+    RunVerify(verifyFolder);
+    return true;
+  }
   const bool result = LogonSourceDB();
   if (result && !IsInterrupted()) {
-    if (!TaskFile.isEmpty()) {
+    if (!TaskFile.isEmpty() && !verifyFolder.isEmpty()) {
+      RunVerify(verifyFolder);
+    } else if (!TaskFile.isEmpty() && StrToBoolDef(ParamValue(QStringLiteral("dryrun")).trimmed(), false)) {
+      RunPreview();
+    } else if (!TaskFile.isEmpty()) {
       RunTask();
     } else if (!SqlFile.isEmpty()) {
       RunSqlFile();
@@ -374,10 +389,13 @@ bool TLobCmdLineProcessor::PasswordFromFileOrEnvironment(QString &password) {
 
 QString TLobCmdLineProcessor::RunSummary(const TConvertStatus &status) const {
   QLocale locale(QLocale::C);
-  return QStringLiteral("%1: %2 records done, %3 failed, %4 s.")
+  const QString skipped =
+      status.SkippedCount > 0 ? QStringLiteral(", %1 skipped").arg(status.SkippedCount) : QString();
+  return QStringLiteral("%1: %2 records done, %3 failed%4, %5 s.")
       .arg(QFileInfo(TaskFile).fileName())
       .arg(status.SuccessCount)
       .arg(status.ErrorCount)
+      .arg(skipped)
       .arg(locale.toString(std::max(0.0, status.EndTick - status.StartTick) / 1000.0, 'f', 1));
 }
 
@@ -425,6 +443,101 @@ void TLobCmdLineProcessor::RunTask() {
   executor.reset();
   outputer.reset();
   task.reset();
+}
+
+std::unique_ptr<TTaskSession> TLobCmdLineProcessor::LoadTask() {
+  if (!QFileInfo::exists(TaskFile)) {
+    LogError(QStringLiteral("task file: ") + TaskFile + QStringLiteral(" not exists."));
+    return nullptr;
+  }
+  if (!SessionObjectFactory || !SessionObjectFactory->IsSessionFile(TaskFile)) {
+    LogError(QStringLiteral("invalid task file."));
+    return nullptr;
+  }
+  return SessionObjectFactory->CreateSession(TaskFile);
+}
+
+namespace {
+void SayOnStandardOutput(const QString &line) {
+  std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+  std::fflush(stdout);
+}
+} // namespace
+
+void TLobCmdLineProcessor::RunVerify(const QString &folder) {
+  try {
+    std::unique_ptr<TTaskSession> task;
+    TLobExportSession *exportTask = nullptr;
+    if (!TaskFile.isEmpty()) {
+      task = LoadTask();
+      exportTask = dynamic_cast<TLobExportSession *>(task.get());
+      if (!exportTask) {
+        if (task)
+          LogError(QStringLiteral("verify= checks an export: ") + TaskFile +
+                   QStringLiteral(" is not an export task (.elt)."));
+        Status = rsFailed;
+        return;
+      }
+    }
+    LogInfo(QStringLiteral("verify ") + folder);
+    const TExportCheck check = CheckExport(folder, exportTask, exportTask ? DBObjectFactory : nullptr);
+    const QStringList lines = check.Lines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      SayOnStandardOutput(lines[i]);
+      if (i + 1 < lines.size())
+        LogError(lines[i]);
+      else
+        LogInfo(lines[i]);
+    }
+    if (!check.AllMatch())
+      Status = rsFailed;
+  } catch (const std::exception &e) {
+    Status = rsFailed;
+    LogError(QStringLiteral("Exception on verify."));
+    LogException(e);
+  }
+}
+
+void TLobCmdLineProcessor::RunPreview() {
+  try {
+    std::unique_ptr<TTaskSession> task = LoadTask();
+    auto *importTask = dynamic_cast<TLobImportSession *>(task.get());
+    if (!importTask) {
+      if (task)
+        LogError(QStringLiteral("dryrun=1 previews an import: ") + TaskFile +
+                 QStringLiteral(" is not an import task (.ilt)."));
+      Status = rsFailed;
+      return;
+    }
+    LogInfo(TaskFile);
+    TLobImporter importer(DBObjectFactory);
+    importer.ImportSession = importTask;
+    const QList<TImportPreviewEntry> entries = importer.Preview();
+    for (const QString &warning : importer.PreviewWarnings)
+      CmdLog->Warn(warning);
+    int counts[3] = {0, 0, 0};
+    for (const TImportPreviewEntry &entry : entries) {
+      ++counts[entry.Action];
+      SayOnStandardOutput(entry.Line());
+      LogInfo(entry.Line());
+    }
+    const QString summary =
+        QStringLiteral(
+            "Preview of %1: %2 files, %3 to insert, %4 to update, %5 would fail; nothing was written.")
+            .arg(QFileInfo(TaskFile).fileName())
+            .arg(entries.size())
+            .arg(counts[TImportPreviewEntry::paInsert])
+            .arg(counts[TImportPreviewEntry::paUpdate])
+            .arg(counts[TImportPreviewEntry::paFail]);
+    SayOnStandardOutput(summary);
+    LogInfo(summary);
+    if (counts[TImportPreviewEntry::paFail] > 0)
+      Status = WorseStatus(Status, rsRecordsFailed);
+  } catch (const std::exception &e) {
+    Status = rsFailed;
+    LogError(QStringLiteral("Exception on preview."));
+    LogException(e);
+  }
 }
 
 void TLobCmdLineProcessor::Interrupt() {

@@ -18,6 +18,7 @@ class TDBObjectFactory;
 class TInterruptWatch;
 class TSessionExecutor;
 class TConvertStatus;
+class TTaskSession;
 
 // The arguments with GNU-style options of known names turned into name=value ones:
 // "--db2-username=x" and "--db2-username x" become "db2_username=x". Other
@@ -121,6 +122,15 @@ protected:
   bool TaskHasSection(const QString &section) const;
   virtual void RunTask();
   virtual void RunSqlFile();
+  // verify=<folder>: the folder's files against its manifest and, with an export
+  // task, the task's values against the files. Every finding is a line on standard
+  // output and in the log; the run fails unless everything matches.
+  void RunVerify(const QString &folder);
+  // dryrun=1 with an import task: what the import would do with each file, one
+  // line per file; nothing is written. Files that would fail count as failed records.
+  void RunPreview();
+  // The task file's task; logs why and answers null when it cannot be loaded.
+  std::unique_ptr<TTaskSession> LoadTask();
   // "<task file>: <n> records done, <m> failed, <seconds> s."
   QString RunSummary(const TConvertStatus &status) const;
 

@@ -19,6 +19,11 @@ QString CommandLineInfoRequest(const QStringList &arguments) {
       "--sql=FILE, --logfile=FILE, --db2-username=NAME, --db2-password-file=FILE.\n"
       "  task=FILE       run an import (.ilt) or export (.elt) task file\n"
       "  sql=FILE        execute the SQL script in FILE (read only when task is not given)\n"
+      "  verify=FOLDER   check FOLDER's files against its SHA256SUMS; with an export task\n"
+      "                  and its logon, also each row's value against its file. Every\n"
+      "                  missing or changed file or value is named on standard output\n"
+      "  dryrun=1        with an import task: show per file the key and whether the\n"
+      "                  import would insert, update or fail; nothing is written\n"
       "  logfile=FILE    append progress and errors to FILE (nothing is logged without it)\n"
       "  db2_username=, db2_password=, db2_server=, db2_protocol=, db2_hostname=,\n"
       "  db2_port=, db2_unicode=\n"
@@ -40,8 +45,9 @@ QString CommandLineInfoRequest(const QStringList &arguments) {
       "Exit status:\n"
       "  0  the run did all it was asked\n"
       "  1  the run failed: no logon, nothing to run, task or SQL file missing or\n"
-      "     invalid, a run or script that raised an error, a lost connection\n"
-      "  2  a task ran but some records failed\n"
+      "     invalid, a run or script that raised an error, a lost connection;\n"
+      "     verify= found a missing or changed file or value\n"
+      "  2  a task ran but some records failed (dryrun=1: some files would fail)\n"
       "\n"
       "More in the manual page db2gravelin(1) and the user guide, Help > Content.\n");
 }

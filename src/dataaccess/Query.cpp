@@ -693,6 +693,7 @@ qint64 TUniQuery::GetPiece(int index, bool &null, bool &last) {
     null = true;
     return 0;
   }
+  FLastIndicator = qint64(indicator);
   const qint64 room = FBuffer.size() - terminator;
   if (ret == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room)) {
     last = false;
@@ -874,6 +875,40 @@ qint64 TUniQuery::SaveToDevice(int index, QIODevice &device) {
     writer.Finish();
   }
   return written;
+}
+
+qint64 TUniQuery::ValueLength(int index) {
+  PrepareAccess(index);
+  TColumnValue &value = FValues[size_t(index)];
+  if (value.State == csConsumed)
+    throw EDatabaseError(QStringLiteral("The value of column ") + FFields[size_t(index)].Name +
+                         QStringLiteral(" was already read as a stream."));
+  if (!ReadsBytes(index)) {
+    if (value.State != csCached)
+      return -1;
+    return value.Null ? 0 : WideText(value.Data.constData(), value.Data.size()).toUtf8().size();
+  }
+  if (value.State == csCached)
+    return value.Null ? 0 : value.Data.size();
+  if (value.State == csPending)
+    return -1;
+  // A first piece of a few bytes: the driver's indicator gives the whole length,
+  // and the piece waits for the read that follows.
+  const qint64 chunk = ChunkSize;
+  ChunkSize = 16;
+  FLastIndicator = SQL_NO_TOTAL;
+  try {
+    ReadPending(index);
+  } catch (...) {
+    ChunkSize = chunk;
+    throw;
+  }
+  ChunkSize = chunk;
+  if (value.Null)
+    return 0;
+  if (value.State == csCached)
+    return value.Data.size();
+  return FLastIndicator >= 0 ? FLastIndicator : -1;
 }
 
 qint64 TUniQuery::SaveToFile(int index, const QString &fileName) {

@@ -121,6 +121,11 @@ public:
   // bytes written (0 for null). A LOB value streamed this way cannot be read again
   // in the same row.
   qint64 SaveToDevice(int index, QIODevice &device);
+  // The number of bytes SaveToDevice would write for the value (0 for null), when
+  // the driver tells it from the value's first few bytes; -1 when it does not (text
+  // read as UTF-16, a driver that answers no total). The value can still be read or
+  // streamed afterwards.
+  qint64 ValueLength(int index);
   qint64 SaveToFile(int index, const QString &fileName);
 
   bool IsNull(const QString &name) { return IsNull(IndexOfField(name)); }
@@ -185,6 +190,8 @@ private:
   // One SQLGetData call into FBuffer: answers the bytes received; null and last
   // are set from the driver's answer.
   qint64 GetPiece(int index, bool &null, bool &last);
+  // The length indicator of the last GetPiece call.
+  qint64 FLastIndicator = 0;
   void ReadPending(int index);
   void ReadWhole(int index);
   // Streams the whole value (pending piece first) into sink; answers false for null.

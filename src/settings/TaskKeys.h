@@ -35,6 +35,8 @@ inline constexpr QLatin1String kSubFolderCreateType("SubFolderCreateType");
 inline constexpr QLatin1String kCreateSubFolder("CreateSubFolder");
 inline constexpr QLatin1String kSubCount("SubCount");
 inline constexpr QLatin1String kSubField("SubField");
+inline constexpr QLatin1String kManifest("Manifest");
+inline constexpr QLatin1String kSkipExisting("SkipExisting");
 
 // Keys of a logon: the "SourceDB" and "TargetDB" sections and the saved logons
 inline constexpr QLatin1String kDBType("DBType");

@@ -10,6 +10,7 @@ void TConvertStatus::Fire(const TEvent &event) {
 void TConvertStatus::Start() {
   SuccessCount = 0;
   ErrorCount = 0;
+  SkippedCount = 0;
   Message.clear();
   ErrorText.clear();
   WarningText.clear();
@@ -25,8 +26,8 @@ void TConvertStatus::Finish() {
 }
 
 void TConvertStatus::FixTotal() {
-  if (Total != SuccessCount && ErrorCount == 0)
-    Total = SuccessCount;
+  if (Total != SuccessCount + SkippedCount && ErrorCount == 0)
+    Total = SuccessCount + SkippedCount;
 }
 
 double TConvertStatus::ElapsedMs() const { return GetTickCountMs() - StartTick; }

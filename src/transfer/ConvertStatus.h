@@ -36,6 +36,9 @@ public:
   int Total = 0; // -1 when unknown
   int SuccessCount = 0;
   int ErrorCount = 0;
+  // Records left as they were because their result was there already; counted
+  // neither as converted nor as failed.
+  int SkippedCount = 0;
   double StartTick = 0;
   double EndTick = 0;
   QString Message;     // last status message (the stop reason)

@@ -71,7 +71,8 @@ bool TIterativeConverter::ShouldStop() const {
 }
 
 void TIterativeConverter::DoAfterConvertSome(bool currentNotDone) {
-  FStatus->SuccessCount = qMax(0, CurrentRecordNo() - FStatus->ErrorCount - (currentNotDone ? 1 : 0));
+  FStatus->SuccessCount =
+      qMax(0, CurrentRecordNo() - FStatus->ErrorCount - FStatus->SkippedCount - (currentNotDone ? 1 : 0));
   FStatus->FireProgress();
   QCoreApplication *app = QCoreApplication::instance();
   if (!app)

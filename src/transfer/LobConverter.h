@@ -49,6 +49,12 @@ protected:
   // here until FlushWarnings passes them on.
   void QueueWarning(const QString &text) { FQueuedWarnings << text; }
   void FlushWarnings();
+  // The queued warnings, taken out of the queue.
+  QStringList TakeQueuedWarnings() {
+    QStringList warnings;
+    warnings.swap(FQueuedWarnings);
+    return warnings;
+  }
 
 private:
   TDBObjectFactory *FObjectFactory = nullptr; // not owned

@@ -57,6 +57,8 @@ void TLobExportSession::ReadFromFile(const QString &fileName) {
     SetSubFolderCreateType(subFolderType);
   SubCount = ini.ReadInteger(Section, TaskKeys::kSubCount, 0);
   SubField = ini.ReadString(Section, TaskKeys::kSubField, QString());
+  Manifest = ini.ReadBool(Section, TaskKeys::kManifest, false);
+  SkipExisting = ini.ReadBool(Section, TaskKeys::kSkipExisting, false);
 }
 
 void TLobExportSession::WriteToFile(const QString &fileName) const {
@@ -76,6 +78,15 @@ void TLobExportSession::WriteToFile(const QString &fileName) const {
   ini.WriteInteger(Section, TaskKeys::kSubFolderCreateType, SubFolderCreateType);
   ini.WriteInteger(Section, TaskKeys::kSubCount, SubCount);
   ini.WriteString(Section, TaskKeys::kSubField, ProfileValue(SubField));
+  // The keys of later settings appear only when set, so a task that uses none of
+  // them is written as before and an earlier version reads it the same.
+  for (const auto &[key, on] :
+       {std::pair{TaskKeys::kManifest, Manifest}, std::pair{TaskKeys::kSkipExisting, SkipExisting}}) {
+    if (on)
+      ini.WriteBool(Section, key, true);
+    else if (ini.ValueExists(Section, key))
+      ini.DeleteKey(Section, key);
+  }
   // The earlier format's switch would only repeat SubFolderCreateType, so it goes.
   if (ini.ValueExists(Section, TaskKeys::kCreateSubFolder))
     ini.DeleteKey(Section, TaskKeys::kCreateSubFolder);
@@ -87,7 +98,8 @@ bool TLobExportSession::SameAs(const TTaskSession &other) const {
          Query == o->Query && LobField == o->LobField && NameType == o->NameType &&
          NameField == o->NameField && ExtType == o->ExtType && ExtField == o->ExtField && Ext == o->Ext &&
          UnloadFolder == o->UnloadFolder && SubFolderCreateType == o->SubFolderCreateType &&
-         SubCount == o->SubCount && SubField == o->SubField;
+         SubCount == o->SubCount && SubField == o->SubField && Manifest == o->Manifest &&
+         SkipExisting == o->SkipExisting;
 }
 
 bool TLobExportSession::IsBlank() const {

@@ -63,6 +63,11 @@ public:
   TSubFolderCreateType SubFolderCreateType = sfcDoNotCreate;
   int SubCount = 0; // rows per sub folder for sfcCreatePer
   QString SubField; // column naming the sub folder for sfcCreateByField
+  // Write "SHA256SUMS" with the hash of every file of the run into UnloadFolder.
+  bool Manifest = false;
+  // Keep a row's file that is already there with the value's length (and, when a
+  // manifest lists it, its hash) instead of writing it again.
+  bool SkipExisting = false;
 
 private:
   void ReadFromFile(const QString &fileName);

@@ -11,8 +11,10 @@
 #include "util/FileUtils.h"
 #include "util/ReplacingFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cerrno>
 #include <cstdlib>
@@ -75,6 +77,16 @@ void MakeSubFolder(const QString &root, const QString &folder) {
 }
 } // namespace
 
+namespace {
+// The size of the regular file at path (a link is not followed); -1 when there is none.
+qint64 RegularFileSize(const QString &path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return -1;
+  return qint64(st.st_size);
+}
+} // namespace
+
 TLobExporter::TLobExporter(TDBObjectFactory *factory) : TLobConverter(factory) {}
 
 TLobExporter::~TLobExporter() = default;
@@ -83,18 +95,85 @@ void TLobExporter::BeforeConvert() {
   if (!ExportSession)
     throw EGravelin(QStringLiteral("No export task to run."));
   Session = ExportSession;
-  SaveRecentTask();
+  if (!VerifyValues)
+    SaveRecentTask();
   RecordIndex = 0;
   CollisionCount = 0;
+  ChangedValues.clear();
+  MissingFiles.clear();
   FWritten.clear();
   FWrittenFolders.clear();
   // Without a folder every file would go to the root of the file system.
   const QString folder = ExportSession->UnloadFolder.trimmed();
   if (folder.isEmpty() || folder == TTaskSession::SelectDirectoryText)
     throw EGravelin(QStringLiteral("No unload folder is set."));
+  FManifest = TManifest();
+  FManifestBytes = 0;
+  FOldManifest = VerifyValues || ExportSession->SkipExisting ? TManifest::Read(ExportSession->UnloadFolder)
+                                                             : TManifest();
   SetQueryOptions();
+  FKept.clear();
+  FEveryFileThere = false;
+  if (ExportSession->SkipExisting && !VerifyValues) {
+    ExportSession->BuildSql(TDictionaryNameFormatter(*Factory().GetDBDictionary()));
+    FEveryFileThere = EveryFileThere();
+  }
+  if (FEveryFileThere)
+    return;
   OpenQuery();
   BindColumns();
+}
+
+bool TLobExporter::EveryFileThere() {
+  const TLobExportSession &task = *ExportSession;
+  const TDBDictionary &dictionary = *Factory().GetDBDictionary();
+  const QString from = QStringLiteral(" from (") + task.Query + QStringLiteral(") gravelin_rows");
+  const auto column = [&](const QString &name) {
+    return QStringLiteral("gravelin_rows.") + dictionary.FormatObjectName(name);
+  };
+  try {
+    TUniQuery query(DbQuery->Connection());
+    // Only a binary value's length is the length of its file.
+    query.SetSQL(QStringLiteral("select ") + column(task.LobField) + from + QStringLiteral(" where 1=0"));
+    query.Open();
+    if (!query.Field(0).IsLob() || !query.Field(0).IsBinary())
+      return false;
+    QStringList columns;
+    const auto add = [&](bool used, const QString &name) {
+      if (!used)
+        return -1;
+      columns << column(name);
+      return int(columns.size() - 1);
+    };
+    const int name = add(task.NameType == ntFromField, task.NameField);
+    const int ext = add(task.ExtType == eetFromField, task.ExtField);
+    const int sub = add(task.SubFolderCreateType == sfcCreateByField, task.SubField);
+    const int length = int(columns.size());
+    columns << QStringLiteral("length(") + column(task.LobField) + QLatin1Char(')');
+    query.SetSQL(QStringLiteral("select ") + columns.join(QLatin1Char(',')) + from);
+    query.UniDirectional = true;
+    query.Open();
+    QList<TKeptFile> kept;
+    for (int serial = 1; !query.Eof(); query.Next(), ++serial) {
+      TKeptFile file;
+      file.Path = TargetPathOf(query, serial, name, ext, sub);
+      file.Size = query.IsNull(length) ? 0 : query.AsLargeInt(length);
+      if (RegularFileSize(file.Path) != file.Size)
+        return false;
+      const QString relative = RelativePath(file.Path);
+      if (FOldManifest.Contains(relative) || task.Manifest) {
+        file.Hash = TManifest::HashFile(file.Path);
+        if (FOldManifest.Contains(relative) && file.Hash != FOldManifest.Hash(relative))
+          return false;
+      }
+      kept << file;
+    }
+    FKept = kept;
+    return true;
+  } catch (const std::exception &) {
+    // A statement that cannot be wrapped is run as it is, row by row.
+    return false;
+  }
 }
 
 void TLobExporter::SetQueryOptions() {
@@ -105,6 +184,7 @@ void TLobExporter::SetQueryOptions() {
 }
 
 void TLobExporter::OpenQuery() {
+  // Built once per run: a statement built already is kept as it is.
   ExportSession->BuildSql(TDictionaryNameFormatter(*Factory().GetDBDictionary()));
   DbQuery->SetSQL(ExportSession->Query);
   DbQuery->Open();
@@ -122,6 +202,10 @@ void TLobExporter::BindColumns() {
 }
 
 void TLobExporter::CalculateTotal() {
+  if (FEveryFileThere) {
+    Status().Total = int(FKept.size());
+    return;
+  }
   qint64 total = -1;
   try {
     total = DbQuery->RecordCount();
@@ -145,7 +229,14 @@ void TLobExporter::BeginConvert() {
 }
 
 void TLobExporter::EndConvert() {
+  if (ExportSession->Manifest && !VerifyValues && !Stopped && !ConnectionLost)
+    WriteManifest();
   MakeWrittenDurable();
+  if (Status().SkippedCount > 0)
+    Status().Notes << QString::number(Status().SkippedCount) +
+                          (Status().SkippedCount == 1
+                               ? QStringLiteral(" row was skipped: its file was there already.")
+                               : QStringLiteral(" rows were skipped: their files were there already."));
   if (CollisionCount > 0)
     Status().Notes << QString::number(CollisionCount) +
                           (CollisionCount == 1
@@ -156,10 +247,16 @@ void TLobExporter::EndConvert() {
 
 void TLobExporter::AfterConvert() { DbQuery->Close(); }
 
-bool TLobExporter::HasNext() { return DbQuery->Active() && !DbQuery->Eof(); }
+bool TLobExporter::HasNext() {
+  if (FEveryFileThere)
+    return RecordIndex < FKept.size();
+  return DbQuery->Active() && !DbQuery->Eof();
+}
 
 void TLobExporter::Next() {
   ++RecordIndex;
+  if (FEveryFileThere)
+    return;
   try {
     DbQuery->Next();
   } catch (const std::exception &e) {
@@ -174,6 +271,11 @@ void TLobExporter::Next() {
 }
 
 void TLobExporter::ConvertOneRecord() {
+  if (FEveryFileThere) {
+    const TKeptFile &file = FKept.at(RecordIndex);
+    NoteKept(file.Path, file.Hash, file.Size);
+    return;
+  }
   try {
     SaveCurrentLob();
   } catch (const std::exception &e) {
@@ -183,20 +285,24 @@ void TLobExporter::ConvertOneRecord() {
   }
 }
 
-QString TLobExporter::ColumnText(int index) {
-  return DbQuery->IsNull(index) ? QString() : DbQuery->AsString(index);
+QString TLobExporter::ColumnText(TUniQuery &query, int index) {
+  return query.IsNull(index) ? QString() : query.AsString(index);
 }
 
 QString TLobExporter::TargetPath() {
+  return TargetPathOf(*DbQuery, CurrentSerial(), NameColumn, ExtColumn, SubFolderColumn);
+}
+
+QString TLobExporter::TargetPathOf(TUniQuery &query, int serial, int nameColumn, int extColumn,
+                                   int subFolderColumn) {
   const TLobExportSession &task = *ExportSession;
-  const QString name =
-      task.NameType != ntFromField ? QString::number(CurrentSerial()) : ColumnText(NameColumn);
-  const QString ext = task.ExtType != eetFromField ? task.Ext : ColumnText(ExtColumn);
+  const QString name = task.NameType != ntFromField ? QString::number(serial) : ColumnText(query, nameColumn);
+  const QString ext = task.ExtType != eetFromField ? task.Ext : ColumnText(query, extColumn);
   QString subFolder;
   if (task.SubFolderCreateType == sfcCreatePer)
-    subFolder = TExportFileNamer::BlockFolderName(CurrentSerial(), task.SubCount);
+    subFolder = TExportFileNamer::BlockFolderName(serial, task.SubCount);
   else if (task.SubFolderCreateType == sfcCreateByField)
-    subFolder = TExportFileNamer::ValueSubFolder(ColumnText(SubFolderColumn));
+    subFolder = TExportFileNamer::ValueSubFolder(ColumnText(query, subFolderColumn));
   return TExportFileNamer::FilePath(task.UnloadFolder, subFolder, TExportFileNamer::CleanName(name),
                                     TExportFileNamer::CleanExt(ext));
 }
@@ -204,10 +310,139 @@ QString TLobExporter::TargetPath() {
 void TLobExporter::SaveCurrentLob() {
   const bool namesFirst = DbQuery->Connection()->GetDataAnyOrder() ||
                           (NameColumn < LobColumn && ExtColumn < LobColumn && SubFolderColumn < LobColumn);
-  if (namesFirst)
-    WriteInPlace(TargetPath());
-  else
+  if (VerifyValues) {
+    VerifyCurrentValue(namesFirst);
+  } else if (namesFirst) {
+    const QString path = TargetPath();
+    if (!ExportSession->SkipExisting || !KeepExisting(path))
+      WriteInPlace(path);
+  } else {
     WriteThenName();
+  }
+}
+
+qint64 TLobExporter::SaveValue(QIODevice &device, QByteArray *hash) {
+  if (!hash)
+    return DbQuery->SaveToDevice(LobColumn, device);
+  THashingDevice hashing(&device);
+  const qint64 bytes = DbQuery->SaveToDevice(LobColumn, hashing);
+  *hash = hashing.HexHash();
+  return bytes;
+}
+
+QString TLobExporter::RelativePath(const QString &path) const {
+  return QDir(QDir::cleanPath(ExportSession->UnloadFolder)).relativeFilePath(QDir::cleanPath(path));
+}
+
+bool TLobExporter::KeepExisting(const QString &path) {
+  const qint64 size = RegularFileSize(path);
+  if (size < 0)
+    return false;
+  const qint64 length = DbQuery->ValueLength(LobColumn);
+  if (length < 0) {
+    // The driver does not tell the length: the value is read and compared.
+    WriteUnlessSame(path, size);
+    return true;
+  }
+  if (length != size)
+    return false;
+  const QString relative = RelativePath(path);
+  QByteArray hash;
+  if (FOldManifest.Contains(relative) || ExportSession->Manifest) {
+    try {
+      hash = TManifest::HashFile(path);
+    } catch (const std::exception &) {
+      return false;
+    }
+    // A file that is no longer what the earlier run wrote is written again.
+    if (FOldManifest.Contains(relative) && hash != FOldManifest.Hash(relative))
+      return false;
+  }
+  NoteKept(path, hash, size);
+  return true;
+}
+
+void TLobExporter::WriteUnlessSame(const QString &path, qint64 existingSize) {
+  QByteArray hash;
+  try {
+    const QString folder = QFileInfo(path).path();
+    TReplacingFile file(folder);
+    file.Open(path);
+    const qint64 bytes = SaveValue(file.Device(), &hash);
+    if (bytes == existingSize && TManifest::HashFile(path) == hash) {
+      NoteKept(path, hash, bytes); // the new file is dropped unnamed
+      return;
+    }
+    file.Commit(path);
+    NoteHash(path, hash, bytes);
+  } catch (const std::exception &e) {
+    throw EInOutError(SaveError(e));
+  }
+  NoteWritten(path);
+}
+
+void TLobExporter::NoteKept(const QString &path, const QByteArray &hash, qint64 size) {
+  ++Status().SkippedCount;
+  if (ExportSession->Manifest)
+    NoteHash(path, hash, size);
+}
+
+void TLobExporter::NoteHash(const QString &path, const QByteArray &hash, qint64 size) {
+  if (!ExportSession->Manifest)
+    return;
+  const QString relative = RelativePath(path);
+  if (!FManifest.Contains(relative))
+    FManifestBytes += size;
+  FManifest.Add(relative, hash);
+}
+
+void TLobExporter::VerifyCurrentValue(bool namesFirst) {
+  THashingDevice hashing;
+  QString path;
+  if (namesFirst)
+    path = TargetPath();
+  DbQuery->SaveToDevice(LobColumn, hashing);
+  if (!namesFirst)
+    path = TargetPath();
+  const QString relative = RelativePath(path);
+  QByteArray expected = FOldManifest.Hash(relative);
+  if (expected.isEmpty()) {
+    if (RegularFileSize(path) < 0) {
+      MissingFiles << relative;
+      ++Status().ErrorCount;
+      ReportError(QStringLiteral("Serial: ") + QString::number(CurrentSerial()),
+                  QStringLiteral("No file ") + relative + QStringLiteral(" holds the value of this row."));
+      return;
+    }
+    expected = TManifest::HashFile(path);
+  }
+  if (hashing.HexHash() != expected) {
+    ChangedValues << relative;
+    ++Status().ErrorCount;
+    ReportError(QStringLiteral("Serial: ") + QString::number(CurrentSerial()),
+                QStringLiteral("The value of ") + relative +
+                    QStringLiteral(" changed since it was exported."));
+  }
+}
+
+void TLobExporter::WriteManifest() {
+  const QString folder = ExportSession->UnloadFolder;
+  try {
+    MakeFolder(folder);
+    FManifest.Write(folder);
+  } catch (const std::exception &e) {
+    ++Status().ErrorCount;
+    ReportError(TManifest::ManifestPath(folder), e);
+    return;
+  }
+  FWrittenFolders.insert(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QLatin1Char('/'));
+  const QLocale c(QLocale::C);
+  Status().Notes << QStringLiteral("%1 lists %2 files of %3 bytes, written %4 by the statement: %5")
+                        .arg(TManifest::ManifestPath(folder))
+                        .arg(FManifest.Count())
+                        .arg(c.toString(FManifestBytes))
+                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                        .arg(ExportSession->Query);
 }
 
 void TLobExporter::WriteInPlace(const QString &path) {
@@ -219,8 +454,10 @@ void TLobExporter::WriteInPlace(const QString &path) {
     }
     TReplacingFile file(folder);
     file.Open(path);
-    DbQuery->SaveToDevice(LobColumn, file.Device());
+    QByteArray hash;
+    const qint64 bytes = SaveValue(file.Device(), ExportSession->Manifest ? &hash : nullptr);
     file.Commit(path);
+    NoteHash(path, hash, bytes);
   } catch (const std::exception &e) {
     throw EInOutError(SaveError(e));
   }
@@ -237,11 +474,20 @@ void TLobExporter::WriteThenName() {
       MakeFolder(root);
     TReplacingFile file(root);
     file.Open();
-    DbQuery->SaveToDevice(LobColumn, file.Device());
+    QByteArray hash;
+    const bool hashed = ExportSession->Manifest || ExportSession->SkipExisting;
+    const qint64 bytes = SaveValue(file.Device(), hashed ? &hash : nullptr);
     path = TargetPath();
+    // The value is read before its name is known: the file there is kept when it
+    // holds the same bytes.
+    if (ExportSession->SkipExisting && RegularFileSize(path) == bytes && TManifest::HashFile(path) == hash) {
+      NoteKept(path, hash, bytes);
+      return;
+    }
     if (ExportSession->SubFolderCreateType != sfcDoNotCreate)
       MakeSubFolder(root, QFileInfo(path).path());
     file.Commit(path);
+    NoteHash(path, hash, bytes);
   } catch (const std::exception &e) {
     throw EInOutError(SaveError(e));
   }

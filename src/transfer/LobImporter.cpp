@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 
 const QString TLobImporter::TruncationHint =
     QStringLiteral("The LOB file size is big then LOB Max Column Size.");
@@ -90,6 +92,12 @@ bool TLobImporter::WithFolder() const {
 QString TLobImporter::Q(const QString &name) const { return Dictionary->FormatObjectName(name); }
 
 void TLobImporter::BeforeConvert() {
+  StartRun();
+  SaveRecentTask();
+  ReadFieldKinds();
+}
+
+void TLobImporter::StartRun() {
   if (!ImportSession)
     throw EGravelin(QStringLiteral("No import task to run."));
   // Without them every statement would carry empty names to the server.
@@ -97,13 +105,11 @@ void TLobImporter::BeforeConvert() {
       ImportSession->NameField.trimmed().isEmpty())
     throw EGravelin(QStringLiteral("The import task does not name its table, LOB column and name column."));
   Session = ImportSession;
-  SaveRecentTask();
   RecordIndex = 0;
   UnmatchedCount = 0;
   Scanner = std::make_unique<TFolderScanner>();
   Dictionary = Factory().GetDBDictionary();
   DateParser = std::make_unique<TDateFormatParser>();
-  ReadFieldKinds();
 }
 
 void TLobImporter::ReadFieldKinds() {
@@ -227,30 +233,44 @@ void TLobImporter::ConvertOneRecord() {
   }
 }
 
+void TLobImporter::KeyOfFile(const QString &path, TFileKey &key, TKeyFailure &failure) {
+  const TLobImportSession &task = *ImportSession;
+  key = TFileKey();
+  key.Numeric = IsNumericFieldType(NameFieldKind);
+  key.Text = KeyOfFileName(QFileInfo(path).fileName(), key.Numeric, task.IncludeNameExt);
+  failure = kfNone;
+  if (key.Numeric) {
+    key.Text.remove(QLatin1Char('_'));
+    bool ok = false;
+    key.Number = key.Text.toLongLong(&ok);
+    if (!ok) {
+      failure = kfName;
+      throw EGravelin(NotNumericMessage(key.Text, task.NameField));
+    }
+  } else if (IsDateKind(NameFieldKind)) {
+    failure = kfDate;
+    if (DateFormat.isEmpty())
+      DateFormat = DateParser->DetectFormat(key.Text);
+    // A key in another layout than the run's first one fails instead of becoming 1900.
+    key.ParamText = DateParamText(NameFieldKind, DateParser->ParseMatchingDateTime(key.Text, DateFormat));
+    failure = kfNone;
+  } else {
+    key.ParamText = key.Text;
+  }
+}
+
 void TLobImporter::ImportFile(const QString &path) {
   const TLobImportSession &task = *ImportSession;
   const QFileInfo info(path);
-  const bool numeric = IsNumericFieldType(NameFieldKind);
-  QString key = KeyOfFileName(info.fileName(), numeric, task.IncludeNameExt);
-  qint64 number = 0;
-  if (numeric) {
-    key.remove(QLatin1Char('_'));
-    bool ok = false;
-    number = key.toLongLong(&ok);
-    if (!ok)
-      throw EGravelin(NotNumericMessage(key, task.NameField));
-  }
+  TKeyFailure failure = kfNone;
+  TFileKey fileKey;
+  KeyOfFile(path, fileKey, failure);
+  const QString &key = fileKey.Text;
   TUniParam &keyParam = DbQuery->ParamByName(FNameParam);
-  if (numeric) {
-    keyParam.SetAsInteger(number);
-  } else if (IsDateKind(NameFieldKind)) {
-    if (DateFormat.isEmpty())
-      DateFormat = DateParser->DetectFormat(key);
-    // A key in another layout than the run's first one fails instead of becoming 1900.
-    keyParam.SetAsString(DateParamText(NameFieldKind, DateParser->ParseMatchingDateTime(key, DateFormat)));
-  } else {
-    keyParam.SetAsString(key);
-  }
+  if (fileKey.Numeric)
+    keyParam.SetAsInteger(fileKey.Number);
+  else
+    keyParam.SetAsString(fileKey.ParamText);
   if (WithFolder()) {
     QString folder = info.path();
     if (folder.isEmpty())
@@ -273,4 +293,138 @@ void TLobImporter::ImportFile(const QString &path) {
                          : QStringLiteral("\", which is unknown here, and was read as plain text")) +
                   QStringLiteral("; stored as Unicode, its declaration now says \"UTF-8\"."));
   }
+}
+
+QString TImportPreviewEntry::ActionText(TAction action) {
+  switch (action) {
+  case paInsert:
+    return QStringLiteral("insert");
+  case paUpdate:
+    return QStringLiteral("update");
+  default:
+    return QStringLiteral("fail");
+  }
+}
+
+QString TImportPreviewEntry::Line() const {
+  QString line = ActionText(Action) + QLatin1Char('\t') + Key + QLatin1Char('\t') + Path;
+  if (!Reason.isEmpty())
+    line += QLatin1Char('\t') + Reason;
+  return line;
+}
+
+QString TLobImporter::ComparableKey(const QString &text) const {
+  if (IsNumericFieldType(NameFieldKind)) {
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    if (ok)
+      return QString::number(number);
+    const double real = text.trimmed().toDouble(&ok);
+    return ok ? QString::number(qint64(real)) : text.trimmed();
+  }
+  if (NameFieldKind == ftDate)
+    return text.trimmed().left(10);
+  if (NameFieldKind == ftTime)
+    return text.trimmed().left(8);
+  if (NameFieldKind == ftDateTime) {
+    QString iso = text.trimmed();
+    iso.replace(QLatin1Char(' '), QLatin1Char('T'));
+    const QDateTime value = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    return value.isValid() ? value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : text.trimmed();
+  }
+  // Fixed-length character columns give their values padded with blanks.
+  QString plain = text;
+  while (plain.endsWith(QLatin1Char(' ')))
+    plain.chop(1);
+  return plain;
+}
+
+QList<TImportPreviewEntry> TLobImporter::Preview() {
+  PreviewWarnings.clear();
+  PreviewStatements = 0;
+  QList<TImportPreviewEntry> entries;
+  const auto finish = qScopeGuard([this] { AfterConvert(); });
+  StartRun();
+  ReadFieldKinds();
+  ScanFolder();
+  PreviewWarnings = TakeQueuedWarnings();
+  struct TLookup {
+    qsizetype Entry;
+    TFileKey Key;
+  };
+  QList<TLookup> lookups;
+  for (int i = 0; i < Scanner->FileCount; ++i) {
+    TImportPreviewEntry entry;
+    entry.Path = Scanner->Files[i];
+    const auto failure = Scanner->Failures.constFind(i);
+    if (failure != Scanner->Failures.constEnd()) {
+      entry.Reason = QStringLiteral("file unreadable: ") + failure.value();
+      entries << entry;
+      continue;
+    }
+    TKeyFailure keyFailure = kfNone;
+    TFileKey key;
+    try {
+      KeyOfFile(entry.Path, key, keyFailure);
+    } catch (const std::exception &e) {
+      entry.Key = key.Text;
+      entry.Reason = (keyFailure == kfDate ? QStringLiteral("date not recognised: ")
+                                           : QStringLiteral("name not allowed: ")) +
+                     ExceptionMessage(e);
+      entries << entry;
+      continue;
+    }
+    entry.Key = key.Text;
+    QFile file(entry.Path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      entry.Reason = QStringLiteral("file unreadable: ") + file.errorString();
+      entries << entry;
+      continue;
+    }
+    lookups << TLookup{entries.size(), key};
+    entries << entry;
+  }
+  const TLobImportSession &task = *ImportSession;
+  const QString select = QStringLiteral("select ") + Q(task.NameField) + QStringLiteral(" from ") +
+                         Dictionary->GetQualifiedTableName(task.Schema, task.Table) +
+                         QStringLiteral(" where ") + Q(task.NameField) + QStringLiteral(" in (");
+  for (qsizetype first = 0; first < lookups.size(); first += PreviewBatchSize) {
+    const qsizetype count = std::min<qsizetype>(PreviewBatchSize, lookups.size() - first);
+    QStringList markers;
+    for (qsizetype i = 0; i < count; ++i)
+      markers << QStringLiteral(":k") + QString::number(i);
+    DbQuery->Close();
+    DbQuery->SetSQL(select + markers.join(QLatin1Char(',')) + QLatin1Char(')'));
+    for (qsizetype i = 0; i < count; ++i) {
+      const TFileKey &key = lookups[first + i].Key;
+      TUniParam &param = DbQuery->ParamByName(markers[i].mid(1));
+      if (key.Numeric)
+        param.SetAsInteger(key.Number);
+      else
+        param.SetAsString(key.ParamText);
+    }
+    DbQuery->Open();
+    ++PreviewStatements;
+    QSet<QString> found;
+    for (; !DbQuery->Eof(); DbQuery->Next())
+      if (!DbQuery->IsNull(0))
+        found.insert(ComparableKey(DbQuery->AsString(0)));
+    DbQuery->Close();
+    for (qsizetype i = 0; i < count; ++i) {
+      const TLookup &lookup = lookups[first + i];
+      TImportPreviewEntry &entry = entries[lookup.Entry];
+      const bool exists = found.contains(
+          ComparableKey(lookup.Key.Numeric ? QString::number(lookup.Key.Number) : lookup.Key.ParamText));
+      if (task.ImportType == itInsert) {
+        entry.Action = TImportPreviewEntry::paInsert;
+        if (exists)
+          entry.Reason = QStringLiteral("a row with this key exists already");
+      } else if (exists) {
+        entry.Action = TImportPreviewEntry::paUpdate;
+      } else {
+        entry.Reason = QStringLiteral("no row has this key");
+      }
+    }
+  }
+  return entries;
 }

@@ -6,6 +6,18 @@
 #include <memory>
 
 class TLobImportSession;
+
+// What an import would do with one file, as a preview tells it.
+struct TImportPreviewEntry {
+  enum TAction { paInsert, paUpdate, paFail };
+  QString Path;
+  QString Key; // empty when the name gives none
+  TAction Action = paFail;
+  QString Reason; // why it would fail, or a note on an insert
+  static QString ActionText(TAction action);
+  // "<action>\t<key>\t<path>", then "\t<reason>" when there is one.
+  QString Line() const;
+};
 class TFolderScanner;
 class TDBDictionary;
 class TDateFormatParser;
@@ -36,6 +48,18 @@ public:
   // Update runs: files whose key matched no row (converted, but nothing stored).
   int UnmatchedCount = 0;
 
+  // Keys looked up by one statement of a preview.
+  static constexpr int PreviewBatchSize = 100;
+  // Scans the folder as a run would and tells per file, in the order of a run, the
+  // key it yields and whether the run would insert, update or fail. The keys are
+  // looked up in batches, one select per batch; nothing is written. Errors before
+  // the files (a missing table or column) raise.
+  QList<TImportPreviewEntry> Preview();
+  // What the last preview noticed about the folder (unreadable sub folders...).
+  QStringList PreviewWarnings;
+  // The statements the last preview ran to look up keys.
+  int PreviewStatements = 0;
+
 protected:
   void BeforeConvert() override;
   void BeginConvert() override;
@@ -52,6 +76,20 @@ protected:
   void ImportFile(const QString &path);
 
 private:
+  // The key a file yields and the value its parameter takes.
+  struct TFileKey {
+    QString Text;
+    bool Numeric = false;
+    qint64 Number = 0;
+    QString ParamText; // the text bound when not numeric
+  };
+  enum TKeyFailure { kfNone, kfName, kfDate };
+  // Raises for a key the column cannot take; failure then says which check refused it.
+  // key.Text is set before any check.
+  void KeyOfFile(const QString &path, TFileKey &key, TKeyFailure &failure);
+  // The form of a key value for comparing the texts of keys and of column values.
+  QString ComparableKey(const QString &text) const;
+  void StartRun();
   bool WithFolder() const;
   QString Q(const QString &name) const;
   // The marker name of a column's parameter: the column name when it can be one.

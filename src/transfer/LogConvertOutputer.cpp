@@ -31,7 +31,7 @@ void TLogConvertOutputer::ConvertMessage(TConvertStatus &status) { Output(status
 
 QString TLogConvertOutputer::ProgressLine(const TConvertStatus &status, double elapsedMs) {
   const QLocale locale(QLocale::C);
-  const int done = status.SuccessCount + status.ErrorCount;
+  const int done = status.SuccessCount + status.ErrorCount + status.SkippedCount;
   QString line = QString::number(done);
   if (status.Total > 0)
     line += QStringLiteral(" / ") + QString::number(status.Total);

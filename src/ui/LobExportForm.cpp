@@ -4,6 +4,7 @@
 #include "db/DBObjectFactory.h"
 #include "settings/GravelinSettings.h"
 #include "tasks/SessionExecutor.h"
+#include "transfer/ExportVerifier.h"
 #include "transfer/FieldTypesInfo.h"
 #include "transfer/LobExportSession.h"
 #include "transfer/LobExporter.h"
@@ -13,6 +14,7 @@
 #include "uikit/UserDialogs.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -130,6 +132,24 @@ TLobExportForm::TLobExportForm(QWidget *parent)
   FSubField = PickList(this, QStringLiteral("cbSubFolderField"));
   FSubFolders->InsertAfter(2, FSubField);
 
+  FManifest = new QCheckBox(QStringLiteral("Write SHA256SUMS"), this);
+  FManifest->setObjectName(QStringLiteral("chkManifest"));
+  FManifest->setToolTip(QStringLiteral("A manifest of every file with its SHA-256, which \"sha256sum -c "
+                                       "SHA256SUMS\" and the Verify button check"));
+  FSkipExisting = new QCheckBox(QStringLiteral("Skip Existing Files"), this);
+  FSkipExisting->setObjectName(QStringLiteral("chkSkipExisting"));
+  FSkipExisting->setToolTip(
+      QStringLiteral("Keep a file that is already there with the value's length, as after "
+                     "an interrupted run"));
+  auto *optionsRow = new QWidget(this);
+  auto *optionsLayout = new QHBoxLayout(optionsRow);
+  optionsLayout->setContentsMargins(0, 0, 0, 0);
+  FManifest->setParent(optionsRow);
+  FSkipExisting->setParent(optionsRow);
+  optionsLayout->addWidget(FManifest);
+  optionsLayout->addWidget(FSkipExisting);
+  optionsLayout->addStretch();
+
   auto *grid = new QGridLayout;
   grid->addWidget(FFromType, 0, 0, 1, 2);
   grid->addWidget(FTableRows, 1, 0, 1, 2);
@@ -141,6 +161,7 @@ TLobExportForm::TLobExportForm(QWidget *parent)
          PathRow(FSaveTo, QStringLiteral("btnSaveTo"), [this] { BrowseSaveTo(); }),
          QStringLiteral("lblSaveTo"));
   grid->addWidget(FSubFolders, 7, 0, 1, 2);
+  grid->addWidget(optionsRow, 8, 1);
   grid->setColumnMinimumWidth(1, 420);
   // The labels of the table rows line up with the others.
   const int labelWidth = fontMetrics().horizontalAdvance(QStringLiteral("Where clause:")) + 8;
@@ -153,14 +174,19 @@ TLobExportForm::TLobExportForm(QWidget *parent)
   FExport->setDefault(true);
   FSave = new QPushButton(QStringLiteral("Save Task"), this);
   FSave->setObjectName(QStringLiteral("btnSave"));
+  FVerify = new QPushButton(QStringLiteral("Verify"), this);
+  FVerify->setObjectName(QStringLiteral("btnVerify"));
+  FVerify->setToolTip(QStringLiteral("Check the folder's files against its SHA256SUMS and the values against "
+                                     "the files"));
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  layout->addWidget(BuildButtons({FExport, FSave}));
+  layout->addWidget(BuildButtons({FExport, FVerify, FSave}));
   layout->addWidget(BuildOutputArea(QStringLiteral("Log")));
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(FExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
+  connect(FVerify, &QPushButton::clicked, this, [this] { btnVerifyClick(); });
   connect(FSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
   connect(showLob, &QPushButton::clicked, this, [this] { btnShowLobClick(); });
   connect(FFromType->Buttons(), &QButtonGroup::idClicked, this, [this] { rgFromTypeClick(); });
@@ -301,6 +327,8 @@ void TLobExportForm::FillTask() {
   FTask->SetSubFolderCreateType(FSubFolders->ItemIndex());
   FTask->SubCount = FSubCount->value();
   FTask->SubField = FSubField->currentText();
+  FTask->Manifest = FManifest->isChecked();
+  FTask->SkipExisting = FSkipExisting->isChecked();
 }
 
 void TLobExportForm::ShowTask() {
@@ -333,6 +361,12 @@ void TLobExportForm::ShowTask() {
   if (FTask->SubCount >= FSubCount->minimum())
     FSubCount->setValue(FTask->SubCount);
   SelectComboItem(FSubField, FTask->SubField);
+  FManifest->setChecked(FTask->Manifest);
+  FSkipExisting->setChecked(FTask->SkipExisting);
 }
 
 void TLobExportForm::btnExportClick() { RunTask(); }
+
+void TLobExportForm::btnVerifyClick() {
+  RunReport([this] { return CheckExport(FTask->UnloadFolder, FTask, ObjectFactory()).Lines(); });
+}

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -26,6 +27,9 @@ public:
 
   void cbTableChange() override;
   void btnExportClick();
+  // The target folder's files against its manifest and the rows' values against
+  // the files, in the output area.
+  void btnVerifyClick();
   void rgFromTypeClick();
   // edtExt is enabled exactly when "Custom" is chosen.
   void rgExtClick();
@@ -58,6 +62,9 @@ private:
   QSpinBox *FSubCount = nullptr;
   QComboBox *FSubField = nullptr;
   QPushButton *FExport = nullptr;
+  QPushButton *FVerify = nullptr;
+  QCheckBox *FManifest = nullptr;
+  QCheckBox *FSkipExisting = nullptr;
   QPushButton *FSave = nullptr;
   TLobExportSession *FTask; // the base owns it
 };

@@ -74,14 +74,19 @@ TLobImportForm::TLobImportForm(QWidget *parent)
   FImport->setDefault(true);
   FSave = new QPushButton(QStringLiteral("Save Task"), this);
   FSave->setObjectName(QStringLiteral("btnSave"));
+  FPreview = new QPushButton(QStringLiteral("Preview"), this);
+  FPreview->setObjectName(QStringLiteral("btnPreview"));
+  FPreview->setToolTip(QStringLiteral("Show per file the key and whether the import would insert, update or "
+                                      "fail, without writing anything"));
 
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  layout->addWidget(BuildButtons({FImport, FSave}));
+  layout->addWidget(BuildButtons({FPreview, FImport, FSave}));
   layout->addWidget(BuildOutputArea(QStringLiteral("Log")));
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(FImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+  connect(FPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
   connect(FSave, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveClick(); }); });
   connect(FExtType->Buttons(), &QButtonGroup::idClicked, this, [this] { rgExtClick(); });
   connect(FHasFolderField, &QCheckBox::clicked, this, [this] { chkFolderFieldClick(); });
@@ -181,3 +186,24 @@ void TLobImportForm::ShowTask() {
 }
 
 void TLobImportForm::btnImportClick() { RunTask(); }
+
+void TLobImportForm::btnPreviewClick() {
+  RunReport([this] {
+    TLobImporter importer(ObjectFactory());
+    importer.ImportSession = FTask;
+    const QList<TImportPreviewEntry> entries = importer.Preview();
+    QStringList lines = importer.PreviewWarnings;
+    int counts[3] = {0, 0, 0};
+    for (const TImportPreviewEntry &entry : entries) {
+      ++counts[entry.Action];
+      lines << entry.Line();
+    }
+    lines << QStringLiteral(
+                 "Preview: %1 files, %2 to insert, %3 to update, %4 would fail; nothing was written.")
+                 .arg(entries.size())
+                 .arg(counts[TImportPreviewEntry::paInsert])
+                 .arg(counts[TImportPreviewEntry::paUpdate])
+                 .arg(counts[TImportPreviewEntry::paFail]);
+    return lines;
+  });
+}

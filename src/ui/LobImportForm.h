@@ -24,6 +24,8 @@ public:
 
   void cbTableChange() override;
   void btnImportClick();
+  // What the import would do with each file, in the output area; nothing is written.
+  void btnPreviewClick();
   void rgExtClick();
   void chkFolderFieldClick();
 
@@ -42,6 +44,7 @@ private:
   TRadioGroup *FImportType = nullptr;
   TRadioGroup *FExtType = nullptr;
   QPushButton *FImport = nullptr;
+  QPushButton *FPreview = nullptr;
   QPushButton *FSave = nullptr;
   TLobImportSession *FTask; // the base owns it
 };

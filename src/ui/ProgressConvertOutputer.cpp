@@ -37,13 +37,13 @@ void TProgressConvertOutputer::ConvertStart(TConvertStatus &status) {
 }
 
 void TProgressConvertOutputer::ConvertProgress(TConvertStatus &status) {
-  Monitor->Progress(status.SuccessCount);
+  Monitor->Progress(status.SuccessCount + status.SkippedCount);
 }
 
 void TProgressConvertOutputer::ConvertEnd(TConvertStatus &status) {
   // The framework may have corrected the total.
   Monitor->SetTotal(status.Total);
-  Monitor->Finish(status.SuccessCount);
+  Monitor->Finish(status.SuccessCount + status.SkippedCount);
   QString line = QString::number(status.SuccessCount) + QLatin1Char(' ') + Monitor->UnitWord +
                  QStringLiteral(",    Elapsed: ") + FormatElapsedMs(status.ElapsedMs()) +
                  QStringLiteral(".    ");

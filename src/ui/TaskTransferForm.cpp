@@ -5,6 +5,10 @@
 #include "transfer/TaskSession.h"
 #include "ui/SessionSaver.h"
 
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
 TTaskTransferForm::TTaskTransferForm(QWidget *parent, std::unique_ptr<TTaskSession> task,
                                      std::unique_ptr<TSessionExecutor> executor)
     : TTransferForm(parent), FTaskSession(std::move(task)), FExecutor(std::move(executor)) {
@@ -26,6 +30,23 @@ void TTaskTransferForm::RunTask() {
     FOutputer.Clear();
     FillTask();
     FLastResult = FExecutor->Execute();
+  });
+}
+
+void TTaskTransferForm::RunReport(const std::function<QStringList()> &report) {
+  if (Running() || !ValidateInput())
+    return;
+  RunGuarded([&] {
+    FOutputer.Clear();
+    FillTask();
+    Guarded([&] {
+      const QStringList lines = report();
+      for (const QString &line : lines)
+        FOutputer.Output(line);
+      if (!lines.isEmpty())
+        FMessage->setText(lines.last());
+    });
+    FOutput->setCurrentWidget(FMemo);
   });
 }
 

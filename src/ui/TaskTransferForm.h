@@ -37,6 +37,10 @@ protected:
   // buttons disabled.
   void RunTask();
   bool FormCloseQuery() override;
+  // A run that reports lines rather than progress (a preview, a check): the input
+  // is checked, the task filled, and report runs with the start buttons disabled;
+  // its lines replace the output and its page is shown. An error is shown.
+  void RunReport(const std::function<QStringList()> &report);
 
 private:
   std::unique_ptr<TTaskSession> FTaskSession;

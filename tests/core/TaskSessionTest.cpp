@@ -137,6 +137,8 @@ TEST_F(TaskSessionTest, EveryExportSettingTakesPartInTheComparison) {
       [](auto &t) { t.SetSubFolderCreateType(1); },
       [](auto &t) { t.SubCount = 1; },
       [](auto &t) { t.SubField = "Y"; },
+      [](auto &t) { t.Manifest = true; },
+      [](auto &t) { t.SkipExisting = true; },
   };
   for (size_t i = 0; i < changes.size(); ++i) {
     TLobExportSession changed;
@@ -145,6 +147,37 @@ TEST_F(TaskSessionTest, EveryExportSettingTakesPartInTheComparison) {
     changes[i](changed);
     EXPECT_FALSE(changed.SameAs(base)) << "change " << i;
   }
+}
+
+TEST_F(TaskSessionTest, TheManifestAndSkipKeysAppearOnlyWhenSet) {
+  const QByteArray before =
+      "[Export]\nFromType=0\nSchema=APP\nTable=DOCS\nWhere=ID > 100\nQuery=\nLobField=DATA\n"
+      "NameType=0\nNameField=NAME\nExtType=1\nExtField=\nExt=pdf\nUnloadFolder=/srv/out\n"
+      "SubFolderCreateType=2\nSubCount=100\nSubField=YEAR\n";
+  // A file of the earlier format runs as it did: neither is on.
+  WriteBytes(Path("old.elt"), before);
+  TLobExportSession old;
+  old.LoadFromFile(Path("old.elt"));
+  EXPECT_FALSE(old.Manifest);
+  EXPECT_FALSE(old.SkipExisting);
+
+  TLobExportSession task;
+  FillExport(task);
+  task.Manifest = true;
+  task.SkipExisting = true;
+  task.SaveToFile(Path("new.elt"));
+  EXPECT_EQ(ReadBytes(Path("new.elt")), before + "Manifest=1\nSkipExisting=1\n");
+  TLobExportSession back;
+  back.LoadFromFile(Path("new.elt"));
+  EXPECT_TRUE(back.SameAs(task));
+  EXPECT_TRUE(back.Manifest);
+  EXPECT_TRUE(back.SkipExisting);
+
+  // Turned off again, the file is as an earlier version writes it.
+  task.Manifest = false;
+  task.SkipExisting = false;
+  task.SaveToFile(Path("new.elt"));
+  EXPECT_EQ(ReadBytes(Path("new.elt")), before);
 }
 
 TEST_F(TaskSessionTest, MissingKeysAndFilesLeaveTheDefaults) {

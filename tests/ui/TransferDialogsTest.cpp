@@ -507,3 +507,62 @@ TEST_P(TransferDialogsTest, ARunLeavesTheDialogsTheirSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TransferDialogsTest, ::testing::Values("DB2", "SQLite"));
+
+TEST_P(TransferDialogsTest, PreviewShowsWhatTheImportWouldDoAndVerifyNamesWhatChanged) {
+  for (int i = 0; i < 2; ++i)
+    Exec(QString("insert into %1 (%2, %3, %4) values (%5, 'f00%5', %6)")
+             .arg(Qualified, Q(Id), Q(Name), Q(Body))
+             .arg(i)
+             .arg(Pg ? QString("convert_to('v%1', 'UTF8')").arg(i) : QString("cast('v%1' as blob)").arg(i)));
+  const QString in = MakeFiles(3);
+  const QString bodies = "select " + Q(Body) + " from " + Qualified + " order by " + Q(Id);
+  const QStringList before = Column(bodies);
+  auto import = Open<TLobImportForm>();
+  FillImport(*import, in);
+  ClickItem(import.get(), "rgImportType", 1);
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(import.get(), "btnPreview"), Qt::LeftButton);
+  auto *memo = FindComponentOrFail<QPlainTextEdit>(import.get(), "memOutput");
+  // One line per file, in the order of the scan, then the summary.
+  QStringList lines = memo->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 4) << memo->toPlainText().toStdString();
+  EXPECT_EQ(lines.takeLast(),
+            "Preview: 3 files, 0 to insert, 2 to update, 1 would fail; nothing was written.");
+  lines.sort();
+  EXPECT_EQ(lines, QStringList({"fail\tf002\t" + in + "/f002.dat\tno row has this key",
+                                "update\tf000\t" + in + "/f000.dat", "update\tf001\t" + in + "/f001.dat"}));
+  EXPECT_EQ(FindComponentOrFail<QTabWidget>(import.get(), "pgcOutput")->currentWidget(), memo);
+  EXPECT_EQ(Column(bodies), before);
+  EXPECT_TRUE(FindComponentOrFail<QPushButton>(import.get(), "btnImport")->isEnabled());
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(import.get(), "btnImport"), Qt::LeftButton);
+  EXPECT_EQ(Column(bodies), QStringList({QString::fromUtf8(FileBytes(0)), QString::fromUtf8(FileBytes(1))}));
+
+  const QString out = FWork.filePath("out");
+  QDir().mkpath(out);
+  auto form = Open<TLobExportForm>();
+  FillExport(*form, out);
+  auto *manifest = FindComponentOrFail<QCheckBox>(form.get(), "chkManifest");
+  QTest::mouseClick(manifest, Qt::LeftButton, {}, QPoint(6, manifest->height() / 2));
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
+  ASSERT_TRUE(form->LastRunResult());
+  EXPECT_TRUE(form->Task().Manifest);
+  EXPECT_FALSE(form->Task().SkipExisting);
+  EXPECT_EQ(FilesBelow(out), QStringList({"SHA256SUMS", "f000.dat", "f001.dat"}));
+  WriteBytes(out + "/f000.dat", "changed");
+  Exec(QString("update %1 set %2 = %3 where %4 = 1")
+           .arg(Qualified, Q(Body), Pg ? "convert_to('new', 'UTF8')" : "cast('new' as blob)", Q(Id)));
+  QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnVerify"), Qt::LeftButton);
+  const QString report = FindComponentOrFail<QPlainTextEdit>(form.get(), "memOutput")->toPlainText();
+  EXPECT_EQ(report.split('\n').mid(0, 2), QStringList({"Changed file: f000.dat", "Changed value: f001.dat"}))
+      << report.toStdString();
+  EXPECT_TRUE(report.endsWith("1 of 2 files match, 1 of 2 values match; differences found."))
+      << report.toStdString();
+
+  // A task with the settings on shows them.
+  TLobExportSession saved;
+  saved.Table = Table;
+  saved.SkipExisting = true;
+  saved.SaveToFile(FWork.filePath("skip.elt"));
+  form->LoadTask(FWork.filePath("skip.elt"));
+  EXPECT_TRUE(FindComponentOrFail<QCheckBox>(form.get(), "chkSkipExisting")->isChecked());
+  EXPECT_FALSE(manifest->isChecked());
+}
