@@ -469,8 +469,8 @@ void Run(TMainForm &main) {
   }
   if (query) {
     // A statement that runs long: the window goes on, and Cancel stops it.
-    OnModal(QStringLiteral("query-busy.png"), [&main](QDialog *dialog) {
-      Save(&main, QStringLiteral("query-busy.png"));
+    OnModal(QStringLiteral("query-busy.png"), [](QDialog *dialog) {
+      Save(dialog, QStringLiteral("query-busy.png"));
       for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
         if (button->text() == QLatin1String("Cancel"))
           button->click();

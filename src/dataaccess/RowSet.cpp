@@ -188,12 +188,7 @@ void TRowSet::Open() {
   if (TUniScript::SplitStatements(FSQL).size() > 1)
     throw EDatabaseError(QStringLiteral("The query holds more than one statement: rows are shown for one "
                                         "statement at a time. Run the text as a script to run them all."));
-  auto query = std::make_unique<TUniQuery>(FConnection);
-  query->ParamCheck = false;
-  query->FetchRows = FetchTurn;
-  query->SetSQL(FSQL);
-  OpenQuery(*query);
-  FQuery = std::move(query);
+  FQuery = RunCursor(FSQL);
   FRefreshable = true;
   StartRows();
 }
@@ -222,25 +217,15 @@ void TRowSet::StartRows() {
   // Pages are read in one definite order: the cursor reads the first rows in it too,
   // so the rows fetched so far are the first pages.
   if (FPaging.IsSet() && FPaging.Ordered != FSQL) {
+    FQuery.reset();
     try {
-      auto ordered = std::make_unique<TUniQuery>(FConnection);
-      ordered->ParamCheck = false;
-      ordered->FetchRows = FetchTurn;
-      ordered->SetSQL(FPaging.Ordered);
-      FQuery.reset();
-      OpenQuery(*ordered);
-      FQuery = std::move(ordered);
+      FQuery = RunCursor(FPaging.Ordered);
     } catch (const EDatabaseError &) {
       if (!FConnection->Connected())
         throw;
       // Not an order the server takes: the rows come one after another as written.
       FPaging = TRowSetPaging();
-      auto plain = std::make_unique<TUniQuery>(FConnection);
-      plain->ParamCheck = false;
-      plain->FetchRows = FetchTurn;
-      plain->SetSQL(FSQL);
-      OpenQuery(*plain);
-      FQuery = std::move(plain);
+      FQuery = RunCursor(FSQL);
     }
   }
   FAllFetched = false;
@@ -615,8 +600,13 @@ void TRowSet::RunStep(const QString &what, const std::function<void()> &work) {
     work();
 }
 
-void TRowSet::OpenQuery(TUniQuery &query) {
-  RunStep(QStringLiteral("Running the query…"), [&query] { query.Open(); });
+std::unique_ptr<TUniQuery> TRowSet::RunCursor(const QString &sql) {
+  auto query = std::make_unique<TUniQuery>(FConnection);
+  query->ParamCheck = false;
+  query->FetchRows = FetchTurn;
+  query->SetSQL(sql);
+  RunStep(QStringLiteral("Running the query…"), [&query] { query->Open(); });
+  return query;
 }
 
 void TRowSet::EnsureRow(int row) {

@@ -245,8 +245,8 @@ private:
   };
 
   void RunStep(const QString &what, const std::function<void()> &work);
-  // Opens query (created here) as a step.
-  void OpenQuery(TUniQuery &query);
+  // The result's cursor over sql, opened as a step.
+  std::unique_ptr<TUniQuery> RunCursor(const QString &sql);
   bool FInStep = false;
   // Every row of the result becomes a place, the rows fetched so far kept; the rest
   // are read a page at a time when asked for.
