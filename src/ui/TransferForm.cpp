@@ -221,9 +221,26 @@ void TTransferForm::RunGuarded(const std::function<void()> &run) {
   // only control anywhere that takes input meanwhile, and the connection serves the
   // run alone.
   QList<QPointer<QWidget>> held;
-  for (QWidget *top : QApplication::topLevelWidgets())
-    if (top != this && top->isVisible() && top->isEnabled() && !isAncestorOf(top))
+  // Whether outer holds this dialog, across windows (a dialog is its parent
+  // window's child: disabling that window would disable the dialog too).
+  const auto holdsThis = [this](const QWidget *outer) {
+    for (const QWidget *widget = this; widget; widget = widget->parentWidget())
+      if (widget == outer)
+        return true;
+    return false;
+  };
+  for (QWidget *top : QApplication::topLevelWidgets()) {
+    if (top == window() || !top->isVisible() || !top->isEnabled())
+      continue;
+    if (!holdsThis(top)) {
       held << top;
+      continue;
+    }
+    for (QObject *object : top->children())
+      if (auto *part = qobject_cast<QWidget *>(object))
+        if (!part->isWindow() && part->isEnabled() && !holdsThis(part))
+          held << part;
+  }
   for (QWidget *child : findChildren<QWidget *>())
     if (child != FStop && child->isEnabled() && !child->isAncestorOf(FStop) &&
         (qobject_cast<QAbstractButton *>(child) || qobject_cast<QComboBox *>(child) ||

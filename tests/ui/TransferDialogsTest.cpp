@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +158,9 @@ protected:
       for (QWidget *top : QApplication::topLevelWidgets())
         if (top != form && top->objectName() == QLatin1String("otherWindow") && !top->isEnabled())
           *seen << QStringLiteral("otherWindow");
+      for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *edit = top->findChild<QLineEdit *>(QStringLiteral("ownerEdit")); edit && !edit->isEnabled())
+          *seen << QStringLiteral("ownerEdit");
       timer->stop();
       QTest::mouseClick(FindComponentOrFail<QPushButton>(form, "btnStop"), Qt::LeftButton);
     });
@@ -277,13 +281,22 @@ TEST_P(TransferDialogsTest, ImportsAndExportsAFolderToTheEndAndStopsMidway) {
   auto form = Open<TLobExportForm>();
   FillExport(*form, part);
   QStringList disabled;
-  QWidget otherWindow;
+  // Another window, and one whose child the dialog is (as the program's dialogs are
+  // its main window's): neither takes input, and Stop still does.
+  QWidget otherWindow, ownerWindow;
   otherWindow.setObjectName(QStringLiteral("otherWindow"));
   otherWindow.show();
+  auto *ownerEdit = new QLineEdit(&ownerWindow);
+  ownerEdit->setObjectName(QStringLiteral("ownerEdit"));
+  ownerWindow.show();
+  form->setParent(&ownerWindow, form->windowFlags() | Qt::Dialog);
+  form->show();
+  const auto unparent = qScopeGuard([&form] { form->setParent(nullptr); });
   StopMidway(form.get(), {"btnExport", "btnSave"}, &disabled);
   QTest::mouseClick(FindComponentOrFail<QPushButton>(form.get(), "btnExport"), Qt::LeftButton);
-  EXPECT_EQ(disabled, QStringList({"btnExport", "btnSave", "cbLobField", "otherWindow"}));
+  EXPECT_EQ(disabled, QStringList({"btnExport", "btnSave", "cbLobField", "otherWindow", "ownerEdit"}));
   EXPECT_TRUE(otherWindow.isEnabled());
+  EXPECT_TRUE(ownerEdit->isEnabled());
   EXPECT_TRUE(FindComponentOrFail<QComboBox>(form.get(), "cbLobField")->isEnabled());
   const int written = int(FilesBelow(part).size());
   EXPECT_GT(written, 0);
