@@ -201,7 +201,7 @@ QGroupBox *TDB2LogonForm::BuildSSHGroup() {
   FSSHPassword->setEchoMode(QLineEdit::Password);
   FSSHKeyFile = new QLineEdit(FSSHBox);
   FSSHKeyFile->setObjectName(QStringLiteral("edtSSHKeyFile"));
-  FSSHKeyFile->setPlaceholderText(QStringLiteral("empty: ~/.ssh/config or ~/.ssh/id_*"));
+  FSSHKeyFile->setPlaceholderText(QStringLiteral("~/.ssh/config or id_*"));
   FSSHKeyFileButton = new QPushButton(QStringLiteral("..."), FSSHBox);
   FSSHKeyFileButton->setObjectName(QStringLiteral("btnSSHKeyFile"));
   FSSHKeyFileButton->setAutoDefault(false);

@@ -450,7 +450,6 @@ void TSqlForm::OpenRows(const QString &text, std::unique_ptr<TUniQuery> result, 
       FRows.PagingResolver = [text, limitWords](const TRowSetTable &table) {
         return MakeRowSetPaging(text, table, limitWords);
       };
-      FTotalRows = -1;
       ++FOpenCount;
       if (result)
         FRows.Open(std::move(result));
@@ -463,7 +462,7 @@ void TSqlForm::OpenRows(const QString &text, std::unique_ptr<TUniQuery> result, 
       if (!FRows.AllFetched() && FRows.CanRefresh() && ParseSelectSource(text, source) && source.EveryRow) {
         const int opened = FOpenCount;
         QTimer::singleShot(0, this, [this, opened] {
-          if (opened == FOpenCount && FTotalRows < 0 && FRows.Active() && !FRows.ReadsHeld())
+          if (opened == FOpenCount && FRows.Active() && FRows.TotalRows() < 0 && !FRows.ReadsHeld())
             RunGuarded([this] { CountRows(); });
         });
       }
@@ -814,7 +813,7 @@ void TSqlForm::CountRows() {
     return;
   TBusyCursor busy(FGrid);
   try {
-    FTotalRows = FRows.CountAll();
+    FRows.CountAll();
   } catch (const EStepCancelled &) {
     // Asked not to count: the count stays unknown.
   } catch (const EGravelin &e) {
@@ -835,8 +834,8 @@ void TSqlForm::UpdateRowCount() {
     text.clear();
   else if (FRows.AllFetched())
     text = fetched == 1 ? QStringLiteral("1 row") : locale.toString(fetched) + QStringLiteral(" rows");
-  else if (FTotalRows >= 0)
-    text = locale.toString(fetched) + QStringLiteral(" / ") + locale.toString(FTotalRows) +
+  else if (FRows.TotalRows() >= 0)
+    text = locale.toString(fetched) + QStringLiteral(" / ") + locale.toString(FRows.TotalRows()) +
            QStringLiteral(" rows fetched");
   else
     text = locale.toString(fetched) + QStringLiteral(" rows fetched, more to come");

@@ -151,7 +151,6 @@ private:
   QToolButton *FWrapButton = nullptr;
   bool FShowsError = false;
   QLabel *FRowCount = nullptr;
-  qint64 FTotalRows = -1;
   // Results opened so far: a count asked for an older one is not shown.
   int FOpenCount = 0;
   // The statement as run before the grid sorted it, the column sorted by (-1:
